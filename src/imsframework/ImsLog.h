@@ -1,0 +1,73 @@
+// The logging front end: one call that writes to logcat, the modem's diagnostics channel or both, as the property
+// "vendor.ims.logging" says. Any thread may call, with any lock held.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+struct LogLevel {
+    enum Value : int {
+        kDetail = 0,
+        kMilestone = 1,
+        kFlow = 2,   // also kept in the log buffer
+        kError = 4,  // also kept in the log buffer
+        kDebug = 6,  // shown as kMilestone, on debuggable builds only
+    };
+};
+
+// IMS_LOG(kError, "no answer for slot %d", slot). With logging off the arguments are not evaluated.
+#define IMS_LOG(level, ...) \
+    (ImsLog::isEnabled() ? ImsLog::printLog(LogLevel::level, __FILE__, __LINE__, __VA_ARGS__) : void())
+
+// IMS_LOG for a format that twins pick from a table of their own texts; the compiler cannot check such a format.
+#define IMS_LOG_TEXT(level, ...) \
+    (ImsLog::isEnabled() ? ImsLog::printLogText(LogLevel::level, __FILE__, __LINE__, __VA_ARGS__) : void())
+
+// An address as "%x" shows it: its low 32 bits.
+inline unsigned logAddress(const void* object) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object));
+}
+
+class ImsLog {
+public:
+    ImsLog(const ImsLog&) = delete;
+    ImsLog& operator=(const ImsLog&) = delete;
+
+    // The first call reads the properties; a later change of them takes effect in the next process.
+    static ImsLog& getInstance();
+
+    // False when the mode writes nothing at all. Inline, because the parsers ask on their hot paths.
+    static bool isEnabled() {
+        static const bool enabled = getInstance().writesAnything();
+        return enabled;
+    }
+
+    // The message is cut at 511 characters, its thread-id prefix included.
+    [[gnu::format(printf, 4, 5)]] static void printLog(int level, const char* file, int line, const char* format, ...);
+    static void printLogText(int level, const char* file, int line, const char* format, ...);
+    [[gnu::format(printf, 5, 0)]] void printLogInternal(int level, const char* file, int line, const char* format,
+                                                        va_list args);
+
+    // The outputs: logcat with the copy for the log buffer, the diagnostics channel, and one that drops its input.
+    void printAdb(int level, const char* baseName, int line, char* message);
+    void printTolm(int level, const char* fileName, int line, char* message);
+    void printUTF(int level, const char* file, int line, char* message);
+
+    static bool isDebuggableBuild();
+
+    // Whether the property is a positive number; for an unset one, whether `defaultValue` is 1.
+    bool getPropValue(char* key, int defaultValue);
+    // Returns the result of `property_set`.
+    int setPropValue(char* key, int value);
+
+private:
+    enum class Mode : uint8_t { kLogcat = 1, kDiagnostics = 2, kBoth = 3 };
+
+    ImsLog();
+
+    bool writesTo(Mode output) const { return mMode == output || mMode == Mode::kBoth; }
+    bool writesAnything() const { return writesTo(Mode::kLogcat) || writesTo(Mode::kDiagnostics); }
+
+    static int32_t m_isDebuggableBuild;  // -1 until the constructor has read it
+    const Mode mMode;
+};
