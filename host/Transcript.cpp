@@ -44,9 +44,7 @@ void Transcript::expect(std::string_view name) {
     mUnclaimed.erase(find());
 }
 
-void Transcript::require(bool holds, std::string_view expectation) {
-    if (!holds) {
-        std::fprintf(stderr, "rcs-host: expected %s\n", std::string(expectation).c_str());
-        std::_Exit(EXIT_FAILURE);  // the module's threads may be in the middle of anything
-    }
+void Transcript::fail(std::string_view expectation) {
+    std::fprintf(stderr, "rcs-host: expected %s\n", std::string(expectation).c_str());
+    std::_Exit(EXIT_FAILURE);  // the module's threads may be in the middle of anything
 }

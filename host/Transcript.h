@@ -22,9 +22,15 @@ public:
     // Waits for a callback of that name which no earlier `expect` has claimed. Ends the process if none comes.
     void expect(std::string_view name);
     // Ends the process, saying that `expectation` was not met, unless `holds`.
-    void require(bool holds, std::string_view expectation);
+    void require(bool holds, std::string_view expectation) {
+        if (!holds) {
+            fail(expectation);
+        }
+    }
 
 private:
+    [[noreturn]] static void fail(std::string_view expectation);
+
     std::mutex mMutex;  // guards mUnclaimed
     std::condition_variable mCallbackCame;
     std::list<std::string> mUnclaimed;
