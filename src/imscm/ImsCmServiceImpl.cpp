@@ -282,6 +282,8 @@ ImsCmServiceImpl::ServiceMap ImsCmServiceImpl::services() const {
 }
 
 eInstanceID2 ImsCmServiceImpl::getModemInstId(uint64_t serviceHandle) const {
-    const auto service = findService(serviceHandle);
-    return service != nullptr ? service->m_ModemInstId : kUnknownInstance;
+    if (const auto service = findService(serviceHandle)) {
+        return service->m_ModemInstId;
+    }
+    return kUnknownInstance;
 }
