@@ -1,0 +1,19 @@
+// The demo client. A scene reaches the module through its binder interfaces alone, and scripts the modem's part.
+#pragma once
+
+#include "host/SimulatedModem.h"
+#include "host/Transcript.h"
+
+// Both live as long as the process.
+struct Stage {
+    Transcript& transcript;
+    SimulatedModem& modem;
+};
+
+// In either mode.
+void playFactory(const Stage& stage, bool singleReg);
+
+// With separate registrations for voice and RCS.
+void playConnectionManager(const Stage& stage);
+
+// With a single registration.

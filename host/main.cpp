@@ -1,0 +1,75 @@
+// rcs-host: runs the module in a stand-in daemon and plays a demo client against a simulated modem.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "android/LogControl.h"
+#include "daemon/DaemonControl.h"
+#include "host/HostDaemon.h"
+#include "host/Scenes.h"
+#include "imsframework/LocalLogBuffer.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr size_t kLogBufferLines = 100;
+constexpr const char* kUsage =
+    "usage: rcs-host [--single-reg] [--log]\n"
+    "  --single-reg  voice and RCS share one IMS registration\n"
+    "  --log         also show the module's log\n";
+
+void setUpLogging(bool show) {
+    if (show) {
+        logcat::setSink([](const logcat::Line& line) { std::printf("   log: %s\n", line.text.c_str()); });
+    }
+    std::error_code ignored;  // without the program's folder, the dump goes to the current one
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+
+    LocalLogBuffer* buffer = LocalLogBuffer::getInst();
+    setLogBuffInst(buffer);
+    buffer->setName("rcs-host");
+    buffer->setBufferSize(kLogBufferLines);
+    buffer->setDumpFilePath(folder / "logbuffer_dump.txt");
+    buffer->startService();
+}
+
+void play(const Stage& stage, bool singleReg) {
+    playFactory(stage, singleReg);
+    if (singleReg) {
+    } else {
+        playConnectionManager(stage);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool singleReg = false;
+    bool showLog = false;
+    for (const std::string_view option : std::vector<std::string_view>(argv + 1, argv + argc)) {
+        if (option == "--single-reg") {
+            singleReg = true;
+        } else if (option == "--log") {
+            showLog = true;
+        } else {
+            std::fputs(kUsage, stderr);
+            return kExitUsage;
+        }
+    }
+
+    setUpLogging(showLog);
+    Transcript transcript;
+    HostDaemon* daemon = HostDaemon::start(singleReg);
+    transcript.require(daemon != nullptr, "the module to export initRcsService");
+    SimulatedModem modem(daemon->modem());
+    std::printf("The module runs with %s.\n", singleReg ? "a single registration" : "separate registrations");
+
+    play({transcript, modem}, singleReg);
+
+    std::puts("\nEvery expected callback came.");
+    std::fflush(stdout);
+    std::_Exit(EXIT_SUCCESS);  // the module has no stop, so nothing that its threads use is torn down
+}

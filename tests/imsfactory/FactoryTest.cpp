@@ -1,0 +1,107 @@
+#include <functional>
+#include <future>
+
+#include "support/ServiceFixture.h"
+
+namespace {
+
+using factoryaidlservice::ResultStatus;
+using ndk::SharedRefBase;
+
+class Creatable final : public ImsCreatableImpl {
+public:
+    using ImsCreatableImpl::ImsCreatableImpl;
+    ~Creatable() override { ++destroyed; }
+
+    std::shared_ptr<ndk::ICInterface> createInstance(const CreatableParams& params) override {
+        lastParams = params;
+        return product;
+    }
+
+    using ImsCreatableImpl::mRegistered;
+    using ImsCreatableImpl::mSecondRegistered;
+
+    static inline int destroyed = 0;
+    std::shared_ptr<ndk::ICInterface> product = SharedRefBase::make<configaidlservice::BnConfigService>();
+    CreatableParams lastParams;
+};
+
+class Factory : public ServiceFixture {
+protected:
+    ResultStatus createConfig(int slot, bool withListener = true) {
+        ResultStatus status{};
+        EXPECT_TRUE(factory->createConfigService(slot, withListener ? listener : nullptr, &status, &service).isOk());
+        EXPECT_EQ(service != nullptr, status == ResultStatus::kSuccess);
+        return status;
+    }
+
+    const std::shared_ptr<configaidlservice::IConfigServiceListener> listener =
+        SharedRefBase::make<configaidlservice::BnConfigServiceListener>();
+    std::shared_ptr<configaidlservice::IConfigService> service;
+};
+
+TEST_F(Factory, HandsOutWhatTheCreatableMakesForAValidCall) {
+    EXPECT_EQ(createConfig(2), ResultStatus::kNotSupported);
+    auto* creatable = new Creatable("createConfigService");
+    EXPECT_EQ(createConfig(2), ResultStatus::kSuccess);
+    EXPECT_EQ(service, creatable->product);
+    EXPECT_EQ(creatable->lastParams.listener, listener);
+    EXPECT_EQ(creatable->lastParams.slotId, 2);
+
+    for (const int slot : {-1, 0, 3}) {
+        EXPECT_EQ(createConfig(slot), ResultStatus::kInvalidInput);
+    }
+    EXPECT_EQ(createConfig(1, false), ResultStatus::kInvalidInput);
+
+    creatable->product = nullptr;
+    log.clear();
+    EXPECT_EQ(createConfig(1), ResultStatus::kNotSupported);
+    EXPECT_TRUE(log.contains("ImsFactoryImpl createConfigService createInstance Not Supported"));
+}
+
+TEST_F(Factory, RefusesUntilStartedInSingleRegistrationMode) {
+    factory = ImsFactoryImpl::getImsFacoryServiceInstance();
+    ImsCreatableImpl::mImsFactoryImpl = factory.get();
+    new Creatable("createConfigService");
+
+    binder::failNextRegistration("vendor.veko.ims.factoryaidlservice.IImsFactory/default");
+    EXPECT_FALSE(factory->start(true));
+    EXPECT_EQ(createConfig(1), ResultStatus::kNotSupported);
+    EXPECT_TRUE(factory->start(false));
+    EXPECT_EQ(createConfig(1), ResultStatus::kNotSupported);
+    EXPECT_EQ(createConfig(1, false), ResultStatus::kInvalidInput);
+    EXPECT_TRUE(factory->start(true));
+    EXPECT_EQ(createConfig(1), ResultStatus::kSuccess);
+
+    EXPECT_EQ(binder::findService<factoryaidlservice::IImsFactory>(), factory);
+    EXPECT_EQ(binder::threadPool().maxThreads, 1U);
+}
+
+TEST_F(Factory, OwnsACreatableOnceHoweverManyOfItsNamesItAccepts) {
+    Creatable::destroyed = 0;
+    const auto* both = new Creatable("createA", "createB");
+    const auto* second = new Creatable("createA", "createC");
+    const auto* listed = new Creatable(std::vector<std::string>{"D", "E"});
+    const auto refused = std::make_unique<Creatable>("createE");
+    EXPECT_TRUE(both->mRegistered && both->mSecondRegistered);
+    EXPECT_TRUE(!second->mRegistered && second->mSecondRegistered);
+    EXPECT_FALSE(refused->mRegistered);
+    EXPECT_EQ(factory->getCreatable("createA").get(), both);
+    EXPECT_EQ(factory->getCreatable("createE").get(), listed);
+    EXPECT_EQ(Creatable::destroyed, 0);
+
+    binder::forgetServices();
+    factory.reset();
+    EXPECT_EQ(Creatable::destroyed, 3);
+}
+
+TEST_F(Factory, KeepsClientsFromACreatableThatIsBeingBuilt) {
+    auto hold = factory->holdLookups();
+    auto call = std::async(std::launch::async, [&] { return createConfig(1); });
+    ASSERT_TRUE(log.waitFor("createConfigService slotId 1"));
+    new Creatable("createConfigService");
+    hold.unlock();
+    EXPECT_EQ(call.get(), ResultStatus::kSuccess);
+}
+
+}  // namespace

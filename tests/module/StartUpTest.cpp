@@ -1,0 +1,35 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "binder/BinderControl.h"
+#include "host/HostDaemon.h"
+#include "support/FreshProcess.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+std::string libraryThatDefines(const char* symbol) {
+    Dl_info info{};
+    return dladdr(dlsym(RTLD_DEFAULT, symbol), &info) != 0 ? info.dli_fname : "";
+}
+
+TEST(Module, ExportsItsPlainNamesAndHoldsNoPlatformCode) {
+    for (const char* symbol : {"initRcsService"}) {
+        EXPECT_TRUE(libraryThatDefines(symbol).ends_with("/librcsservice.so")) << symbol;
+    }
+    for (const char* symbol : {"property_get", "msg_sprintf"}) {
+        EXPECT_TRUE(libraryThatDefines(symbol).ends_with("/librcsplatform.so")) << symbol;
+    }
+}
+
+TEST(Module, LeavesTheFactoryAloneWithSeparateRegistrations) {
+    runInFreshProcess([] {
+        LogCapture log;
+        ASSERT_NE(HostDaemon::start(false), nullptr);
+        EXPECT_TRUE(binder::threadPool().started);
+        EXPECT_TRUE(log.contains("rcsmain:Run start"));
+        EXPECT_EQ(ImsCreatableImpl::mImsFactoryImpl, nullptr);
+    });
+}
+
+}  // namespace
