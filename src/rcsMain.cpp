@@ -1,6 +1,7 @@
 #include "rcsMain.h"
 
 #include "binder/ServiceManager.h"
+#include "imscm/ImsCmServiceImpl.h"
 #include "imsfactory/src/ImsFactoryImpl.h"
 #include "imsframework/DetachedThread.h"
 #include "imsframework/ImsLog.h"
@@ -35,6 +36,11 @@ void rcsMain::run() {
     mLoop.initialize();
     mRequestHandler = new RcsIpcReqHandler(mHost, &mLoop);
     mProxy = RcsProxy::getInstance(&mLoop, *mRequestHandler);
+
+    const auto connectionManager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&mLoop, *mProxy, mSingleReg);
+    if (publishService(*connectionManager)) {
+        IMS_LOG(kMilestone, "IMSCMAIDL service got registered succesfully");
+    }
 
     if (mSingleReg) {
         createSlotManagers();
