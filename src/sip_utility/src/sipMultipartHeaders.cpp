@@ -81,12 +81,9 @@ StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | no Headers");
         return {.complete = true, .nestedBoundary = {}};
     }
-    StoredHeaders result;
-    if (!part.AllocSipHeaders(countHeaderSlots(block))) {
-        IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | AllocSipHeaders return false");
-        return result;
-    }
+    part.AllocSipHeaders(countHeaderSlots(block));
 
+    StoredHeaders result;
     while (!block.empty()) {
         const std::string_view line = takeField(block, kCrlf);
         const size_t colon = line.find(':');

@@ -99,11 +99,7 @@ void SipMultipartMessageBody::SetEpilogue(const char* text) {
 
 bool SipMultipartMessageBody::AllocSipHeaders(unsigned char count) {
     deleteHeaders();
-    m_ppSipHeaders = static_cast<SipHeader**>(std::calloc(count + 1U, sizeof(SipHeader*)));
-    if (m_ppSipHeaders == nullptr) {
-        IMS_LOG(kError, "SipMultipartMessageBody::AllocSipHeaders | failed");
-        return false;
-    }
+    m_ppSipHeaders = new SipHeader*[count + 1]();
     m_iFreeHeaderSlots = count;
     return true;
 }
@@ -153,7 +149,7 @@ void SipMultipartMessageBody::deleteHeaders() {
                 logAddress(this), logAddress(header));
         delete header;
     }
-    std::free(std::exchange(m_ppSipHeaders, nullptr));
+    delete[] std::exchange(m_ppSipHeaders, nullptr);
     mHeaderCount = 0;
     m_iFreeHeaderSlots = 0;
 }

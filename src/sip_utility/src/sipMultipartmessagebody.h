@@ -29,7 +29,7 @@ public:
     void SetPreamble(const char* text);
     void SetEpilogue(const char* text);
 
-    // Makes room for `count` headers, in place of those held so far.
+    // Makes room for `count` headers, in place of those held so far. Always true.
     bool AllocSipHeaders(unsigned char count);
     // Takes `header` over when it returns true.
     bool AddSipHeaders(SipHeader* header);
