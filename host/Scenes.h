@@ -17,3 +17,4 @@ void playFactory(const Stage& stage, bool singleReg);
 void playConnectionManager(const Stage& stage);
 
 // With a single registration.
+void playSipTransport(const Stage& stage);

@@ -7,6 +7,8 @@
 #include "imsframework/ImsLog.h"
 #include "imsframework/PublishService.h"
 #include "modem/RcsProxy.h"
+#include "sessionservice/ImsSessionServiceFactory.h"
+#include "siptransportservice/ImsSipTransportManager.h"
 
 IImsService* initRcsService() {
     IMS_LOG(kFlow, "initRcsService called");
@@ -53,4 +55,6 @@ void rcsMain::run() {
 void rcsMain::createSlotManagers() {
     ImsCreatableImpl::mImsFactoryImpl = mHost->getImsFactoryImpl();
     const auto untilAllAreBuilt = ImsCreatableImpl::mImsFactoryImpl->holdLookups();
+    mSipTransportManager = new ImsSipTransportManager(&mLoop);
+    mSessionServiceFactory = new ImsSessionServiceFactory(&mLoop);
 }

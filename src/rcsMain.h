@@ -4,6 +4,8 @@
 #include "daemon/ImsMain.h"
 #include "imsframework/DaemonBaseImpl.h"
 
+class ImsSessionServiceFactory;
+class ImsSipTransportManager;
 class RcsIpcReqHandler;
 class RcsProxy;
 
@@ -26,6 +28,8 @@ private:
     void createSlotManagers();
 
     ImsMain* mHost = nullptr;
+    ImsSipTransportManager* mSipTransportManager = nullptr;
+    ImsSessionServiceFactory* mSessionServiceFactory = nullptr;
     bool mSingleReg = false;
     RcsIpcReqHandler* mRequestHandler = nullptr;
     RcsProxy* mProxy = nullptr;
