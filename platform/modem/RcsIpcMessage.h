@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -105,6 +106,9 @@ public:
     [[nodiscard]] bool decodeIndicationData(Record& decoded) const {
         return decode(decoded);
     }
+
+    // Nothing when the payload is no publish trigger.
+    std::optional<int32_t> decodeForPublishTrigger() const;
 
 private:
     IndicationType mType;
