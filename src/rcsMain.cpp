@@ -6,6 +6,9 @@
 #include "imsframework/ImsLog.h"
 #include "imsframework/PublishService.h"
 #include "modem/RcsProxy.h"
+#include "optionsservice/ImsOptionsManager.h"
+#include "presenceservice/ImsPresenceManager.h"
+#include "uce/UceServiceImpl.h"
 
 IImsService* initRcsService() {
     IMS_LOG(kFlow, "initRcsService called");
@@ -36,6 +39,11 @@ void rcsMain::run() {
     mRequestHandler = new RcsIpcReqHandler(mHost, &mLoop);
     mProxy = RcsProxy::getInstance(&mLoop, *mRequestHandler);
 
+    const auto uceService = ndk::SharedRefBase::make<UceServiceImpl>(&mLoop, *mProxy, mSingleReg);
+    mUceService = uceService.get();
+    if (publishService(*uceService)) {
+        IMS_LOG(kMilestone, "UCEAIDL service got registered succesfully");
+    }
     if (mSingleReg) {
         createSlotManagers();
     }
@@ -47,4 +55,6 @@ void rcsMain::run() {
 void rcsMain::createSlotManagers() {
     ImsCreatableImpl::mImsFactoryImpl = mHost->getImsFactoryImpl();
     const auto untilAllAreBuilt = ImsCreatableImpl::mImsFactoryImpl->holdLookups();
+    mOptionsManager = new ImsOptionsManager("createOptionsService", &mLoop, *mProxy);
+    mPresenceManager = new ImsPresenceManager("createPresenceService", &mLoop, *mProxy);
 }

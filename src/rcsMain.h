@@ -4,8 +4,11 @@
 #include "daemon/ImsMain.h"
 #include "imsframework/DaemonBaseImpl.h"
 
+class ImsOptionsManager;
+class ImsPresenceManager;
 class RcsIpcReqHandler;
 class RcsProxy;
+class UceServiceImpl;
 
 // Returns a new `rcsMain`, which the host owns.
 extern "C" IImsService* initRcsService();
@@ -26,6 +29,9 @@ private:
     void createSlotManagers();
 
     ImsMain* mHost = nullptr;
+    UceServiceImpl* mUceService = nullptr;
+    ImsOptionsManager* mOptionsManager = nullptr;
+    ImsPresenceManager* mPresenceManager = nullptr;
     bool mSingleReg = false;
     RcsIpcReqHandler* mRequestHandler = nullptr;
     RcsProxy* mProxy = nullptr;

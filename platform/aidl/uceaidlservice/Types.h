@@ -11,7 +11,6 @@ namespace uceaidlservice {
 enum class UceStatusCode : int32_t {
     kSuccess = 0,
     kFailure = 1,
-    kNoMemory = 8,
     kNotSupported = 10,
     kServiceUp = 15,
     kServiceDown = 16,

@@ -1,0 +1,53 @@
+// Capability discovery by presence for one slot and one client, in single-registration mode.
+//
+// The manager and the client share it. AIDL methods run on binder threads; the listener hears the results on the
+// modem's delivery thread. The proxy and the manager outlive it.
+#pragma once
+
+#include <map>
+
+#include "aidl/rcsuceaidlservice/Presence.h"
+#include "uce/PresCapWrapper.h"
+#include "uce/SlotService.h"
+
+class ImsPresenceManager;
+
+class ImsPresenceServiceImpl final : public rcsuceaidlservice::BnPresenceService, public uce::SlotService {
+public:
+    using UceStatusCode = rcsuceaidlservice::UceStatusCode;
+
+    // `listener` is an `rcsuceaidlservice::IPresenceListener`, or empty.
+    ImsPresenceServiceImpl(unsigned int slot, std::shared_ptr<ndk::ICInterface> listener, RcsProxy& proxy,
+                           ImsPresenceManager& manager, unsigned char flag);
+    ~ImsPresenceServiceImpl() override;
+
+    // On the RCS main thread: starts listening to the modem, and tells the client whether the service is available.
+    void initialize();
+
+    ndk::ScopedAStatus closeService(UceStatusCode* status) override;
+    ndk::ScopedAStatus getContactCapability(const std::vector<std::string>& contactUris, int64_t userData,
+                                            UceStatusCode* status) override;
+    ndk::ScopedAStatus publishCapability(const std::string& pidf, int64_t userData, UceStatusCode* status) override;
+
+    void NotifyIpcResponse(RcsIpcResponse* response) override;
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
+
+private:
+    static constexpr const char* kTag = "ImsImsPresenceServiceImpl";
+
+    UceStatusCode publishCapabilityInternal(const PresCapWrapper& caps, int64_t userData);
+
+    void HandleIpcResponse(RcsIpcResponse* response);
+    void HandleIpcIndication(RcsIpcIndication* indication);
+    int64_t userDataOf(uint32_t requestId) const;
+    void handleSipResponse(const RcsIpcIndication& indication, int64_t userData);
+    void handleRepublishResponse(const RcsIpcIndication& indication, int64_t userData);
+    void handleAvailability(const RcsIpcIndication& indication);
+
+    ImsPresenceManager& mManager;
+    const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
+    // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
+    std::map<uint32_t, int64_t> mPublishMap;
+    std::map<uint32_t, int64_t> mSubscriptionMap;
+    [[maybe_unused]] const uint8_t mFlag;
+};
