@@ -16,3 +16,4 @@ void playFactory(const Stage& stage, bool singleReg);
 // With separate registrations for voice and RCS.
 
 // With a single registration.
+void playSlotOptions(const Stage& stage);
