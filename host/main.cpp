@@ -40,6 +40,7 @@ void play(const Stage& stage, bool singleReg) {
     playFactory(stage, singleReg);
     if (singleReg) {
     } else {
+        playConnectionManager(stage);
     }
 }
 
