@@ -14,6 +14,7 @@ struct Stage {
 void playFactory(const Stage& stage, bool singleReg);
 
 // With separate registrations for voice and RCS.
+void playConnectionManager(const Stage& stage);
 
 // With a single registration.
 void playSlotOptions(const Stage& stage);

@@ -41,6 +41,7 @@ void play(const Stage& stage, bool singleReg) {
     if (singleReg) {
         playSlotOptions(stage);
     } else {
+        playConnectionManager(stage);
     }
 }
 

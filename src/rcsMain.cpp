@@ -1,6 +1,7 @@
 #include "rcsMain.h"
 
 #include "binder/ServiceManager.h"
+#include "imscm/ImsCmServiceImpl.h"
 #include "imsfactory/src/ImsFactoryImpl.h"
 #include "imsframework/DetachedThread.h"
 #include "imsframework/ImsLog.h"
@@ -44,6 +45,11 @@ void rcsMain::run() {
     if (publishService(*uceService)) {
         IMS_LOG(kMilestone, "UCEAIDL service got registered succesfully");
     }
+    const auto connectionManager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&mLoop, *mProxy, mSingleReg);
+    if (publishService(*connectionManager)) {
+        IMS_LOG(kMilestone, "IMSCMAIDL service got registered succesfully");
+    }
+
     if (mSingleReg) {
         createSlotManagers();
     }

@@ -13,6 +13,11 @@
 
 #include "modem/ModemTypes.h"
 
+struct AutoConfigDocument;
+struct RCS_IPC_CONNECTION_EVENT;
+struct RCS_IPC_DEVICE_CONFIG_COPY;
+struct RCS_IPC_USER_CONFIG_COPY;
+
 class RcsIpcMessage {
 public:
     RcsIpcMessage() = default;
@@ -28,6 +33,11 @@ public:
     uint16_t getResponseStatus() const { return mResponseStatus; }
     uint32_t getBufferLen() const { return mBufferLength; }
     const std::vector<unsigned char>& getBufferData() const { return mBuffer; }
+
+    // The configuration that the message carries and owns; null when it has none of that kind.
+    const RCS_IPC_USER_CONFIG_COPY* getUserConfigData() const;
+    const RCS_IPC_DEVICE_CONFIG_COPY* getDeviceConfigData() const;
+    const AutoConfigDocument* getAutoConfigData() const;
 
     void setInstanceId(uint16_t instance) { mInstanceId = instance; }
     void setIpcID(uint16_t id) { mIpcId = id; }
@@ -106,6 +116,7 @@ public:
     [[nodiscard]] bool decodeIndicationData(Record& decoded) const {
         return decode(decoded);
     }
+    [[nodiscard]] bool decodeforConnectionEvent(RCS_IPC_CONNECTION_EVENT& decoded) const;
 
     // Nothing when the payload is no publish trigger.
     std::optional<int32_t> decodeForPublishTrigger() const;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "modem/CapabilityMessages.h"
+#include "modem/Connections.h"
 #include "modem/RcsIpcMessage.h"
 
 class RcsIpcRequest final : public RcsIpcMessage {
@@ -24,7 +25,20 @@ public:
     void ReenableService(void* userData);
     void SetNewFeatureTag(const RCS_IPC_PRES_SERVICE_INFO* service, void* userData);
 
-    // Connections
+    // Connections. Each of these also sets the request's instance.
+    void VerifyFeatureTagStatus(const char* featureTags, void* userData, eInstanceID2 instance);
+    void CreateConnection(const char* featureTags, void* userData, eInstanceID2 instance);
+    void CloseConnection(uint64_t modemHandle, void* userData, eInstanceID2 instance);
+    void GetConfiguration(uint8_t type, void* userData, eInstanceID2 instance);
+    void TriggerRegistration(void* userData, eInstanceID2 instance);
+    void TriggerDeregistration(void* userData, eInstanceID2 instance);
+    void TriggerRegRestoration(const char* text, uint16_t code, void* userData, eInstanceID2 instance);
+    void TriggerACSRequest(uint8_t reason, void* userData, eInstanceID2 instance);
+    void SendMessage(uint64_t modemHandle, const ZIMSCONNECTION_MESSAGE* message, void* userData,
+                     eInstanceID2 instance);
+    void SetStatus(uint64_t modemHandle, const char* featureTag, uint8_t status, void* userData, eInstanceID2 instance);
+    void CloseTransaction(uint64_t modemHandle, const char* callId, void* userData, eInstanceID2 instance);
+    void CloseAllTransactions(uint64_t modemHandle, void* userData, eInstanceID2 instance);
 
 private:
     void encode(ClientCmdId id, void* userData) {

@@ -59,12 +59,20 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
     return reply(status, UceStatusCode::kAccepted);
 }
 
-ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& /*pidf*/, int64_t /*userData*/,
+ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
                                                              UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::publishCapability", kTag);
-    // TODO: decode the document, once IMSPresenceXmlParser is there.
-    IMS_LOG(kError, "%s::publishCaps decodePidfXml() returned NULL!", kTag);
-    return reply(status, UceStatusCode::kInvalidDocument);
+    const uce::DecodedPidf document(mParser.decodePidfXml(pidf.c_str()));
+    if (!document) {
+        IMS_LOG(kError, "%s::publishCaps decodePidfXml() returned NULL!", kTag);
+        return reply(status, UceStatusCode::kInvalidDocument);
+    }
+    PresCapWrapper caps;
+    caps.capabilities = CapabilityWrapper(document->tuples, document->tupleCount);
+    if (document->tupleCount != 0) {
+        caps.contactUri = document->tuples[0].contact;
+    }
+    return reply(status, publishCapabilityInternal(caps, userData));
 }
 
 UceStatusCode ImsPresenceServiceImpl::publishCapabilityInternal(const PresCapWrapper& caps, int64_t userData) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "aidl/rcsuceaidlservice/Presence.h"
+#include "uce/IMSPresenceXmlParser.h"
 #include "uce/PresCapWrapper.h"
 #include "uce/SlotService.h"
 
@@ -46,6 +47,7 @@ private:
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
+    const IMSPresenceXmlParser mParser;
     // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
     std::map<uint32_t, int64_t> mPublishMap;
     std::map<uint32_t, int64_t> mSubscriptionMap;

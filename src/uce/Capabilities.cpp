@@ -107,6 +107,10 @@ constexpr struct {
     {service::kStandaloneChatbot, kAnyVersion, kStandaloneChatbot},
 };
 
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 Capability withMedia(Capability capability, const xrRichPresenceInfo& tuple) {
     if (capability == kMmtelVoice && tuple.video != 0) {
         return kMmtelVideo;
@@ -145,8 +149,15 @@ std::string botVersionTag(std::string_view versions) {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+    // Many service ids are of one length and differ only towards their end.
+    const auto sameLetter = [](char x, char y) { return lower(x) == lower(y); };
+    return a == b || std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
+}
+
+std::string lowerCased(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), lower);
+    return result;
 }
 
 }  // namespace uce

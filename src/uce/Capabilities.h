@@ -68,5 +68,6 @@ std::string botVersionTag(std::string_view versions);
 
 // For ASCII letters only, whatever the locale.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+std::string lowerCased(std::string_view text);
 
 }  // namespace uce

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace uce {
@@ -22,6 +23,12 @@ inline constexpr size_t kVersionCapacity = 8;
 enum class BasicStatus : uint32_t { kOpen = 0, kClosed = 1 };
 enum class ResourceState : uint32_t { kActive = 0, kPending = 1, kTerminated = 2 };
 enum class NotifyKind : uint32_t { kUnknown = 0, kList = 1, kSingleDocument = 2 };
+
+// Zero-filled, or null without memory.
+template <typename Record>
+Record* allocateRecord() {
+    return static_cast<Record*>(std::calloc(1, sizeof(Record)));
+}
 
 // Stores as much of `text` as `field` holds.
 template <size_t Capacity>
@@ -95,4 +102,5 @@ struct xrPresenceEnNotify {
     uce::NotifyKind kind;
     xrRichPresenceNotifyList* list;  // null for a single document
     xrPresenceNotifyDocument* documents;
+    xrPresenceNotifyDocument* lastDocument;  // so that appending does not walk the chain
 };

@@ -1,0 +1,182 @@
+#include "imscm/ImsCMConnectionImpl.h"
+
+#include <utility>
+
+#include "connection/ClientFields.h"
+#include "connection/Inflation.h"
+#include "imscm/Values.h"
+#include "imsframework/ImsLog.h"
+#include "imsframework/StatusCodes.h"
+#include "modem/RcsIpcRequest.h"
+
+using namespace imscm;
+using namespace imscmaidlservice;
+using ndk::ScopedAStatus;
+
+namespace {
+
+constexpr const char* kTag = "ImsCMConnectionImpl";
+
+}  // namespace
+
+uint64_t ImsCMConnectionImpl::setConnectionListener(const std::shared_ptr<Listener>& listener) {
+    if (listener == nullptr) {
+        IMS_LOG(kError, "%s -<API SVC CTX> IMSConnection_AddListener NULL listener", kTag);
+        return connection::kNoHandle;
+    }
+    const uint64_t token = m_ConnListenerList.add(listener);
+    if (token == connection::kNoHandle) {
+        IMS_LOG(kError, "%s -<API SVC CTX> IMSConnection_AddListener no free listener token", kTag);
+    }
+    return token;
+}
+
+ScopedAStatus ImsCMConnectionImpl::addListener(const std::shared_ptr<Listener>& listener, ServiceListenerToken* token,
+                                               StatusCode* status) {
+    token->value = static_cast<int64_t>(setConnectionListener(listener));
+    IMS_LOG(kFlow, "%s -<API SVC CTX> IMSConnection_AddListener Returning to the Caller", kTag);
+    return token->value != connection::kNoHandle ? succeed(status) : fail(status);
+}
+
+ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* status) {
+    const auto removed = m_ConnListenerList.take(token);
+    IMS_LOG(kFlow, "%s -<API SVC CTX> IMSConnection_RemoveListener Returning to the Caller", kTag);
+    return removed != nullptr ? succeed(status) : fail(status);
+}
+
+ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->CloseAllTransactions(m_ModemHandle, toUserData(userData), m_InstanceId);
+    m_pRcsProxy->postIpcMessage(request.release());
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS end", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
+    if (!callId.empty()) {
+        IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
+        auto request = std::make_unique<RcsIpcRequest>();
+        request->CloseTransaction(m_ModemHandle, callId.c_str(), toUserData(userData), m_InstanceId);
+        m_pRcsProxy->postIpcMessage(request.release());
+    }
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION end", kTag);
+    return callId.empty() ? fail(status) : succeed(status);
+}
+
+ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    // The answer carries no handle, so the connection manager finds this connection by its address.
+    request->SetStatus(m_ModemHandle, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
+    m_pRcsProxy->postIpcMessage(request.release());
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
+    const bool sent = postMessage(message, userData);
+    IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE end", kTag);
+    return sent ? succeed(status) : fail(status);
+}
+
+bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t userData) {
+    auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.strings);
+    if (!record.has_value()) {
+        return false;
+    }
+    for (const auto& [key, bytes] : message.buffers) {
+        if (key == OutgoingMessage::kBytesKey && !bytes.empty()) {
+            IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE printing byte array | elementSize: %d", kTag,
+                    static_cast<int>(bytes.size()));
+            connection::setBytes(*record, bytes);
+        }
+    }
+    if (record->bytes == nullptr) {
+        return false;
+    }
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->setInstanceId(m_InstanceId);
+    request->SendMessage(m_ModemHandle, &*record, toUserData(userData), m_InstanceId);
+    m_pRcsProxy->postIpcMessage(request.release());
+    return true;
+}
+
+void ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
+    m_ModemHandle = modemHandle;
+    const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,
+                                    m_FeatureTag};
+    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+        if (!listener->onConnectionEvent(event).isOk()) {
+            IMS_LOG(kFlow, "%s::: TriggerConnectionSuccess: FAILED to notify Client", kTag);
+        }
+    }
+}
+
+void ImsCMConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
+    const uint16_t status = response->getResponseStatus();
+    void* const userData = response->getUserData();
+    switch (response->getClientCmdId()) {
+        case ClientCmdId::kSendMessage:
+            for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+                if (!listener->onCommandStatus(ConvertToImsCmStatusCode(status), clientUserData(userData)).isOk()) {
+                    IMS_LOG(kFlow, "%s::: RCS_CLIENT_CMD_SENDMESSAGE: FAILED to notify Client", kTag);
+                }
+            }
+            break;
+        case ClientCmdId::kSetStatus:
+            IMS_LOG(kFlow, "%s::: RCS_CLIENT_CMD_SETSTATUS: SUCCESS", kTag);
+            break;
+        case ClientCmdId::kCloseTransaction:
+        case ClientCmdId::kCloseAllTransactions:
+            PostToOnCommandStatusCallback(status, userData);
+            break;
+        default:
+            break;
+    }
+}
+
+// For the transaction closes, clients get the modem's own status.
+void ImsCMConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* userData) {
+    IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback:", kTag);
+    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+        if (userData == nullptr) {
+            IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback: pUserData is NULL", kTag);
+        }
+        if (!listener->onCommandStatus(static_cast<StatusCode>(status), clientUserData(userData)).isOk()) {
+            IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback: FAILED to notify Client", kTag);
+        }
+    }
+}
+
+void ImsCMConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event) {
+    IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: start", kTag);
+    const ConnectionEventData data{event.event, m_FeatureTag};
+    IMS_LOG(kFlow, "%s : Passed Values : Event [%d] , FeatureTag [%s]", kTag, data.event, data.featureTag.c_str());
+    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+        if (!listener->onConnectionEvent(data).isOk()) {
+            IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: FAILED to notify Client", kTag);
+        }
+    }
+}
+
+void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message) {
+    IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: start", kTag);
+    IncomingMessage incoming;
+    incoming.strings.push_back({IncomingMessage::kTextKey, message.text});
+    std::vector<uint8_t> bytes = message.compressed != 0 ? ExtractGzipContent(message.bytes) : message.bytes;
+    if (!bytes.empty()) {
+        incoming.buffers.push_back({IncomingMessage::kBytesKey, std::move(bytes)});
+    }
+    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+        if (!listener->handleIncomingMessage(incoming).isOk()) {
+            IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: FAILED to notify Client", kTag);
+        }
+    }
+    IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
+}
+
+std::vector<uint8_t> ImsCMConnectionImpl::ExtractGzipContent(const std::vector<uint8_t>& bytes) {
+    return connection::inflateMessage(kTag, bytes);
+}

@@ -1,0 +1,60 @@
+// One client's SIP connection for one feature tag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aidl/imscmaidlservice/Connection.h"
+#include "connection/HandleTable.h"
+#include "modem/Connections.h"
+#include "modem/RcsProxy.h"
+
+// Shared by the connection manager's table and the client. It posts its own requests, and gets what the modem sends
+// from the connection manager. Any thread may call; listeners are called with no lock held.
+class ImsCMConnectionImpl final : public imscmaidlservice::BnImsCMConnection {
+public:
+    using Listener = imscmaidlservice::IImsCMConnectionListener;
+    using StatusCode = imscmaidlservice::StatusCode;
+
+    ImsCMConnectionImpl(eInstanceID2 instanceId, RcsProxy& proxy) : m_pRcsProxy(&proxy), m_InstanceId(instanceId) {}
+
+    ndk::ScopedAStatus addListener(const std::shared_ptr<Listener>& listener,
+                                   imscmaidlservice::ServiceListenerToken* token, StatusCode* status) override;
+    ndk::ScopedAStatus closeAllTransactions(int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus removeListener(int64_t token, StatusCode* status) override;
+    ndk::ScopedAStatus sendMessage(const imscmaidlservice::OutgoingMessage& message, int32_t userData,
+                                   StatusCode* status) override;
+    ndk::ScopedAStatus setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) override;
+
+    // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
+    uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
+
+    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection.
+    void TriggerConnectionSuccess(uint64_t modemHandle);
+    void HandleModemResponse(RcsIpcResponse* response);
+    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event);
+    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+
+    // The inflated message and one NUL; empty on failure.
+    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+
+private:
+    friend class ImsCmServiceImpl;
+
+    bool postMessage(const imscmaidlservice::OutgoingMessage& message, int32_t userData);
+    void PostToOnCommandStatusCallback(uint16_t status, void* userData);
+
+    RcsProxy* const m_pRcsProxy;
+    connection::HandleTable<Listener> m_ConnListenerList{this};
+    std::atomic<uint64_t> m_ModemHandle = 0;  // 0 until the modem has answered the connection request
+
+    // The connection manager writes these two before it shares the connection.
+    uint64_t m_ServiceHandle = 0;
+    std::string m_FeatureTag;
+
+    const eInstanceID2 m_InstanceId;
+};

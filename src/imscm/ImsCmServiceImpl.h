@@ -1,0 +1,133 @@
+// The connection manager: per-SIM services through which clients use SIP when voice and RCS register separately.
+//
+//   ImsCmServiceImpl.cpp           opening and closing services, their listeners, the death of a client
+//   ImsCmServiceRequests.cpp       connections and triggers: what goes to the modem
+//   ImsCmServiceDispatch.cpp       what comes from the modem
+//   ImsCmServiceConfiguration.cpp  the modem's configuration records
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "aidl/imscmaidlservice/Service.h"
+#include "binder/DeathRecipient.h"
+#include "connection/HandleTable.h"
+#include "imscm/ImsCMConnectionImpl.h"
+#include "imscm/ServiceData.h"
+#include "imsframework/DaemonBase.h"
+#include "modem/RcsProxy.h"
+
+struct CM_CONFIG_DATA {
+    imscmaidlservice::ConfigType type = imscmaidlservice::ConfigType::kUser;
+    imscmaidlservice::CmConfigData data;
+};
+
+// One per process; the loop and the proxy outlive it. Binder threads run the AIDL methods and the death notices, the
+// modem's delivery thread the two `Notify` methods, and the loop announces and closes services. Listeners are called
+// and released with no lock held.
+class ImsCmServiceImpl final : public imscmaidlservice::BnImsCmService, public RcsRespIndListener, public ImsEventBase {
+public:
+    using Listener = imscmaidlservice::IImsCmServiceListener;
+    using StatusCode = imscmaidlservice::StatusCode;
+
+    // With `singleRegEnabled` it opens no service and does not listen to the modem.
+    ImsCmServiceImpl(DaemonBase* loop, RcsProxy& proxy, bool singleRegEnabled);
+    ~ImsCmServiceImpl() override;
+
+    ndk::ScopedAStatus InitializeService(const std::string& iccId, const std::shared_ptr<Listener>& listener,
+                                         int32_t userData, imscmaidlservice::ServiceListenerToken* token,
+                                         StatusCode* status) override;
+    ndk::ScopedAStatus addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
+                                   imscmaidlservice::ServiceListenerToken* token, StatusCode* status) override;
+    ndk::ScopedAStatus closeConnection(int64_t serviceHandle, int64_t connectionHandle, StatusCode* status) override;
+    ndk::ScopedAStatus closeService(int64_t serviceHandle, StatusCode* status) override;
+    ndk::ScopedAStatus createConnection(int64_t serviceHandle,
+                                        const std::shared_ptr<ImsCMConnectionImpl::Listener>& listener,
+                                        const std::string& featureTag, imscmaidlservice::ConnectionInfo* info) override;
+    ndk::ScopedAStatus getConfiguration(int64_t serviceHandle, imscmaidlservice::ConfigType type, int32_t userData,
+                                        StatusCode* status) override;
+    ndk::ScopedAStatus methodResponse(int64_t serviceHandle, const imscmaidlservice::MethodResponseData& data,
+                                      int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus removeListener(int64_t serviceHandle, int64_t token, StatusCode* status) override;
+    ndk::ScopedAStatus triggerACSRequest(int64_t serviceHandle, imscmaidlservice::AutoconfigTriggerReason reason,
+                                         int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus triggerDeRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus triggerRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) override;
+
+    void NotifyIpcResponse(RcsIpcResponse* response) override;
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
+    void handleEvent(std::shared_ptr<ImsEvent> event) override;
+
+    // Each sets the type of `config` and replaces the list of that type.
+    static void FillUserConfigData(const RCS_IPC_USER_CONFIG_COPY* user, CM_CONFIG_DATA* config);
+    static void FillDeviceConfigData(const RCS_IPC_DEVICE_CONFIG_COPY* device, CM_CONFIG_DATA* config);
+    // The inflated auto-configuration document; empty on failure.
+    static std::string imsExtractGzipContent(const char* data, uint16_t length);
+
+private:
+    using ServiceMap = std::map<uint64_t, std::shared_ptr<ServiceData>>;
+
+    static constexpr const char* kTag = "ImsCmServiceImpl";
+
+    // Services
+    std::optional<eInstanceID2> instanceToOpen(const std::string& iccId) const;
+    std::shared_ptr<ServiceData> findService(uint64_t serviceHandle) const;
+    ServiceMap services() const;
+    eInstanceID2 getModemInstId(uint64_t serviceHandle) const;  // kUnknownInstance for an unknown handle
+    void post(std::shared_ptr<ImsCmServiceEvent> event);
+    static void CmServiceCreatedCb(const ServiceInitializeInfo& info);
+    void closeCmService(uint64_t serviceHandle);
+    static void releaseListeners(ServiceData& service);
+    void removeCmServiceListener(uint64_t serviceHandle, uint64_t token);
+    static void servicedied(void* cookie);
+    void clientDied(void* cookie);
+
+    // Requests
+    static auto belongsTo(uint64_t serviceHandle) {
+        return [=](const ImsCMConnectionImpl& candidate) { return candidate.m_ServiceHandle == serviceHandle; };
+    }
+    void closeAllConnections(uint64_t serviceHandle);
+    void sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection, uint64_t modemHandle,
+                                    eInstanceID2 instance);
+
+    // Dispatch
+    std::vector<std::shared_ptr<Listener>> allListeners() const;
+    std::shared_ptr<ImsCMConnectionImpl> findByModemHandle(uint64_t modemHandle) const;
+    std::shared_ptr<ImsCMConnectionImpl> addresseeOf(const RcsIpcIndication& indication) const;
+    void HandleIpcResponse(RcsIpcResponse* response);
+    void handleConnectionAnswer(const RcsIpcResponse& response);
+    void handleConfigurationAnswer(const RcsIpcResponse& response);
+    void handleTriggerAnswer(const RcsIpcResponse& response);
+    void ForwardConnectionResponse(RcsIpcResponse* response);
+    void HandleIpcIndication(RcsIpcIndication* indication);
+    void handleConfigurationChange(const RcsIpcIndication& indication);
+    void handleAcsConnectionStatus(const RcsIpcIndication& indication);
+    void handleAcsError(const RcsIpcIndication& indication);
+    void handleConnectionEvent(const RcsIpcIndication& indication);
+    void handleIncomingMessage(const RcsIpcIndication& indication);
+    void handleLinkLocalStatus(const RcsIpcIndication& indication);
+    void handleInstanceStatus(const RcsIpcIndication& indication);
+
+    // Configuration. Nothing for a message that is undecodable or lacks the list that it announces.
+    static std::optional<CM_CONFIG_DATA> readConfiguration(const RcsIpcResponse& response);
+    static std::optional<CM_CONFIG_DATA> readConfiguration(const RcsIpcIndication& indication);
+    static std::string answeredDocument(const AutoConfigDocument& document);
+    static std::string indicatedDocument(const AutoConfigDocument& document);
+    static std::string inflateDocument(const AutoConfigDocument& document);
+
+    static std::atomic<ImsCmServiceImpl*> d_obj;
+
+    RcsProxy* const m_pProxy;
+    std::atomic<bool> m_AcsErrorReceived = false;  // from then on, no service is opened
+    mutable std::mutex m_ServiceLock;  // guards m_ServiceHandleList; taken before the lock of any handle table
+    ServiceMap m_ServiceHandleList;
+    ndk::ScopedAIBinder_DeathRecipient m_DeathRecipient;  // the cookies are service handles
+    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this};
+    const bool m_SingleRegEnabled;
+};

@@ -1,0 +1,187 @@
+// What the connection manager asks of the modem: connections, triggers and the configuration.
+
+#include "connection/ClientFields.h"
+#include "imscm/ImsCmServiceImpl.h"
+#include "imscm/Values.h"
+#include "imsframework/ImsLog.h"
+#include "modem/RcsIpcRequest.h"
+
+using namespace imscm;
+using namespace imscmaidlservice;
+using ndk::ScopedAStatus;
+
+ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
+                                                 const std::shared_ptr<IImsCMConnectionListener>& listener,
+                                                 const std::string& featureTag, ConnectionInfo* info) {
+    *info = {};
+    if (listener == nullptr) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection NULL cmConnListener", kTag);
+        return ScopedAStatus::ok();
+    }
+    // Held to the end: a service that closed in between would leave this connection open for good.
+    const std::lock_guard lock(m_ServiceLock);
+    const auto service = m_ServiceHandleList.find(serviceHandle);
+    if (service == m_ServiceHandleList.end()) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection invalid Service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return ScopedAStatus::ok();
+    }
+    const eInstanceID2 instance = service->second->m_ModemInstId;
+
+    const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
+    created->m_FeatureTag = featureTag.substr(0, featureTag.find('\0'));
+    created->m_ServiceHandle = serviceHandle;
+    const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
+    if (featureTag.empty()) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CreateConnection NULL featureTag", kTag);
+    } else {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CreateConnection printing feature tag %s ", kTag,
+                featureTag.c_str());
+    }
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_CREATE_CONNECTION start", kTag);
+    IMS_LOG(kDetail, "%s Connection Handle %x", kTag, logAddress(created.get()));
+
+    const auto handle = static_cast<int64_t>(mConnectionList.add(created));
+    if (handle == connection::kNoHandle) {
+        IMS_LOG(kError, "%s - <API SVC CTX> createConnection no free connection handle", kTag);
+        return ScopedAStatus::ok();
+    }
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->setInstanceId(instance);
+    request->CreateConnection(featureTag.c_str(), toUserData(handle), instance);
+    m_pProxy->postIpcMessage(request.release());
+
+    IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection connectionHandle[%ld]", kTag, handle);
+    IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection listenerToken[%ld]", kTag, token);
+    *info = {created, handle, token};
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_CREATE_CONNECTION end ", kTag);
+    return ScopedAStatus::ok();
+}
+
+ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t connectionHandle, StatusCode* status) {
+    IMS_LOG(kDetail, "%s:: CM_IMSCONNECTIONMANAGER_CLOSE_CONNECTION start connection[%ld]", kTag, connectionHandle);
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    // Connection handles are easy to guess, so one counts only together with its own service.
+    const auto closed = mConnectionList.take(connectionHandle, belongsTo(serviceHandle));
+    if (closed == nullptr) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
+                logHandle(connectionHandle));
+        return fail(status);
+    }
+    sendCloseConnectionRequest(closed, closed->m_ModemHandle, instance);
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSConnection_Close Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
+    const size_t connectionCount = mConnectionList.size();
+    if (connectionCount == 0) {
+        return;
+    }
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService_CloseAllConnections mConnectionList.size[%d]", kTag,
+            static_cast<int>(connectionCount));
+    for (const auto& [handle, closed] : mConnectionList.takeAll(belongsTo(serviceHandle))) {
+        closed->m_ConnListenerList.takeAll();
+        IMS_LOG(kDetail,
+                "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
+                kTag, logHandle(serviceHandle), static_cast<void*>(closed.get()), static_cast<long>(handle));
+        sendCloseConnectionRequest(closed, closed->m_ModemHandle, closed->m_InstanceId);
+    }
+}
+
+void ImsCmServiceImpl::sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection,
+                                                  uint64_t modemHandle, eInstanceID2 instance) {
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_CLOSE_CONNECTION start", kTag);
+    IMS_LOG(kDetail, "%s Connection Handle returned %llu", kTag, logHandle(modemHandle));
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->CloseConnection(modemHandle, connection.get(), instance);
+    m_pProxy->postIpcMessage(request.release());
+}
+
+ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigType type, int32_t userData,
+                                                 StatusCode* status) {
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> getConfiguration invalid Service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_GET_CONFIGURATION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->GetConfiguration(static_cast<uint8_t>(type), toUserData(userData), instance);
+    m_pProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_GetConfiguration Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCmServiceImpl::triggerACSRequest(int64_t serviceHandle, AutoconfigTriggerReason reason,
+                                                  int32_t userData, StatusCode* status) {
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerACSRequest invalid service handle[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_ACS_REQUEST start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->TriggerACSRequest(static_cast<uint8_t>(reason), toUserData(userData), instance);
+    m_pProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerACSRequest Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCmServiceImpl::triggerDeRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) {
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> triggerDeRegistration invalid Service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_DEREGISTRATION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->TriggerDeregistration(toUserData(userData), instance);
+    m_pProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerDeRegistration Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCmServiceImpl::triggerRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) {
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX>  invalid triggerRegistration service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Passed UserData [%ld]", kTag, long{userData});
+    IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_REGISTRATION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->TriggerRegistration(toUserData(userData), instance);
+    m_pProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+ScopedAStatus ImsCmServiceImpl::methodResponse(int64_t serviceHandle, const MethodResponseData& data, int32_t userData,
+                                               StatusCode* status) {
+    const eInstanceID2 instance = getModemInstId(serviceHandle);
+    if (instance == kUnknownInstance) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> methodResponse invalid Service handl[%llu]", kTag,
+                logHandle(serviceHandle));
+        return fail(status);
+    }
+    const auto restoration = connection::readFields<connection::Restoration>(data.pairs);
+    const bool valid = !data.pairs.empty() && restoration.has_value();
+    if (valid) {
+        IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_METHOD_RESPONSE start", kTag);
+        auto request = std::make_unique<RcsIpcRequest>();
+        request->TriggerRegRestoration(restoration->text.c_str(), restoration->code, toUserData(userData), instance);
+        m_pProxy->postIpcMessage(request.release());
+    }
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_MethodResponse Returning to the Caller", kTag);
+    return valid ? succeed(status) : fail(status);
+}

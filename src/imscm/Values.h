@@ -1,0 +1,33 @@
+// Small conversions that the connection manager and its connections share.
+#pragma once
+
+#include <cstdint>
+
+#include "aidl/imscmaidlservice/Types.h"
+#include "binder/Binder.h"
+#include "imsframework/ModemValues.h"
+
+namespace imscm {
+
+// Each ends an AIDL method, whose outcome is in `status` and never in the binder status.
+inline ndk::ScopedAStatus succeed(imscmaidlservice::StatusCode* status) {
+    *status = imscmaidlservice::StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+inline ndk::ScopedAStatus fail(imscmaidlservice::StatusCode* status) {
+    *status = imscmaidlservice::StatusCode::kFailure;
+    return ndk::ScopedAStatus::ok();
+}
+
+// A message's `userData` as listeners get it: its low 32 bits.
+inline int32_t clientUserData(const void* userData) {
+    return static_cast<int32_t>(fromUserData(userData));
+}
+
+// A handle as "%llu" reads it.
+inline unsigned long long logHandle(uint64_t handle) {
+    return handle;
+}
+
+}  // namespace imscm

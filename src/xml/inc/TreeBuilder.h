@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "xml/inc/XMLElement.h"
+#include "xml/inc/XMLStack.h"
+#include "xml/inc/XmlDecoder.h"
+
+namespace xml {
+
+// What the parse handlers of all schemas share: the stack of open elements, and the ownership of every element that
+// has no parent. A builder serves one document on one thread.
+class TreeBuilder : public XmlDecoderSchema {
+public:
+    // Decodes the whole of `text` into this builder and hands out the root; NULL on any failure.
+    XMLElement* read(const char* text);
+
+    int Validate() override;
+    int ProcessState(const char* element) override;
+    // Passes the root to the caller; a root never handed out goes with the builder. NULL when the stack overflowed,
+    // because content has then landed in the wrong elements.
+    XMLElement* GetSessionData() override;
+    void SetSchemaListener(void* listener) override;
+
+protected:
+    static constexpr int kHandled = 0;
+    static constexpr int kBadArgument = -1;
+
+    struct KnownAttribute {
+        const char* element;
+        const char* attribute;
+    };
+
+    XMLElement* top() const { return static_cast<XMLElement*>(mStack.top()); }
+    void push(XMLElement* element);
+    void pop() { mStack.pop(); }
+
+    // A root inside a root takes the outer one's place.
+    void openRoot(std::unique_ptr<XMLElement> root);
+
+    // Offers `parent` a new T and opens it. False when the parent refused it.
+    template <typename T>
+    bool openChild(XMLElement& parent, const char* name, const char* value) {
+        return openChild(parent, name, value, std::make_unique<T>());
+    }
+
+    // Closes `open`, the element on top, if it is a T.
+    template <typename T>
+    bool close(const XMLElement& open) {
+        if (!isA<T>(&open)) {
+            return false;
+        }
+        pop();
+        return true;
+    }
+
+    // The same for an element that takes its own text.
+    template <typename T>
+    bool closeWithText(XMLElement& open, const char* name, const char* text) {
+        if (!close<T>(open)) {
+            return false;
+        }
+        open.ProcessUnMarshall(name, text, nullptr);
+        return true;
+    }
+
+    // Takes over an open element that was just offered to a parent, unless the parent kept it.
+    void keepUnlessAdopted(XMLElement* element);
+
+    static bool isKnown(std::span<const KnownAttribute> known, const char* element, const char* attribute);
+    // Offers the element on top a known attribute as a text and any other as a pair.
+    int offerAttribute(std::span<const KnownAttribute> known, const char* element, const char* attribute,
+                       const char* value);
+
+private:
+    bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
+
+    XmlCodeGenStack mStack;
+    bool mOverflowed = false;
+    XMLElement* mRoot = nullptr;
+    std::unique_ptr<XMLElement> mOwnedRoot;  // mRoot until it is handed out
+    // Elements that nothing else owns. They may still be on the stack, so they live as long as the builder.
+    std::vector<std::unique_ptr<XMLElement>> mStrays;
+};
+
+}  // namespace xml

@@ -1,0 +1,53 @@
+// Reading PIDF presence documents, and the context of that schema. Namespaces are ignored: an element is known by its
+// local name. XMLContext.h says who owns what and which threads may call.
+#pragma once
+
+#include <string>
+
+#include "xml/inc/Presence.h"
+#include "xml/inc/PresenceMarshaller.h"
+#include "xml/inc/TreeBuilder.h"
+#include "xml/inc/XMLCaps.h"
+#include "xml/inc/XMLContext.h"
+#include "xml/inc/XMLOmaPres.h"
+
+class XMLPresenceDecoder final : public xml::TreeBuilder {
+public:
+    // Attributes go to the innermost element that has a class, whichever element they were written on.
+    int ProcessAttribute(const char* element, const char* attribute, const char* value) override;
+    int ProcessElement(const char* name, const char* value) override;
+
+    // Sets m_PassName to `name` without its prefix; a leading '/' stays. Returns 1, or 0 for NULL.
+    int XMLRemoveNameSpaceTag(const char* name);
+    // Opens, fills and closes the extension elements. Returns the element it opened, if any, which the caller must
+    // offer to a parent or keep alive until it is closed.
+    XMLElement* ProcessAnyElement(const char* name, const char* value);
+
+    std::string m_PassName;
+
+private:
+    struct Tag;
+
+    bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
+    XMLElement* processExtension(const Tag& tag, const char* value);
+    template <typename T>
+    XMLElement* openOrCloseExtension(const Tag& tag);
+};
+
+class PresenceUnMarshaller final : public XMLUnMarshaller {
+public:
+    xr_presence* UnMarshall(const char* text) override;
+    xr_presence* UnMarshall(XMLFile* file) override;
+};
+
+class PresenceDataBinder final : public XMLObjectFactory {
+public:
+    xr_presence* CreateRootElement() override;
+};
+
+class PresenceContext final : public XMLContext {
+public:
+    PresenceMarshaller* createMarshaller() override;
+    PresenceUnMarshaller* createUnMarshaller() override;
+    PresenceDataBinder* createBinderFactory() override;
+};

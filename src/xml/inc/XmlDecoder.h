@@ -1,0 +1,115 @@
+// The streaming tokenizer under every reader. It checks the nesting of tags and knows nothing of schemas or
+// namespaces. It reads no CDATA, DOCTYPE or character references, and a tag ends at its first '>'.
+//
+// A decoder and its handler serve one document on one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/inc/BuddyLinkList.h"
+
+class XMLElement;
+
+// The parse handler. The texts it is given are valid during the call only.
+class XmlDecoderSchema {
+public:
+    virtual ~XmlDecoderSchema() = default;
+    virtual int Validate() = 0;
+    virtual int ProcessAttribute(const char* element, const char* attribute, const char* value) = 0;
+    // A start tag comes with a NULL value, an end tag as "/" and its name with the text before it. Only the result
+    // for a separate end tag counts: anything but 0 stops the parse.
+    virtual int ProcessElement(const char* name, const char* value) = 0;
+    // Follows the attributes of every start tag.
+    virtual int ProcessState(const char* element) = 0;
+    // The root element built, or NULL.
+    virtual XMLElement* GetSessionData() = 0;
+    virtual void SetSchemaListener(void* listener) = 0;
+};
+
+enum XmlDecodeState : int32_t {
+    XR_XML_PARSE_BEGIN = 0,
+    XR_XML_PARSE_CONTINUE = 1,
+    XR_XML_PARSE_ERROR = 2,
+    XR_XML_PARSE_COMPLETE = 3,
+};
+
+enum XmlDecodeResult : int {
+    XR_XML_ERROR = -1,
+    XR_XML_SUCCESS = 0,
+    XR_XML_INCOMPLETE = 1,
+};
+
+class XmlDecoder {
+public:
+    XmlDecoder();
+    ~XmlDecoder();
+
+    // Consumes `length` bytes, or fewer up to a NUL, and returns an XmlDecodeResult. What it cannot finish is kept for
+    // the next call; what follows the root element is ignored.
+    int Decode(const char* text, int length);
+    // Raises the events of the start tag whose text lies between '<' and '>', cutting that text into pieces. Returns
+    // 0, -1 on error, or 1 for a bare name, whose ProcessElement is left to the caller.
+    int DecodeAttributes(char* tagText);
+
+    // Drops the pending text and the name stack; no element can be opened until InitXmlDecoder.
+    void ResetXmlDecoder();
+    void InitXmlDecoder();
+
+    // Opens an element by hand. The node, whose data is a copy of `name`, stays the decoder's. NULL on failure.
+    BuddyLinkList* PushElement(const char* name);
+    // Closes the innermost element by hand. The caller deletes the node and hands its data to FreeElement. NULL when
+    // none is open.
+    BuddyLinkList* PopElement();
+    static void FreeElement(void* name);
+
+    // Like `strtok_r`; only the first 32 delimiters count.
+    static char* N_strtok(char* text, const char* delimiters, char** rest);
+    // 0 for a well-formed attribute list, else -1.
+    static int ValidateAttributeList(const char* text);
+    // These three work in place.
+    static void UnescapeXmlString(char* text, const char* entity, char c);
+    static void UnescapeXml(char* text);
+    static char* TrimSpaces(char* text);
+
+    XmlDecodeState m_DecodeState = XR_XML_PARSE_BEGIN;
+    XmlDecoderSchema* m_pSchema = nullptr;  // not owned
+
+private:
+    enum class Step { kGoOn, kClosedElement, kSyntaxError, kBadEndTag };
+
+    struct NodeDeleter {
+        void operator()(BuddyLinkList* node) const;
+    };
+    using Node = std::unique_ptr<BuddyLinkList, NodeDeleter>;
+
+    struct OpenElement {
+        size_t nameOffset;  // in m_OpenNames
+        Node node;          // only for an element opened by PushElement
+    };
+
+    // Each of these takes the text of one tag, with a NUL at `end`.
+    Step decodeTag(char* content, char* tag, char* end);
+    Step decodeStartTag(char* tag, char* end);
+    Step decodeEndTag(char* content, char* tag, char* end);
+    int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
+    static std::span<char> cutName(char* tag, const char* end);
+
+    int decodePending();
+    int keepForNextCall(const char* rest);
+
+    static Node makeNode(const char* name);
+    bool pushName(std::string_view name);
+    std::string_view innermostName() const;
+    void popName();
+
+    std::string m_Pending;
+    // The names of the open elements stand end to end in one buffer, so that a tag costs no allocation.
+    std::string m_OpenNames;
+    std::vector<OpenElement> m_OpenElements;
+    bool m_HasNameStack = true;
+};

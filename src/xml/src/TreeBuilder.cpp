@@ -1,0 +1,95 @@
+#include "xml/inc/TreeBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace xml {
+
+XMLElement* TreeBuilder::read(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    XmlDecoder decoder;
+    decoder.m_pSchema = this;
+    const auto length = static_cast<int>(strnlen(text, std::numeric_limits<int>::max()));
+    return decoder.Decode(text, length) == XR_XML_SUCCESS ? GetSessionData() : nullptr;
+}
+
+int TreeBuilder::Validate() {
+    return kHandled;
+}
+
+int TreeBuilder::ProcessState(const char*) {
+    return kHandled;
+}
+
+XMLElement* TreeBuilder::GetSessionData() {
+    if (mOverflowed) {
+        return nullptr;
+    }
+    return mOwnedRoot != nullptr ? mOwnedRoot.release() : mRoot;
+}
+
+void TreeBuilder::SetSchemaListener(void*) {}
+
+void TreeBuilder::push(XMLElement* element) {
+    if (!mStack.push(element)) {
+        mOverflowed = true;
+    }
+}
+
+void TreeBuilder::openRoot(std::unique_ptr<XMLElement> root) {
+    if (mOwnedRoot != nullptr) {
+        mStrays.push_back(std::move(mOwnedRoot));
+    }
+    mOwnedRoot = std::move(root);
+    mRoot = mOwnedRoot.get();
+    push(mRoot);
+}
+
+bool TreeBuilder::openChild(XMLElement& parent, const char* name, const char* value,
+                            std::unique_ptr<XMLElement> child) {
+    if (parent.ProcessUnMarshall(name, value, child.get()) != XMLElement::kAccepted) {
+        return false;
+    }
+    push(child.get());
+    keepUnlessAdopted(child.release());
+    return true;
+}
+
+void TreeBuilder::keepUnlessAdopted(XMLElement* element) {
+    if (!element->isAdopted()) {
+        mStrays.emplace_back(element);
+    }
+}
+
+bool TreeBuilder::isKnown(std::span<const KnownAttribute> known, const char* element, const char* attribute) {
+    // Not string_views: measuring a huge element name once per attribute would take quadratic time.
+    return std::any_of(known.begin(), known.end(), [&](const KnownAttribute& pair) {
+        return std::strcmp(attribute, pair.attribute) == 0 && std::strcmp(element, pair.element) == 0;
+    });
+}
+
+int TreeBuilder::offerAttribute(std::span<const KnownAttribute> known, const char* element, const char* attribute,
+                                const char* value) {
+    if (element == nullptr || attribute == nullptr) {
+        return kBadArgument;
+    }
+    XMLElement* open = top();
+    if (open == nullptr) {
+        return kHandled;
+    }
+    if (!isKnown(known, element, attribute)) {
+        auto* pair = new xr_AttributeValuePair(attribute, value);
+        open->ProcessUnMarshallAttribute(attribute, value, pair);
+        if (!pair->isAdopted()) {
+            delete pair;
+        }
+    } else if (value != nullptr) {
+        open->ProcessUnMarshallAttribute(attribute, value, nullptr);
+    }
+    return kHandled;
+}
+
+}  // namespace xml

@@ -1,0 +1,333 @@
+// The tokenizer copies its input once and then cuts that copy into the texts that the handler sees, by writing NULs
+// over the delimiters.
+#include "xml/inc/XmlDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "imsframework/ImsLog.h"
+#include "xml/src/Text.h"
+
+namespace {
+
+// The results of DecodeAttributes.
+enum StartTagResult : int { kBadTag = -1, kEventsRaised = 0, kBareName = 1 };
+
+// Room for the names that are open in an ordinary document, so that the name stack need not grow.
+constexpr size_t kUsualDepth = 8;
+constexpr size_t kUsualNameLength = 16;
+
+char* find(char* begin, const char* end, char wanted) {
+    return static_cast<char*>(std::memchr(begin, wanted, end - begin));
+}
+
+template <typename Char>
+struct Attribute {
+    Char* name;
+    Char* nameEnd;
+    Char* value;
+    Char* valueEnd;  // the closing quote
+};
+
+// Reads name="value" or name='value', with white space allowed around the '='.
+template <typename Char>
+std::optional<Attribute<Char>> scanAttribute(Char* name) {
+    Char* nameEnd = name;
+    while (*nameEnd != '\0' && *nameEnd != '=' && *nameEnd != '"' && *nameEnd != '\'' && !xml::isSpace(*nameEnd)) {
+        ++nameEnd;
+    }
+    Char* equals = xml::skipSpaces(nameEnd);
+    if (nameEnd == name || *equals != '=') {
+        return std::nullopt;
+    }
+    Char* quote = xml::skipSpaces(equals + 1);
+    Char* closingQuote = *quote == '"' || *quote == '\'' ? std::strchr(quote + 1, *quote) : nullptr;
+    if (closingQuote == nullptr) {
+        return std::nullopt;
+    }
+    return Attribute<Char>{name, nameEnd, quote + 1, closingQuote};
+}
+
+// Visits the attributes in order. False when it met something else.
+template <typename Char, typename Visit>
+bool forEachAttribute(Char* list, Visit visit) {
+    for (list = xml::skipSpaces(list); *list != '\0'; list = xml::skipSpaces(list)) {
+        const auto attribute = scanAttribute(list);
+        if (!attribute) {
+            return false;
+        }
+        visit(*attribute);
+        list = attribute->valueEnd + 1;
+    }
+    return true;
+}
+
+// Ends the text at `end` and decodes its entities.
+void cutText(char* text, char* end) {
+    *end = '\0';
+    if (char* entity = text != end ? find(text, end, '&') : nullptr) {
+        XmlDecoder::UnescapeXml(entity);
+    }
+}
+
+}  // namespace
+
+XmlDecoder::XmlDecoder() {
+    m_OpenElements.reserve(kUsualDepth);
+    m_OpenNames.reserve(kUsualDepth * kUsualNameLength);
+}
+
+XmlDecoder::~XmlDecoder() = default;
+
+int XmlDecoder::Decode(const char* text, int length) {
+    IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
+    if (text == nullptr || length <= 0) {
+        IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
+        return XR_XML_ERROR;
+    }
+    if (m_DecodeState == XR_XML_PARSE_ERROR) {
+        return XR_XML_ERROR;
+    }
+    if (m_DecodeState == XR_XML_PARSE_COMPLETE) {
+        IMS_LOG(kDetail, "XmlDecoder::Decode m_DecodeState = XR_XML_PARSE_COMPLETE ret XR_XML_SUCCESS");
+        return XR_XML_SUCCESS;
+    }
+    m_Pending.append(text, strnlen(text, length));
+    return decodePending();
+}
+
+int XmlDecoder::decodePending() {
+    char* content = m_Pending.data();
+    const char* const end = content + m_Pending.size();
+    for (;;) {
+        char* open = *content == '<' ? content : find(content, end, '<');
+        if (open == nullptr) {
+            IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE");
+            return keepForNextCall(content);
+        }
+        char* close = find(open, end, '>');
+        if (close == nullptr) {
+            IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE ");
+            return keepForNextCall(content);
+        }
+        *close = '\0';
+        switch (decodeTag(content, open + 1, close)) {
+            case Step::kGoOn:
+                break;
+            case Step::kClosedElement:
+                if (m_OpenElements.empty()) {
+                    m_DecodeState = XR_XML_PARSE_COMPLETE;
+                    IMS_LOG(kDetail, "<XML Decoder>:Decoder Success");
+                    return XR_XML_SUCCESS;
+                }
+                break;
+            case Step::kSyntaxError:
+                m_DecodeState = XR_XML_PARSE_ERROR;
+                ResetXmlDecoder();
+                return XR_XML_ERROR;
+            case Step::kBadEndTag:
+                m_Pending.clear();  // it is cut into pieces and must not be scanned again
+                return XR_XML_ERROR;
+        }
+        content = close + 1;
+    }
+}
+
+int XmlDecoder::keepForNextCall(const char* rest) {
+    m_Pending.erase(0, rest - m_Pending.data());
+    m_DecodeState = XR_XML_PARSE_CONTINUE;
+    return XR_XML_INCOMPLETE;
+}
+
+XmlDecoder::Step XmlDecoder::decodeTag(char* content, char* tag, char* end) {
+    constexpr std::string_view kCommentStart = "!--";
+    const std::string_view text(tag, end - tag);
+    if (text.starts_with('/')) {
+        return decodeEndTag(content, tag, end);
+    }
+    if (text.starts_with('?')) {
+        return text.ends_with('?') && m_OpenElements.empty() ? Step::kGoOn : Step::kSyntaxError;
+    }
+    if (text.starts_with(kCommentStart)) {
+        return text.substr(kCommentStart.size()).ends_with("--") ? Step::kGoOn : Step::kSyntaxError;
+    }
+    return decodeStartTag(tag, end);
+}
+
+XmlDecoder::Step XmlDecoder::decodeStartTag(char* tag, char* end) {
+    const bool selfClosing = end != tag && end[-1] == '/';
+    if (selfClosing) {
+        *--end = '\0';
+    }
+    const std::span<char> name = cutName(tag, end);
+    const int result = raiseStartEvents(name, end, selfClosing);
+    if (result == kBadTag) {
+        IMS_LOG_TEXT(kDetail, selfClosing
+                                  ? "<XML Decoder>:Decoder Failed in DecodeAttributes and ret:XR_XML_PARSE_ERROR"
+                                  : "<XML Decoder>:Decoder Failed in DecodeAttributes");
+        return Step::kSyntaxError;
+    }
+    if (m_pSchema != nullptr) {
+        if (result == kBareName) {
+            m_pSchema->ProcessElement(name.data(), nullptr);
+        }
+        m_pSchema->ProcessState(name.data());
+        if (selfClosing) {
+            // At least the '<' stands before the name, which leaves room to spell the end tag.
+            char* endTag = name.data() - 1;
+            *endTag = '/';
+            m_pSchema->ProcessElement(endTag, "");
+        }
+    }
+    if (selfClosing) {
+        return Step::kClosedElement;
+    }
+    if (!pushName({name.data(), name.size()})) {
+        IMS_LOG(kDetail, "<XML Decoder>:Decoder Failed as stack is not empty at end, reason: XR_XML_PARSE_ERROR");
+        return Step::kSyntaxError;
+    }
+    return Step::kGoOn;
+}
+
+XmlDecoder::Step XmlDecoder::decodeEndTag(char* content, char* tag, char* end) {
+    if (m_OpenElements.empty()) {
+        IMS_LOG(kDetail, "<XML Decoder>:stack is empty when decodeBegin is not");
+        return Step::kBadEndTag;
+    }
+    if (innermostName() != std::string_view(tag + 1, end - tag - 1)) {
+        IMS_LOG(kDetail, "<XML Decoder>:stack mismatch happened when stored value is \"%s\" and ret:XR_XML_ERROR",
+                std::string(innermostName()).c_str());
+        popName();
+        return Step::kBadEndTag;
+    }
+    popName();
+    cutText(content, tag - 1);
+    if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, content) != 0) {
+        IMS_LOG(kDetail, "<XML Decoder>:ProcessElement(pStrEndElement, start) failed when pStrEndElement=\"%s\"", tag);
+        return Step::kBadEndTag;
+    }
+    return Step::kClosedElement;
+}
+
+int XmlDecoder::DecodeAttributes(char* tagText) {
+    if (tagText == nullptr) {
+        IMS_LOG(kDetail, "XmlDecoder::DecodeAttributes n_strAttrList is null");
+        return kBadTag;
+    }
+    char* end = tagText + std::strlen(tagText);
+    return raiseStartEvents(cutName(tagText, end), end, false);
+}
+
+std::span<char> XmlDecoder::cutName(char* tag, const char* end) {
+    char* name = xml::skipSpaces(tag);
+    char* nameEnd = name;
+    while (nameEnd != end && !xml::isSpace(*nameEnd)) {
+        ++nameEnd;
+    }
+    *nameEnd = '\0';
+    return {name, nameEnd};
+}
+
+int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosing) {
+    if (name.empty()) {
+        m_DecodeState = XR_XML_PARSE_ERROR;
+        return kBadTag;
+    }
+    char* nameEnd = name.data() + name.size();
+    char* attributes = nameEnd == end ? end : nameEnd + 1;
+    const bool bare =
+        !selfClosing && std::string_view(attributes, end - attributes).find_first_not_of('=') == std::string_view::npos;
+    if (m_pSchema != nullptr && !bare) {
+        m_pSchema->ProcessElement(name.data(), nullptr);
+    }
+
+    const int validity = ValidateAttributeList(attributes);
+    IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes %d", validity);
+    if (validity != 0) {
+        IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes - Attribute list invalid");
+        return kBadTag;
+    }
+    if (m_pSchema == nullptr) {
+        return kEventsRaised;
+    }
+    forEachAttribute(attributes, [&](const Attribute<char>& attribute) {
+        *attribute.nameEnd = '\0';
+        cutText(attribute.value, attribute.valueEnd);
+        m_pSchema->ProcessAttribute(name.data(), attribute.name, attribute.value);
+    });
+    return bare ? kBareName : kEventsRaised;
+}
+
+int XmlDecoder::ValidateAttributeList(const char* text) {
+    return text != nullptr && forEachAttribute(text, [](const Attribute<const char>&) {}) ? 0 : -1;
+}
+
+void XmlDecoder::ResetXmlDecoder() {
+    m_Pending = std::string();
+    m_OpenNames.clear();
+    m_OpenElements.clear();
+    m_HasNameStack = false;
+}
+
+void XmlDecoder::InitXmlDecoder() {
+    m_Pending.clear();
+    m_HasNameStack = true;
+    m_DecodeState = XR_XML_PARSE_BEGIN;
+}
+
+bool XmlDecoder::pushName(std::string_view name) {
+    if (m_HasNameStack) {
+        m_OpenElements.push_back({m_OpenNames.size(), nullptr});
+        m_OpenNames.append(name);
+    }
+    return m_HasNameStack;
+}
+
+std::string_view XmlDecoder::innermostName() const {
+    return std::string_view(m_OpenNames).substr(m_OpenElements.back().nameOffset);
+}
+
+void XmlDecoder::popName() {
+    m_OpenNames.erase(m_OpenElements.back().nameOffset);
+    m_OpenElements.pop_back();
+}
+
+XmlDecoder::Node XmlDecoder::makeNode(const char* name) {
+    Node node(new BuddyLinkList{name != nullptr ? strdup(name) : nullptr, nullptr});
+    if (name != nullptr && node->mData == nullptr) {
+        IMS_LOG(kDetail, "XmlDecoder::PushElement | xrHoxStrdup failed");
+        return nullptr;
+    }
+    return node;
+}
+
+void XmlDecoder::NodeDeleter::operator()(BuddyLinkList* node) const {
+    FreeElement(node->mData);
+    delete node;
+}
+
+BuddyLinkList* XmlDecoder::PushElement(const char* name) {
+    Node node = makeNode(name);
+    if (node == nullptr || !pushName(xml::view(name))) {
+        return nullptr;
+    }
+    m_OpenElements.back().node = std::move(node);
+    return m_OpenElements.back().node.get();
+}
+
+BuddyLinkList* XmlDecoder::PopElement() {
+    if (m_OpenElements.empty()) {
+        return nullptr;
+    }
+    Node node = std::move(m_OpenElements.back().node);
+    if (node == nullptr) {
+        node = makeNode(std::string(innermostName()).c_str());
+    }
+    popName();
+    return node.release();
+}
+
+void XmlDecoder::FreeElement(void* name) {
+    std::free(name);
+}

@@ -1,0 +1,237 @@
+#include <thread>
+
+#include "CmFixture.h"
+
+namespace {
+
+class CmService : public CmFixture {
+protected:
+    void expectRefusal(const char* iccId, const char* logLine,
+                       const std::shared_ptr<CmServiceClient>& client = newClient()) {
+        token.value = -1;
+        manager->InitializeService(iccId, client, 0, &token, &status);
+        loop.drain();
+        EXPECT_TRUE(refused()) << logLine;
+        EXPECT_EQ(token.value, 0) << logLine;
+        EXPECT_TRUE(log.contains(logLine)) << logLine;
+        EXPECT_FALSE(log.contains("CmServiceCreatedCb")) << logLine;
+    }
+};
+
+TEST_F(CmService, AnnouncesEachServiceToItsOwnClientFromTheLoop) {
+    const auto first = newClient();
+    const auto second = newClient();
+    manager->InitializeService(kIccId1, first, 1, &token, &status);
+    manager->InitializeService(kIccId1, second, -2, &token, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
+    EXPECT_EQ(token.value & ~0xFF00, 0xFF0001);
+    EXPECT_EQ(first->calls.take(), Lines{});
+
+    loop.drain();
+    EXPECT_EQ(first->calls.take(), (Lines{"onServiceReady 2 for 1", "onStatusChange 2"}));
+    EXPECT_EQ(second->calls.take(), (Lines{"onServiceReady 2 for -2", "onStatusChange 2"}));
+    EXPECT_NE(first->handle, second->handle);
+}
+
+// Each step adds a fault that goes before all the earlier ones.
+TEST_F(CmService, RefusesToOpenForTheFirstReasonThatApplies) {
+    expectRefusal(kIccId1, "NULL listener", nullptr);
+    RcsProxy::currentRcmVersion = 1;
+    expectRefusal(kIccId1, "InitializeService_2_1 unsupported -1");
+    RcsProxy::currentRcmVersion = 0;
+    expectRefusal(kIccId1, "InitializeService unsupported -1");
+    expectRefusal("8901", "UnSupported iccId");
+    modem.setSupportedServices(kSupportsCapabilityExchange);
+    expectRefusal("8901", "modem not ready/supported");
+    expectRefusal("", "iccId is empty");
+    modem.deliver(makeIndication(1, IndicationType::kAcsError));
+    expectRefusal("", "ACS Error Response Received");
+    manager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&loop, modem.proxy(), true);
+    expectRefusal("", "Not Supported as IMS Single reg Enabled");
+    EXPECT_EQ(modem.listenerCount(), 0U);
+}
+
+TEST_F(CmService, RefusesEveryCallOnAServiceThatIsClosed) {
+    const auto other = open();
+    const auto client = open();
+    const int64_t stale = client->handle;
+    manager->closeService(stale, &status);
+    manager->closeService(stale, &status);
+    manager->removeListener(stale, token.value, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
+    loop.drain();
+    EXPECT_EQ(client.use_count(), 1);
+    EXPECT_TRUE(log.contains("itrs are at end"));
+    EXPECT_TRUE(log.contains("removeListener invalid Service handl"));
+
+    manager->addListener(stale, client, &token, &status);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(token.value, 0);
+    OpenConnection attempt;
+    manager->createConnection(stale, attempt.client, "tag", &attempt);
+    EXPECT_EQ(attempt.connection, nullptr);
+    manager->closeConnection(stale, 0, &status);
+    EXPECT_TRUE(refused());
+    manager->getConfiguration(stale, ConfigType::kUser, 0, &status);
+    EXPECT_TRUE(refused());
+    manager->methodResponse(stale, {{{3001, "x"}}}, 0, &status);
+    EXPECT_TRUE(refused());
+    manager->triggerACSRequest(stale, {}, 0, &status);
+    EXPECT_TRUE(refused());
+    manager->triggerDeRegistration(stale, 0, &status);
+    EXPECT_TRUE(refused());
+    manager->triggerRegistration(stale, 0, &status);
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(isOpen(*other));
+}
+
+TEST_F(CmService, SendsItsRequestsToTheInstanceOfItsSim) {
+    const int64_t handle = open(kIccId2)->handle;
+    manager->triggerRegistration(handle, -1, &status);
+    expectRequest(ClientCmdId::kTriggerRegistration, 2, -1);
+    manager->triggerDeRegistration(handle, 2, &status);
+    expectRequest(ClientCmdId::kTriggerDeregistration, 2, 2);
+    manager->getConfiguration(handle, ConfigType::kDevice, 3, &status);
+    EXPECT_EQ(sentCommand<GetConfigurationCommand>(ClientCmdId::kGetConfiguration, 2, 3).type, 1);
+    manager->triggerACSRequest(handle, AutoconfigTriggerReason{7}, 4, &status);
+    EXPECT_EQ(sentCommand<AcsRequestCommand>(ClientCmdId::kTriggerAcsRequest, 2, 4).reason, 7);
+
+    manager->methodResponse(handle, {{{3002, "403"}, {3001, "Forbidden"}}}, 5, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
+    const auto restoration = sentCommand<RegRestorationCommand>(ClientCmdId::kTriggerRegRestoration, 2, 5);
+    EXPECT_EQ(restoration.text, "Forbidden");
+    EXPECT_EQ(restoration.code, 403);
+    for (const MethodResponseData& bad : {MethodResponseData{}, MethodResponseData{{{3002, "none"}}}}) {
+        manager->methodResponse(handle, bad, 6, &status);
+        EXPECT_TRUE(refused());
+    }
+}
+
+TEST_F(CmService, AddsAndRemovesListenersUntilTheTokensRunOut) {
+    const auto first = open();
+    manager->removeListener(first->handle, token.value, &status);
+    const auto added = newClient();
+    manager->addListener(first->handle, nullptr, &token, &status);
+    EXPECT_TRUE(refused());
+    loop.drain();
+    for (int i = 0; i < 256; ++i) {
+        manager->addListener(first->handle, added, &token, &status);
+        ASSERT_EQ(status, StatusCode::kSuccess);
+    }
+    manager->addListener(first->handle, added, &token, &status);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(token.value, 0);
+
+    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegistration));
+    EXPECT_EQ(first->calls.take(), Lines{});
+    EXPECT_EQ(added->calls.take().size(), 256U);
+}
+
+TEST_F(CmService, RefusesAConnectionWithoutAListenerOrAFreeHandle) {
+    const auto client = open();
+    OpenConnection attempt;
+    manager->createConnection(client->handle, nullptr, "tag", &attempt);
+    EXPECT_EQ(attempt.connection, nullptr);
+    for (int i = 0; i < 257; ++i) {
+        manager->createConnection(client->handle, attempt.client, "", &attempt);
+    }
+    EXPECT_EQ(modem.takeRequests().size(), 256U);
+    EXPECT_EQ(attempt.connection, nullptr);
+    EXPECT_EQ(attempt.connectionHandle, 0);
+    EXPECT_EQ(attempt.listenerToken, 0);
+    EXPECT_TRUE(log.contains("no free connection handle"));
+}
+
+TEST_F(CmService, ClosesAConnectionOnlyForItsOwnServiceAndOnlyOnce) {
+    const auto owner = open();
+    const auto stranger = open();
+    const OpenConnection opened = connect(*owner, 5);
+    manager->closeConnection(stranger->handle, opened.connectionHandle, &status);
+    EXPECT_TRUE(refused());
+
+    manager->closeConnection(owner->handle, opened.connectionHandle, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
+    EXPECT_EQ(closedHandles(), Handles{5});
+    manager->closeConnection(owner->handle, opened.connectionHandle, &status);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(opened.client->calls.take(), Lines{});
+}
+
+TEST_F(CmService, ADeathClosesTheClientsOwnConnectionsAndNobodyElses) {
+    const auto dying = open(kIccId2);
+    const auto other = open();
+    const OpenConnection lost = connect(*dying, 5);
+    connect(*other, 6);
+    const auto added = newClient();
+    manager->addListener(other->handle, added, &token, &status);
+    kill(*added);
+    kill(*dying);
+
+    EXPECT_EQ(sentCommand<CloseConnectionCommand>(ClientCmdId::kCloseConnection, 2, fromUserData(lost.connection.get()))
+                  .modemHandle,
+              5U);
+    EXPECT_EQ(lost.client.use_count(), 1);
+    EXPECT_FALSE(isOpen(*dying));
+    EXPECT_TRUE(isOpen(*other));
+}
+
+TEST_F(CmService, ClosingAServiceEndsItsDeathLinkEvenWithoutListeners) {
+    const auto gone = open();
+    manager->removeListener(gone->handle, token.value, &status);
+    manager->closeService(gone->handle, &status);
+    loop.drain();
+    EXPECT_FALSE(isOpen(*gone));
+
+    const auto next = open();
+    kill(*gone);
+    EXPECT_FALSE(log.contains("serviceDied()"));
+    EXPECT_TRUE(isOpen(*next));
+}
+
+TEST_F(CmService, ADeathThatIsQueuedBehindTheCloseSparesANewService) {
+    const auto gone = open();
+    const auto opener = newClient();
+    const auto next = newClient();
+    opener->onCall = [&](const std::string& call) {
+        if (call.starts_with("onServiceReady")) {
+            manager->InitializeService(kIccId1, next, 0, &token, &status);
+        }
+    };
+    manager->closeService(gone->handle, &status);
+    manager->InitializeService(kIccId1, opener, 0, &token, &status);
+    kill(*gone);
+    EXPECT_TRUE(isOpen(*next));
+}
+
+TEST_F(CmService, KeepsNoServiceForAClientThatDiedDuringItsCall) {
+    const auto dead = newClient();
+    binder::kill(*dead);
+    manager->InitializeService(kIccId1, dead, 0, &token, &status);
+    loop.drain();
+    EXPECT_TRUE(log.contains("onServiceReady callback FAILED"));
+    EXPECT_FALSE(log.contains("Triggering onStatusChange"));
+    EXPECT_EQ(dead.use_count(), 1);
+}
+
+TEST_F(CmService, LeavesNoConnectionBehindWhenAServiceClosesUnderItsClient) {
+    for (int round = 0; round < 20; ++round) {
+        const auto client = open();
+        std::atomic<size_t> created = 0;
+        std::thread opener([&] {
+            OpenConnection attempt;
+            do {
+                modem.send(makeResponse(1, ClientCmdId::kTriggerRegistration));
+                manager->createConnection(client->handle, attempt.client, "tag", &attempt);
+                created += attempt.connection != nullptr ? 1 : 0;
+            } while (attempt.connection != nullptr);
+        });
+        EXPECT_TRUE(client->calls.waitForCount(1));
+        manager->closeService(client->handle, &status);
+        loop.drain();
+        opener.join();
+        modem.waitUntilIdle();
+        EXPECT_EQ(closedHandles().size(), created);
+    }
+}
+
+}  // namespace
