@@ -14,6 +14,8 @@ struct Stage {
 void playFactory(const Stage& stage, bool singleReg);
 
 // With separate registrations for voice and RCS.
+void playUce(const Stage& stage);
 void playConnectionManager(const Stage& stage);
 
 // With a single registration.
+void playSlotPresence(const Stage& stage);

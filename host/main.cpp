@@ -39,7 +39,9 @@ void setUpLogging(bool show) {
 void play(const Stage& stage, bool singleReg) {
     playFactory(stage, singleReg);
     if (singleReg) {
+        playSlotPresence(stage);
     } else {
+        playUce(stage);
         playConnectionManager(stage);
     }
 }
