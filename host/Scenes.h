@@ -14,7 +14,9 @@ struct Stage {
 void playFactory(const Stage& stage, bool singleReg);
 
 // With separate registrations for voice and RCS.
+void playUce(const Stage& stage);
 void playConnectionManager(const Stage& stage);
 
 // With a single registration.
 void playSlotOptions(const Stage& stage);
+void playSlotPresence(const Stage& stage);

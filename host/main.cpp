@@ -40,7 +40,9 @@ void play(const Stage& stage, bool singleReg) {
     playFactory(stage, singleReg);
     if (singleReg) {
         playSlotOptions(stage);
+        playSlotPresence(stage);
     } else {
+        playUce(stage);
         playConnectionManager(stage);
     }
 }

@@ -136,6 +136,11 @@ void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
             mListener->onPublishTrigger(trigger);
             break;
         }
+        case IndicationType::kNotify:
+            if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                HandleIncomingNotifyMsg(&notify, indication->getRequestId(), userData);
+            }
+            break;
         case IndicationType::kUnpublishSent:
             mListener->onUnpublishSent();
             break;

@@ -8,6 +8,7 @@
 
 #include "aidl/rcsuceaidlservice/Presence.h"
 #include "uce/IMSPresenceXmlParser.h"
+#include "uce/NotifySteps.h"
 #include "uce/PresCapWrapper.h"
 #include "uce/SlotService.h"
 
@@ -33,7 +34,29 @@ public:
     void NotifyIpcResponse(RcsIpcResponse* response) override;
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
 
+    // On the delivery thread: hands the documents of the NOTIFY to the listener, then answers it: exactly once,
+    // whatever it holds. Nothing of it is kept.
+    void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId, long userData);
+
+    // Its steps.
+
+    // The caller releases `*text` with `free`.
+    static uce::NotifyResult ExtractGzipContent(const char* body, unsigned int length, char** text);
+    static uce::NotifyKind GetContentType(const char* contentType);
+    uce::NotifyResult HandlePidfNotify(const char* subscriptionState, const char* pidf, unsigned int requestId,
+                                       long userData);
+    uce::NotifyResult HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root,
+                                            unsigned int requestId, long userData);
+    // Whether the state is a known one. What the header does not give is not written.
+    static bool ParseSubscribeStatus(const char* header, rcsuceaidlservice::SubscriptionStatus& status,
+                                     unsigned short* expires);
+    void RespondIncomingNotify(unsigned int transactionId, uce::NotifyResult result);
+    static char* removeStartAndEndTagChar(char* text);
+    static unsigned GetNumMultiPartMsg(SipMultipartMessageBody* part);
+
 private:
+    class DocumentTable;
+
     static constexpr const char* kTag = "ImsImsPresenceServiceImpl";
 
     UceStatusCode publishCapabilityInternal(const PresCapWrapper& caps, int64_t userData);
@@ -44,6 +67,8 @@ private:
     void handleSipResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleRepublishResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleAvailability(const RcsIpcIndication& indication);
+    uce::NotifyResult handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
+    void forgetIfTerminated(const rcsuceaidlservice::SubscriptionStatus& status, unsigned int requestId);
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;

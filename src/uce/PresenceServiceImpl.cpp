@@ -226,6 +226,11 @@ void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
                 notifyListenersOnPublishTrigger(mapToHidlUceTriggerType(*trigger));
             }
             break;
+        case IndicationType::kNotify:
+            if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                HandleIncomingNotifyMsg(&notify, indication->getRequestId());
+            }
+            break;
         case IndicationType::kUnpublishSent:
             notifyListenersOnUnpublishSent();
             break;

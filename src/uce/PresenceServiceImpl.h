@@ -5,7 +5,10 @@
 #pragma once
 
 #include "aidl/uceaidlservice/Presence.h"
+#include "uce/IMSPresenceXmlParser.h"
+#include "uce/NotifySteps.h"
 #include "uce/PresCapWrapper.h"
+#include "uce/PresenceTupleWrapper.h"
 #include "uce/SimService.h"
 
 class PresServiceEvents final : public uce::ListenerEvent<uceaidlservice::IPresenceListener> {
@@ -48,6 +51,35 @@ public:
     void addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener, int64_t clientHandle,
                      uce::ListenerOrigin fromCreate);
 
+    // Delivers what the NOTIFY carries to the listeners, then answers it: exactly once, whatever it holds. Nothing of
+    // it is kept.
+    void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId);
+
+    // Its steps. The documents gather in a collector, which is delivered when none is pending any more.
+
+    // The caller releases `*text` with `free`.
+    static uce::NotifyResult imspExtractGzipContent(const char* body, unsigned int length, char** text);
+    static uce::NotifyKind imspGetContentType(const char* contentType);
+    uce::NotifyResult imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
+                                                SipMultipartMessageBody* root);
+    uce::NotifyResult imspHandleRlmiNotify(int unused, xrPresenceEnNotify* collector, const char* rlmi);
+    uce::NotifyResult imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
+                                           xrPresenceEnNotify* collector, const char* pidf, const char* contentId);
+    // Moves the tuples of `document` to the collector.
+    uce::NotifyResult IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
+                                                        const char* contentId,
+                                                        xrRichPresenceNotifyIndvResource* document,
+                                                        xrPresenceEnNotify* collector);
+    void IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
+                                   const char* subscriptionState);
+    // Whether the state is a known one. What the header does not give is not written.
+    static bool imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
+                                        unsigned short* expires, char* reason, unsigned short reasonSize);
+    static void FreeNotifyData(xrPresenceEnNotify* collector);
+    void RespondIncomingNotify(unsigned int transactionId, uce::SipCode sipCode);
+    static char* removeStartAndEndTagChar(char* text);
+    static unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
+
 private:
     UceStatus publishCapabilityInternal(int64_t serviceHandle, const PresCapWrapper& caps, int64_t userData);
     // False when something is too long for the record.
@@ -66,4 +98,16 @@ private:
     void notifyListenersOnPublishTrigger(uceaidlservice::PresPublishTriggerType trigger);
     void notifyListenersOnSipResponseReceived(const uceaidlservice::PresSipResponse& response);
     void notifyListenersOnUnpublishSent();
+    void NotifyListener_ContactCapInfoReceived(char* entity, std::vector<PresenceTupleWrapper>& wrappers);
+    void NotifyListener_ContactListCapInfoReceived(uceaidlservice::PresRlmiInfo* list,
+                                                   std::vector<uceaidlservice::PresResInfo>* resources);
+
+    uce::SipCode handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
+    uce::NotifyResult collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root);
+    uce::NotifyResult collectDocuments(const char* subscriptionState, unsigned int requestId,
+                                       xrPresenceEnNotify& collector, const SipMultipartMessageBody* part);
+    void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector);
+    void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo);
+
+    const IMSPresenceXmlParser mParser;
 };

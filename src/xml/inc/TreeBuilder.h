@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "xml/inc/XMLElement.h"
@@ -30,7 +31,7 @@ protected:
 
     struct KnownAttribute {
         const char* element;
-        const char* attribute;
+        std::string_view attribute;
     };
 
     XMLElement* top() const { return static_cast<XMLElement*>(mStack.top()); }
@@ -69,7 +70,7 @@ protected:
     // Takes over an open element that was just offered to a parent, unless the parent kept it.
     void keepUnlessAdopted(XMLElement* element);
 
-    static bool isKnown(std::span<const KnownAttribute> known, const char* element, const char* attribute);
+    static bool isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute);
     // Offers the element on top a known attribute as a text and any other as a pair.
     int offerAttribute(std::span<const KnownAttribute> known, const char* element, const char* attribute,
                        const char* value);

@@ -64,10 +64,10 @@ void TreeBuilder::keepUnlessAdopted(XMLElement* element) {
     }
 }
 
-bool TreeBuilder::isKnown(std::span<const KnownAttribute> known, const char* element, const char* attribute) {
-    // Not string_views: measuring a huge element name once per attribute would take quadratic time.
+bool TreeBuilder::isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute) {
+    // `element` is no string_view: measuring a huge name once per attribute would take quadratic time.
     return std::any_of(known.begin(), known.end(), [&](const KnownAttribute& pair) {
-        return std::strcmp(attribute, pair.attribute) == 0 && std::strcmp(element, pair.element) == 0;
+        return attribute == pair.attribute && std::strcmp(element, pair.element) == 0;
     });
 }
 

@@ -7,9 +7,8 @@
 namespace {
 
 void dropLastIf(char* text, char unwanted) {
-    const std::string_view whole = xml::view(text);
-    if (whole.ends_with(unwanted)) {
-        text[whole.size() - 1] = '\0';
+    if (text != nullptr && std::string_view(text).ends_with(unwanted)) {
+        text[std::strlen(text) - 1] = '\0';
     }
 }
 

@@ -22,6 +22,11 @@ char* find(char* begin, const char* end, char wanted) {
     return static_cast<char*>(std::memchr(begin, wanted, end - begin));
 }
 
+constexpr bool endsAttributeName(char c) {
+    // The first test settles every letter.
+    return static_cast<unsigned char>(c) <= '=' && (c == '=' || c == '"' || c == '\'' || c == '\0' || xml::isSpace(c));
+}
+
 template <typename Char>
 struct Attribute {
     Char* name;
@@ -34,7 +39,7 @@ struct Attribute {
 template <typename Char>
 std::optional<Attribute<Char>> scanAttribute(Char* name) {
     Char* nameEnd = name;
-    while (*nameEnd != '\0' && *nameEnd != '=' && *nameEnd != '"' && *nameEnd != '\'' && !xml::isSpace(*nameEnd)) {
+    while (!endsAttributeName(*nameEnd)) {
         ++nameEnd;
     }
     Char* equals = xml::skipSpaces(nameEnd);
@@ -242,7 +247,7 @@ int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosi
         m_pSchema->ProcessElement(name.data(), nullptr);
     }
 
-    const int validity = ValidateAttributeList(attributes);
+    const int validity = attributes == end ? 0 : ValidateAttributeList(attributes);
     IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes %d", validity);
     if (validity != 0) {
         IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes - Attribute list invalid");

@@ -1,0 +1,110 @@
+#include "sip_utility/src/sipMultipartHeaders.h"
+
+#include <memory>
+
+#include "imsframework/ImsLog.h"
+#include "sip_utility/src/TextViews.h"
+#include "sip_utility/src/sipMultipartmessagebody.h"
+#include "sip_utility/src/xrSipHeader.h"
+
+namespace sip_utility {
+namespace {
+
+// Far beyond any real MIME header, and a bound on what a peer can make the header grammar do with one line.
+constexpr size_t kMaxHeaderLineLength = 2048;
+
+unsigned char countHeaderSlots(std::string_view block) {
+    unsigned char lines = 0;
+    for (; !block.empty() && lines < SipMultipartMessageBody::kMaxHeaders; ++lines) {
+        takeField(block, kCrlf);
+    }
+    return lines;
+}
+
+// Null for a header that does not parse.
+std::unique_ptr<SipHeader> parseHeader(std::string_view name, std::string_view value) {
+    value = withoutOuterSpaces(value);
+    if (skip(value, "<")) {
+        value = takeField(value, ">");
+    }
+    const SipString nameText(name);
+    const SipString valueText(value);
+    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-name: %s", nameText.getText());
+    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-value: %s", valueText.getText());
+
+    auto header = std::make_unique<SipHeader>(nameText, valueText);
+    if (header->getStatus() != kSipOk) {
+        IMS_LOG(kDetail, "SipConnection::ParseAndStoreMsgHeaders | sip header returns exception");
+        return nullptr;
+    }
+    return header;
+}
+
+// The header, now owned by `part`, or null when it was dropped.
+const SipHeader* storeHeader(SipMultipartMessageBody& part, std::unique_ptr<SipHeader> header) {
+    return header && part.AddSipHeaders(header.get()) ? header.release() : nullptr;
+}
+
+// Empty when the header has no usable boundary.
+std::string_view nestedBoundaryOf(const SipHeader& contentType) {
+    const std::optional<std::string_view> boundary = boundaryOf(contentType);
+    if (!boundary) {
+        IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders| no boundary");
+    } else if (boundary->empty()) {
+        IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders| empty boundary");
+    }
+    return boundary.value_or("");
+}
+
+}  // namespace
+
+bool isMultipartType(const SipHeader& contentType) {
+    return contentType.getValue().view().find("multipart") != std::string_view::npos;
+}
+
+std::optional<std::string_view> boundaryOf(const SipHeader& contentType) {
+    const SipString* const parameter = contentType.getParams().getParameter("boundary");
+    if (parameter == nullptr) {
+        return std::nullopt;
+    }
+    std::string_view boundary = parameter->view();
+    skip(boundary, "\"");
+    if (boundary.ends_with('"')) {
+        boundary.remove_suffix(1);
+    }
+    return boundary;
+}
+
+StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block) {
+    IMS_LOG(kDetail, "SipConnection::ParseAndStoreMsgHeaders");
+    if (block.empty()) {
+        IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | no Headers");
+        return {.complete = true, .nestedBoundary = {}};
+    }
+    part.AllocSipHeaders(countHeaderSlots(block));
+
+    StoredHeaders result;
+    while (!block.empty()) {
+        const std::string_view line = takeField(block, kCrlf);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | illegal header");
+            return result;
+        }
+        if (line.size() > kMaxHeaderLineLength) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | header of %zu bytes is too long", line.size());
+            continue;
+        }
+        const SipHeader* const header = storeHeader(part, parseHeader(line.substr(0, colon), line.substr(colon + 1)));
+        if (header != nullptr && header->getName().caseCompare(kContentType) == 0 && isMultipartType(*header)) {
+            result.nestedBoundary = nestedBoundaryOf(*header);
+            if (result.nestedBoundary.empty()) {
+                return result;
+            }
+        }
+    }
+    result.complete = true;
+    return result;
+}
+
+}  // namespace sip_utility

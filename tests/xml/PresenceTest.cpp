@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "support/LogCapture.h"
+#include "xml/Documents.h"
+
+namespace {
+
+TEST(PidfReader, ReadsAnRcsDocumentAmongElementsItDoesNotKnow) {
+    const auto presence = readPidf(R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:presence xmlns:p="urn:ietf:params:xml:ns:pidf" entity="sip:a@example.com">
+  <p:tuple id="t1">
+    <status><basic>open</basic><rpid:mood/></status>
+    <op:service-description x="y">
+      <op:service-id>first</op:service-id><op:service-id>mmtel</op:service-id>
+      <op:version>1.0</op:version><op:description>Voice &amp; video</op:description>
+    </op:service-description>
+    <c:servcaps>
+      <c:audio>true</c:audio>
+      <c:methods><c:supported><c:MESSAGE/></c:supported></c:methods>
+      <c:duplex><c:supported><c:full/><c:half/></c:supported></c:duplex>
+      <c:video>false</c:video>
+    </c:servcaps>
+    <contact priority="0.8"> tel:+15550100</contact>
+    <note xml:lang="en">busy</note>
+    <timestamp>2020-01-01T00:00:00Z</timestamp>
+  </p:tuple>
+  <dm:person id="p1"><rpid:activities><rpid:away/></rpid:activities><dm:timestamp>x</dm:timestamp></dm:person>
+  <tuple/>
+  <note>away</note>
+</p:presence>)");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_STREQ(presence->mEntity.get(), "sip:a@example.com");
+    EXPECT_STREQ(presence->mNotes.at(0)->mText.get(), "away");
+    ASSERT_EQ(presence->mTuples.size(), 2);
+    EXPECT_EQ(presence->mTuples.at(1)->mExtensions.get(), nullptr);
+
+    const xr_tuple& tuple = *presence->mTuples.at(0);
+    EXPECT_STREQ(tuple.mId.get(), "t1");
+    EXPECT_EQ(tuple.mStatus->mBasic, xml::BasicStatus::kOpen);
+    EXPECT_STREQ(tuple.mContact->mValue.get(), " tel:+15550100");
+    EXPECT_STREQ(tuple.mContact->mPriority.get(), "0.8");
+    EXPECT_STREQ(tuple.mNotes.at(0)->mText.get(), "busy");
+    EXPECT_STREQ(tuple.mTimestamp.get(), "2020-01-01T00:00:00Z");
+    ASSERT_EQ(tuple.mExtensions.size(), 2);
+
+    const auto* service = xml::as<xr_ns_oma_pres_service_description>(tuple.mExtensions.at(0));
+    ASSERT_NE(service, nullptr);
+    EXPECT_STREQ(service->mServiceId.get(), "mmtel");
+    EXPECT_STREQ(service->mVersion.get(), "1.0");
+    EXPECT_STREQ(service->mDescription.get(), "Voice & video");
+    EXPECT_STREQ(service->mAttributes.at(0)->mValue.get(), "y");
+
+    const auto* caps = xml::as<xr_ns_caps_servcaps>(tuple.mExtensions.at(1));
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->mAudio, xml::CapsFlag::kTrue);
+    EXPECT_EQ(caps->mVideo, xml::CapsFlag::kFalse);
+    EXPECT_STREQ(caps->mDuplex->mSupported->mFull->mValue.get(), "");
+    EXPECT_NE(caps->mDuplex->mSupported->mHalf, nullptr);
+    EXPECT_EQ(caps->mDuplex->mSupported->mSendOnly, nullptr);
+}
+
+TEST(PidfReader, MatchesTheBasicStatusByItsBeginning) {
+    using enum xml::BasicStatus;
+    const std::pair<std::string, xml::BasicStatus> cases[] = {
+        {"closed", kClosed}, {"opened", kOpen}, {"OPEN", kNotGiven}, {" open", kNotGiven}, {"", kNotGiven}};
+    for (const auto& [text, expected] : cases) {
+        const auto presence =
+            readPidf("<presence><tuple><status><basic>" + text + "</basic></status></tuple></presence>");
+        EXPECT_EQ(presence->mTuples.at(0)->mStatus->mBasic, expected) << text;
+    }
+}
+
+TEST(PidfReader, MisplacedElementsLeaveTheKnownFieldsAlone) {
+    const auto presence = readPidf(
+        "<presence><tuple id='t'><contact>old</contact>"
+        "<contact><tuple id='ignored'><note>n</note></tuple>c</contact>"
+        "<status><servcaps><audio>true</audio></servcaps><basic>closed</basic></status>"
+        "</tuple></presence>");
+    ASSERT_EQ(presence->mTuples.size(), 1);
+    const xr_tuple& tuple = *presence->mTuples.at(0);
+    EXPECT_STREQ(tuple.mId.get(), "t");
+    EXPECT_STREQ(tuple.mContact->mValue.get(), "c");
+    EXPECT_EQ(tuple.mStatus->mBasic, xml::BasicStatus::kClosed);
+    EXPECT_TRUE(tuple.mNotes.empty() && tuple.mExtensions.empty() && tuple.mStatus->mExtensions.empty());
+}
+
+TEST(PidfReader, TheRootIsTheLastPresenceElement) {
+    EXPECT_EQ(readPidf("<tuple id='t'/>"), nullptr);
+    EXPECT_STREQ(readPidf("<presence entity='a'><presence entity='b'/><tuple/></presence>")->mEntity.get(), "b");
+}
+
+TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
+    const auto presence = readPidf(
+        "<presence entity='a&amp;\"b'><note>1 &lt; \"2\"</note>"
+        "<tuple id='t1'><note/><timestamp>now</timestamp><contact priority='1'>tel:1</contact><duplex/>"
+        "<service-description><description>d</description><version>v</version><service-id>s</service-id>"
+        "</service-description><servcaps><video>false</video><audio>true</audio>"
+        "<duplex><supported><send-only/><receive-only/><half/><full>f</full></supported></duplex></servcaps>"
+        "<status><basic>open</basic></status></tuple>"
+        "<tuple id='t2'><status/><servcaps/><contact>tel:2</contact></tuple></presence>");
+    const char* expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<presence  xmlns="urn:ietf:params:xml:ns:pidf"  xmlns:op="urn:oma:xml:prs:pidf:oma-pres"  )"
+                           R"(xmlns:caps="urn:ietf:params:xml:ns:pidf:caps"  entity="a&amp;&quot;b">
+<tuple  id="t1">
+<status>
+<basic>open</basic></status>
+<op:service-description>
+<op:service-id>s</op:service-id>
+<op:version>v</op:version>
+<op:description>d</op:description></op:service-description>
+<caps:servcaps>
+<caps:audio>true</caps:audio>
+<caps:duplex>
+<caps:supported>
+<caps:full>f</caps:full>
+<caps:half></caps:half>
+<caps:receive-only></caps:receive-only>
+<caps:send-only></caps:send-only></caps:supported></caps:duplex>
+<caps:video>false</caps:video></caps:servcaps>
+<contact  priority="1" >tel:1</contact>
+<timestamp >now</timestamp>
+<note></note></tuple>
+<tuple  id="t2">
+<status></status>
+<caps:servcaps></caps:servcaps>
+<contact>tel:2</contact></tuple>
+<note>1 &lt; "2"</note></presence>)";
+    PresenceMarshaller writer;
+    EXPECT_STREQ(writer.Marshall(presence.get()), expected);
+    EXPECT_STREQ(writer.Marshall(readPidf(expected).get()), expected);
+}
+
+TEST(PidfWriter, RefusesATreeWithoutEntityOrTupleId) {
+    LogCapture log;
+    PresenceMarshaller writer;
+    EXPECT_EQ(writer.Marshall(readPidf("<presence/>").get()), nullptr);
+    EXPECT_TRUE(log.contains("Entity is mandatory attribute"));
+    EXPECT_EQ(writer.Marshall(readPidf("<presence entity='e'><tuple/></presence>").get()), nullptr);
+    EXPECT_TRUE(log.contains("XML Failed at AddTupleElementToXml!"));
+}
+
+TEST(PidfWriter, RefusesADocumentThatDoesNotFit) {
+    const auto withNote = [](size_t length) {
+        return readPidf("<presence entity='e'><note>" + std::string(length, 'x') + "</note></presence>");
+    };
+    LogCapture log;
+    PresenceMarshaller writer;
+    const size_t room = 32767 - std::strlen(writer.Marshall(withNote(0).get()));
+    EXPECT_EQ(writer.Marshall(withNote(room + 1).get()), nullptr);
+    EXPECT_TRUE(log.contains("document is longer than 32767 characters"));
+    EXPECT_NE(writer.Marshall(withNote(room).get()), nullptr);
+}
+
+}  // namespace
