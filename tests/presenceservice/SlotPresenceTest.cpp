@@ -43,6 +43,36 @@ protected:
     UceStatusCode status{};
 };
 
+std::string pidf(const std::string& tuples) {
+    return R"(<presence xmlns="urn:ietf:params:xml:ns:pidf" xmlns:op="urn:oma:xml:prs:pidf:oma-pres" entity="pres:me@example.com">)" +
+           tuples + "</presence>";
+}
+
+std::string tuple(const std::string& service, const std::string& contact) {
+    return "<tuple id=\"t\"><status><basic>open</basic></status><op:service-description><op:service-id>" + service +
+           "</op:service-id><op:version>1.0</op:version></op:service-description><contact>" + contact +
+           "</contact></tuple>";
+}
+
+TEST_F(SlotPresence, PublishesTheServicesOfADocumentUnderItsFirstContact) {
+    service->publishCapability(
+        pidf(tuple("org.gsma.rcs.isbot", kBob) + tuple("org.openmobilealliance:IM-session", "tel:+15550001")), 7,
+        &status);
+    EXPECT_EQ(status, UceStatusCode::kAccepted);
+    auto published = takeCommand<PublishCommand>(ClientCmdId::kPublishMyCap, 7);
+    EXPECT_EQ(published.uri, kBob);
+    EXPECT_EQ(published.capabilityMask, 0x20000002U);
+
+    service->publishCapability(pidf(""), 8, &status);
+    published = takeCommand<PublishCommand>(ClientCmdId::kPublishMyCap, 8);
+    EXPECT_EQ(published.uri, "");
+    EXPECT_EQ(published.capabilityMask, 0U);
+
+    service->publishCapability("<presence", 9, &status);
+    EXPECT_EQ(status, UceStatusCode::kInvalidDocument);
+    EXPECT_TRUE(modem.takeRequests().empty());
+}
+
 TEST_F(SlotPresence, QueriesOneContactAloneAndAnyOtherNumberAsAList) {
     for (const Texts& uris : {Texts{}, Texts{kBob}, Texts{kBob, "tel:+15550001"}}) {
         service->getContactCapability(uris, 7, &status);
