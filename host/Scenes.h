@@ -14,7 +14,10 @@ struct Stage {
 void playFactory(const Stage& stage, bool singleReg);
 
 // With separate registrations for voice and RCS.
+void playUce(const Stage& stage);
 void playConnectionManager(const Stage& stage);
 
 // With a single registration.
 void playSipTransport(const Stage& stage);
+void playSlotOptions(const Stage& stage);
+void playSlotPresence(const Stage& stage);

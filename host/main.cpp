@@ -39,8 +39,11 @@ void setUpLogging(bool show) {
 void play(const Stage& stage, bool singleReg) {
     playFactory(stage, singleReg);
     if (singleReg) {
+        playSlotOptions(stage);
+        playSlotPresence(stage);
         playSipTransport(stage);
     } else {
+        playUce(stage);
         playConnectionManager(stage);
     }
 }

@@ -7,8 +7,11 @@
 #include "imsframework/ImsLog.h"
 #include "imsframework/PublishService.h"
 #include "modem/RcsProxy.h"
+#include "optionsservice/ImsOptionsManager.h"
+#include "presenceservice/ImsPresenceManager.h"
 #include "sessionservice/ImsSessionServiceFactory.h"
 #include "siptransportservice/ImsSipTransportManager.h"
+#include "uce/UceServiceImpl.h"
 
 IImsService* initRcsService() {
     IMS_LOG(kFlow, "initRcsService called");
@@ -39,7 +42,12 @@ void rcsMain::run() {
     mRequestHandler = new RcsIpcReqHandler(mHost, &mLoop);
     mProxy = RcsProxy::getInstance(&mLoop, *mRequestHandler);
 
+    const auto uceService = ndk::SharedRefBase::make<UceServiceImpl>(&mLoop, *mProxy, mSingleReg);
+    mUceService = uceService.get();
     const auto connectionManager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&mLoop, *mProxy, mSingleReg);
+    if (publishService(*uceService)) {
+        IMS_LOG(kMilestone, "UCEAIDL service got registered succesfully");
+    }
     if (publishService(*connectionManager)) {
         IMS_LOG(kMilestone, "IMSCMAIDL service got registered succesfully");
     }
@@ -57,4 +65,6 @@ void rcsMain::createSlotManagers() {
     const auto untilAllAreBuilt = ImsCreatableImpl::mImsFactoryImpl->holdLookups();
     mSipTransportManager = new ImsSipTransportManager(&mLoop);
     mSessionServiceFactory = new ImsSessionServiceFactory(&mLoop);
+    mOptionsManager = new ImsOptionsManager("createOptionsService", &mLoop, *mProxy);
+    mPresenceManager = new ImsPresenceManager("createPresenceService", &mLoop, *mProxy);
 }

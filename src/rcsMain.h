@@ -4,10 +4,13 @@
 #include "daemon/ImsMain.h"
 #include "imsframework/DaemonBaseImpl.h"
 
+class ImsOptionsManager;
+class ImsPresenceManager;
 class ImsSessionServiceFactory;
 class ImsSipTransportManager;
 class RcsIpcReqHandler;
 class RcsProxy;
+class UceServiceImpl;
 
 // Returns a new `rcsMain`, which the host owns.
 extern "C" IImsService* initRcsService();
@@ -28,7 +31,10 @@ private:
     void createSlotManagers();
 
     ImsMain* mHost = nullptr;
+    UceServiceImpl* mUceService = nullptr;
     ImsSipTransportManager* mSipTransportManager = nullptr;
+    ImsOptionsManager* mOptionsManager = nullptr;
+    ImsPresenceManager* mPresenceManager = nullptr;
     ImsSessionServiceFactory* mSessionServiceFactory = nullptr;
     bool mSingleReg = false;
     RcsIpcReqHandler* mRequestHandler = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -116,6 +117,9 @@ public:
         return decode(decoded);
     }
     [[nodiscard]] bool decodeforConnectionEvent(RCS_IPC_CONNECTION_EVENT& decoded) const;
+
+    // Nothing when the payload is no publish trigger.
+    std::optional<int32_t> decodeForPublishTrigger() const;
 
 private:
     IndicationType mType;

@@ -5,14 +5,25 @@
 // they attach, and a source file with the encoders.
 #pragma once
 
+#include "modem/CapabilityMessages.h"
 #include "modem/Connections.h"
 #include "modem/RcsIpcMessage.h"
 
 class RcsIpcRequest final : public RcsIpcMessage {
 public:
     // OPTIONS
+    void SetMyCdInfo(const RCS_IPC_CDINFO& capabilities, void* userData);
+    void GetMyCdInfo(void* userData);
+    void RequestContactCdInfo(const char* uri, void* userData);
+    void RequestContactListCdInfo(const char* const* uris, size_t count, void* userData);
+    void IncomingOptionResponse(uint32_t transactionId, const RCS_IPC_CDSTATUSUPATE* answer, bool contactBlocked);
 
     // Presence
+    void PublishMyCap(const RCS_IPC_PUBLISHMYCAP& publication, void* userData);
+    void GetContactCap(const std::string& uri, void* userData);
+    void GetContactListCap(std::vector<std::string> uris, void* userData);
+    void ReenableService(void* userData);
+    void SetNewFeatureTag(const RCS_IPC_PRES_SERVICE_INFO* service, void* userData);
 
     // Connections. Each of these also sets the request's instance.
     void VerifyFeatureTagStatus(const char* featureTags, void* userData, eInstanceID2 instance);

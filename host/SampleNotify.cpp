@@ -1,0 +1,163 @@
+#include "host/SampleNotify.h"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+
+#include "uce/ServiceNames.h"
+
+namespace sample {
+
+namespace {
+
+constexpr size_t kFirstNumber = 15550000;
+constexpr size_t kMaxInflationRatio = 60;
+constexpr int kGzipWindowBits = 16 + MAX_WBITS;
+constexpr size_t kTupleIds = 1000000;
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string tuple(std::string_view contact, std::string_view serviceId, std::string_view version,
+                  std::string_view servcaps) {
+    // Ids that differ keep a list from compressing better than a real one.
+    const std::string id = std::to_string(std::hash<std::string>()(join({contact, serviceId})) % kTupleIds);
+    std::string text = join({"  <tuple id=\"t", id, "\">\n"});
+    text += "    <status><basic>open</basic></status>\n";
+    text += "    <op:service-description>\n";
+    text += join({"      <op:service-id>", serviceId, "</op:service-id>\n"});
+    text += join({"      <op:version>", version, "</op:version>\n"});
+    text += "      <op:description>RCS service</op:description>\n";
+    text += "    </op:service-description>\n";
+    if (!servcaps.empty()) {
+        text += join({"    <caps:servcaps>", servcaps, "</caps:servcaps>\n"});
+    }
+    text += join({"    <contact>", contact, "</contact>\n"});
+    text += "    <timestamp>2024-05-01T12:00:00Z</timestamp>\n";
+    return text + "  </tuple>\n";
+}
+
+std::string pidf(std::string_view entity, std::string_view tuples) {
+    constexpr std::string_view kNamespaces =
+        "xmlns=\"urn:ietf:params:xml:ns:pidf\" xmlns:op=\"urn:oma:xml:prs:pidf:oma-pres\" "
+        "xmlns:caps=\"urn:ietf:params:xml:ns:pidf:caps\"";
+    return join({kDeclaration, "<presence ", kNamespaces, " entity=\"", entity, "\">\n", tuples, "</presence>"});
+}
+
+std::string resource(std::string_view uri, std::string_view cid) {
+    return join({"  <resource uri=\"", uri, R"("><instance id="1" state="active" cid=")", cid, "\"/></resource>\n"});
+}
+
+std::string rlmi(std::string_view resources) {
+    return join({kDeclaration, R"(<list xmlns="urn:ietf:params:xml:ns:rlmi" uri=")", kListUri,
+                 "\" version=\"1\" fullState=\"true\">\n  <name>Friends</name>\n", resources, "</list>"});
+}
+
+std::string contactUri(size_t index) {
+    return "tel:+" + std::to_string(kFirstNumber + index);
+}
+
+std::string contactPidf(std::string_view uri) {
+    using namespace uce::service;
+    constexpr std::string_view kVideoCall =
+        "<caps:audio>true</caps:audio><caps:video>true</caps:video>"
+        "<caps:duplex><caps:supported><caps:full/></caps:supported></caps:duplex>";
+    return pidf(uri, join({tuple(uri, kMmtel, kVersion1, kVideoCall), tuple(uri, kChatSession, kVersion2),
+                           tuple(uri, kFileOverHttp, kVersion1), tuple(uri, kGeoPush, kVersion1),
+                           tuple(uri, kRcseDp, kVersion1), tuple(uri, kChatbot, kVersion2)}));
+}
+
+Part rlmiPart(std::string document) {
+    return {join({"Content-Type: ", kRlmiType, "\r\n"}), std::move(document)};
+}
+
+Part pidfPart(std::string_view contentId, std::string document) {
+    return {join({"Content-Type: ", kPidfType, "\r\nContent-ID: <", contentId, ">\r\n"}), std::move(document)};
+}
+
+std::vector<Part> listParts(const std::vector<std::string>& uris) {
+    std::vector<Part> parts(1);
+    std::string resources;
+    for (const std::string& uri : uris) {
+        const std::string cid = "part" + std::to_string(parts.size()) + "@example.com";
+        resources += resource(uri, cid);
+        parts.push_back(pidfPart(cid, contactPidf(uri)));
+    }
+    parts.front() = rlmiPart(rlmi(resources));
+    return parts;
+}
+
+std::vector<Part> listParts(size_t contacts) {
+    std::vector<std::string> uris;
+    for (size_t i = 0; i < contacts; ++i) {
+        uris.push_back(contactUri(i));
+    }
+    return listParts(uris);
+}
+
+std::string multipart(const std::vector<Part>& parts) {
+    std::string body;
+    for (const Part& part : parts) {
+        body += join({"--next\r\n", part.headers, "\r\n", part.body, "\r\n"});
+    }
+    return body + "--next--\r\n";
+}
+
+std::string gzip(std::string_view text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        std::abort();
+    }
+    std::string bytes(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<const Bytef*>(text.data());
+    stream.avail_in = text.size();
+    stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+    stream.avail_out = bytes.size();
+    deflate(&stream, Z_FINISH);
+    bytes.resize(std::max<size_t>(stream.total_out, text.size() / kMaxInflationRatio + 1));
+    deflateEnd(&stream);
+    return bytes;
+}
+
+UCE_IND_NOTIFYMSGRECEIVED plainNotify(std::string_view contentType, std::string_view body) {
+    if (body.size() > UINT16_MAX) {
+        std::fprintf(stderr, "A NOTIFY cannot carry %zu bytes.\n", body.size());
+        std::abort();
+    }
+    return {.bodyLength = static_cast<uint16_t>(body.size()),
+            .body = {body.begin(), body.end()},
+            .contentType = std::string(contentType),
+            .subscriptionState = "active;expires=3600"};
+}
+
+UCE_IND_NOTIFYMSGRECEIVED gzipNotify(std::string_view contentType, std::string_view text) {
+    UCE_IND_NOTIFYMSGRECEIVED notify = plainNotify(contentType, gzip(text));
+    notify.isGzip = 1;
+    return notify;
+}
+
+uint16_t answerCode(const RcsIpcMessage& request) {
+    constexpr size_t kOffset = sizeof(uint32_t);  // behind the transaction id
+    const std::vector<unsigned char>& bytes = request.getBufferData();
+    if (request.getClientCmdId() != ClientCmdId::kNotifyAnswer || bytes.size() != kOffset + sizeof(uint16_t)) {
+        return 0;
+    }
+    return bytes[kOffset] | bytes[kOffset + 1] << CHAR_BIT;
+}
+
+}  // namespace sample

@@ -1,0 +1,209 @@
+#include "optionsservice/ImsOptionsServiceImpl.h"
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "optionsservice/ImsOptionsManager.h"
+
+using rcsuceaidlservice::ServiceStatus;
+using rcsuceaidlservice::UceStatusCode;
+using uce::reply;
+
+namespace {
+
+constexpr const char* kTag = "ImsImsOptionsServiceImpl";
+
+std::vector<std::string> featureTagsOf(const PeerCapabilities& peer) {
+    return OptionsCapWrapper(peer).capabilities.getCapsVec();
+}
+
+}  // namespace
+
+ImsOptionsServiceImpl::ImsOptionsServiceImpl(unsigned int slot,
+                                             std::shared_ptr<rcsuceaidlservice::IOptionsListener> listener,
+                                             RcsProxy& proxy, ImsOptionsManager& manager)
+    : SlotService(kTag, slot, proxy), mManager(manager), mListener(std::move(listener)) {
+    IMS_LOG(kFlow, "%s::[%x] ctor", kTag, logAddress(this));
+}
+
+ImsOptionsServiceImpl::~ImsOptionsServiceImpl() {
+    IMS_LOG(kMilestone, "%s dtor", kTag);
+    mProxy.RemoveListener(this);
+}
+
+void ImsOptionsServiceImpl::initialize() {
+    mProxy.AddListener(this);
+    if (mListener != nullptr) {
+        mListener->onServiceStatus(initialStatus(RCS_SERVICE_ENABLER_TYPE::kOptions));
+    }
+}
+
+// Requests
+
+ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
+    mManager.removeService(mInstanceId);
+    return reply(status, UceStatusCode::kAccepted);
+}
+
+ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string& contactUri,
+                                                               const std::vector<std::string>& myCapabilities,
+                                                               int64_t userData, UceStatusCode* status) {
+    IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
+    {
+        const std::lock_guard lock(mLock);
+        mPendingUris[userData] = contactUri;
+    }
+    return reply(status, setCapabilityInfoInternal(myCapabilities, userData));
+}
+
+UceStatusCode ImsOptionsServiceImpl::setCapabilityInfoInternal(const std::vector<std::string>& capabilities,
+                                                               int64_t userData) {
+    // Feature tags give no extension tags, so the mask is all there is.
+    const RCS_IPC_CDINFO record{.capabilityMask = CapabilityWrapper(capabilities).getCapabilityMask()};
+    IMS_LOG(kMilestone, "%s::setCapabilityInfoInternal caps size[%d]", kTag, static_cast<int>(capabilities.size()));
+    IMS_LOG(kMilestone, "%s::setCapabilityInfoInternal capMask[%x]", kTag, record.capabilityMask);
+    IMS_LOG(kFlow, "%s::setCapabilityInfoInternal post message", kTag);
+    post([&](RcsIpcRequest& request) { request.SetMyCdInfo(record, toUserData(userData)); });
+    return UceStatusCode::kAccepted;
+}
+
+ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
+                                                                   const rcsuceaidlservice::SipResponse& response,
+                                                                   const std::vector<std::string>& myCapabilities,
+                                                                   int8_t isContactBL, UceStatusCode* status) {
+    IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
+    const OptionsCapWrapper caps("", CapabilityWrapper(myCapabilities));
+    RCS_IPC_CDSTATUSUPATE answer;
+    if (!FillIncomingOptionsResp(response.code, response.reasonPhrase.c_str(), response.reasonHeader.c_str(), caps,
+                                 answer)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
+    IMS_LOG(kMilestone, "%s::respondToIncomingOptions capMask[0x%x], isContactBL[%d]", kTag, answer.capabilityMask,
+            isContactBL);
+    post([&](RcsIpcRequest& request) { request.IncomingOptionResponse(tId, &answer, isContactBL != 0); });
+    return reply(status, UceStatusCode::kAccepted);
+}
+
+bool ImsOptionsServiceImpl::FillIncomingOptionsResp(unsigned int code, const char* reasonPhrase,
+                                                    const char* reasonHeader, const OptionsCapWrapper& caps,
+                                                    RCS_IPC_CDSTATUSUPATE& record) {
+    record.sipCode = static_cast<uint16_t>(code);
+    if (!uce::lend(reasonPhrase, record.reasonPhrase) || !uce::lend(reasonHeader, record.reasonHeader) ||
+        !uce::packCapabilities(caps.capabilities, record) || !uce::lendUnlessEmpty(caps.sdp, record.sdp)) {
+        return false;
+    }
+    IMS_LOG(kFlow, "%s::FillIncomingOptionsResp CapMask[0x%x]", kTag, record.capabilityMask);
+    if (!caps.sdp.empty()) {
+        IMS_LOG(kDetail, "%s::FillIncomingOptionsResp sdp size[%d]", kTag, record.sdp.length);
+        IMS_LOG(kDetail, "%s::FillIncomingOptionsResp sdp[%s]", kTag, record.sdp.text);
+    }
+    return true;
+}
+
+// Responses
+
+void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
+    const auto self = ref();
+    if (self == nullptr || !screen(response) || mListener == nullptr) {
+        return;
+    }
+    const int64_t userData = fromUserData(response->getUserData());
+    const UceStatusCode status = convertToUceStatusCode(response->getResponseStatus());
+    switch (response->getClientCmdId()) {
+        case ClientCmdId::kSetMyCdInfo:
+            IMS_LOG(kFlow, "%s::HandleIpcResponse got SETMYCDINFO", kTag);
+            continueQuery(userData, status);
+            break;
+        case ClientCmdId::kRequestContactCdInfo:
+            IMS_LOG(kFlow, "%s::HandleIpcResponse got REQUESTCONTACTCDINFO", kTag);
+            mListener->onCmdStatus(userData, status);
+            if (status != UceStatusCode::kAccepted) {
+                IMS_LOG(kError, "%s::HandleIpcResponse REQUESTCONTACTCDINFO cmd failed[%d]", kTag,
+                        static_cast<int>(status));
+            }
+            break;
+        default:
+            IMS_LOG(kFlow, "%s::HandleIpcResponse ignoring response", kTag);
+            break;
+    }
+}
+
+void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status) {
+    // Taken before the client hears of a failure, since it may try again at once with the same user data.
+    const std::string uri = takePendingUri(userData);
+    if (status != UceStatusCode::kAccepted) {
+        IMS_LOG(kError, "%s::HandleIpcResponse SETMYCDINFO cmd failed", kTag);
+        mListener->onCmdStatus(userData, status);
+        return;
+    }
+    IMS_LOG(kMilestone, "%s::HandleIpcResponse sending REQUESTCONTACTCDINFO request", kTag);
+    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri.c_str(), toUserData(userData)); });
+}
+
+std::string ImsOptionsServiceImpl::takePendingUri(int64_t userData) {
+    const std::lock_guard lock(mLock);
+    const auto entry = mPendingUris.extract(userData);
+    return entry ? std::move(entry.mapped()) : std::string();
+}
+
+// Indications
+
+void ImsOptionsServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
+    const auto self = ref();
+    if (self == nullptr || !screen(indication) || mListener == nullptr) {
+        return;
+    }
+    IMS_LOG(kMilestone, "%s::HandleIpcIndication found UserData:[%ld] requestId[%d]", kTag,
+            fromUserData(indication->getUserData()), static_cast<int>(indication->getRequestId()));
+    switch (indication->GetIndType()) {
+        case IndicationType::kServiceAvailable:
+            handleAvailability(*indication);
+            break;
+        case IndicationType::kCdStatusUpdate:
+            handleCapabilityResult(*indication);
+            break;
+        case IndicationType::kIncomingOptions:
+            handleIncomingOptions(*indication);
+            break;
+        default:
+            IMS_LOG(kFlow, "%s::HandleIpcIndication ignoring indication", kTag);
+            break;
+    }
+}
+
+void ImsOptionsServiceImpl::handleAvailability(const RcsIpcIndication& indication) {
+    UCE_IND_SERVICEAVAILABLE record;
+    if (!indication.decodeIndicationData(record)) {
+        return;
+    }
+    if (record.status == UCE_IND_SERVICEAVAILABLE::Status::kAvailable) {
+        mListener->onServiceStatus(ServiceStatus::kAvailable);
+    } else if (record.status == UCE_IND_SERVICEAVAILABLE::Status::kUnavailable) {
+        mListener->onServiceStatus(ServiceStatus::kUnavailable);
+    }
+}
+
+void ImsOptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indication) {
+    UCE_IND_CDSTATUSUPATE result;
+    if (!indication.decodeIndicationData(result)) {
+        return;
+    }
+    IMS_LOG(kFlow, "%s::HandleIpcIndication sipresponse uri[%s] capMask[0x%x]", kTag, result.uri.c_str(),
+            result.capabilities.capabilityMask);
+    const std::vector<std::string> tags = featureTagsOf(result.capabilities);
+    IMS_LOG(kMilestone, "%s::HandleIpcIndication sipresponse vec len[%d]", kTag, static_cast<int>(tags.size()));
+    mListener->onSipResponseReceived(fromUserData(indication.getUserData()), sipResponseOf(result), tags);
+}
+
+void ImsOptionsServiceImpl::handleIncomingOptions(const RcsIpcIndication& indication) {
+    UCE_IND_INCOMINGOPTIONS incoming;
+    if (!indication.decodeIndicationData(incoming)) {
+        return;
+    }
+    IMS_LOG(kMilestone, "%s::HandleIpcIndication incoming options capMask[0x%x]", kTag,
+            incoming.capabilities.capabilityMask);
+    const std::vector<std::string> tags = featureTagsOf(incoming.capabilities);
+    const auto tId = static_cast<int32_t>(incoming.transactionId);
+    IMS_LOG(kMilestone, "%s::HandleIpcIndication incoming options tid[%d], vec len[%d]", kTag, tId,
+            static_cast<int>(tags.size()));
+    mListener->onIncomingOptions(incoming.uri, tags, tId);
+}

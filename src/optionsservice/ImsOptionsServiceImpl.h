@@ -1,0 +1,56 @@
+// Capability discovery by SIP OPTIONS for one slot and one client, in single-registration mode.
+//
+// The manager and the client share it. AIDL methods run on binder threads; the listener hears the results on the
+// modem's delivery thread. The proxy and the manager outlive it.
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "aidl/rcsuceaidlservice/Options.h"
+#include "uce/OptionsCapWrapper.h"
+#include "uce/SlotService.h"
+
+class ImsOptionsManager;
+
+class ImsOptionsServiceImpl final : public rcsuceaidlservice::BnOptionsService, public uce::SlotService {
+public:
+    using UceStatusCode = rcsuceaidlservice::UceStatusCode;
+
+    ImsOptionsServiceImpl(unsigned int slot, std::shared_ptr<rcsuceaidlservice::IOptionsListener> listener,
+                          RcsProxy& proxy, ImsOptionsManager& manager);
+    ~ImsOptionsServiceImpl() override;
+
+    // On the RCS main thread: starts listening to the modem, and tells the client whether the service is available.
+    void initialize();
+
+    ndk::ScopedAStatus closeService(UceStatusCode* status) override;
+    // Takes two requests: the modem is given our own capabilities and, once it has accepted them, the contact.
+    ndk::ScopedAStatus getContactCapability(const std::string& contactUri,
+                                            const std::vector<std::string>& myCapabilities, int64_t userData,
+                                            UceStatusCode* status) override;
+    ndk::ScopedAStatus respondToIncomingOptions(int32_t tId, const rcsuceaidlservice::SipResponse& response,
+                                                const std::vector<std::string>& myCapabilities, int8_t isContactBL,
+                                                UceStatusCode* status) override;
+
+    void NotifyIpcResponse(RcsIpcResponse* response) override;
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
+    bool isOptionsEnabler(uint16_t instance) override { return instance == mInstanceId; }
+
+private:
+    UceStatusCode setCapabilityInfoInternal(const std::vector<std::string>& capabilities, int64_t userData);
+    // False when something is too long for the record.
+    static bool FillIncomingOptionsResp(unsigned int code, const char* reasonPhrase, const char* reasonHeader,
+                                        const OptionsCapWrapper& caps, RCS_IPC_CDSTATUSUPATE& record);
+
+    void continueQuery(int64_t userData, UceStatusCode status);
+    std::string takePendingUri(int64_t userData);
+    void handleAvailability(const RcsIpcIndication& indication);
+    void handleCapabilityResult(const RcsIpcIndication& indication);
+    void handleIncomingOptions(const RcsIpcIndication& indication);
+
+    ImsOptionsManager& mManager;
+    const std::shared_ptr<rcsuceaidlservice::IOptionsListener> mListener;
+    std::mutex mLock;                             // guards mPendingUris
+    std::map<int64_t, std::string> mPendingUris;  // by user data: the queries between their two requests
+};

@@ -1,0 +1,73 @@
+#include "presenceservice/ImsPresenceManager.h"
+
+#include "imsframework/ImsLog.h"
+
+using uce::SlotChange;
+
+namespace {
+
+constexpr const char* kTag = "ImsPresenceManager";
+
+}  // namespace
+
+std::atomic<ImsPresenceManager*> ImsPresenceManager::mImsPresenceManager = nullptr;
+
+ImsPresenceManager::ImsPresenceManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy)
+    : SlotManager(apiName, loop, proxy, presenceClientDied) {
+    mImsPresenceManager = this;
+}
+
+ImsPresenceManager::~ImsPresenceManager() {
+    IMS_LOG(kMilestone, "%s : dtor", kTag);
+    mImsPresenceManager = nullptr;
+}
+
+std::shared_ptr<ndk::ICInterface> ImsPresenceManager::createInstance(const CreatableParams& params) {
+    IMS_LOG(kFlow, "%s : createInstance called", kTag);
+    mFlag = params.flag;
+    auto service =
+        ndk::SharedRefBase::make<ImsPresenceServiceImpl>(params.slotId, params.listener, mProxy, *this, params.flag);
+    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag));
+    return service;
+}
+
+void ImsPresenceManager::removeService(unsigned int slot) {
+    IMS_LOG(kFlow, "%s : removeService called", kTag);
+    mLoop->postToQueue(this, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kRemove, slot, nullptr, mFlag));
+}
+
+void ImsPresenceManager::presenceClientDied(void* cookie) {
+    IMS_LOG(kFlow, "%s presenseListenerDeathRecpientCb called!", kTag);
+    if (ImsPresenceManager* manager = mImsPresenceManager) {
+        manager->mClients.clientDied(cookie, [manager](uint32_t slot) { manager->removeService(slot); });
+    }
+}
+
+void ImsPresenceManager::handleEvent(std::shared_ptr<ImsEvent> event) {
+    const auto* change = eventAs<ImsPresenceManagerEvent>(event);
+    if (change == nullptr) {
+        return;
+    }
+    if (change->type == SlotChange::kCreate) {
+        start(change->slot, change->service);
+    } else if (change->type == SlotChange::kRemove) {
+        drop(change->slot);
+    }
+}
+
+void ImsPresenceManager::start(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& service) {
+    if (isValidSlot(slot)) {
+        mServices.try_emplace(slot, service);  // a later one lives by its client's reference alone
+    } else {
+        IMS_LOG(kError, "%s::handleEvent::createInstance Invalid slotId param!", kTag);
+    }
+    service->initialize();
+}
+
+void ImsPresenceManager::drop(uint32_t slot) {
+    if (isValidSlot(slot)) {
+        mServices.erase(slot);
+    } else {
+        IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
+    }
+}

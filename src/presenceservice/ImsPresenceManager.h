@@ -1,0 +1,45 @@
+// Makes the presence service of a slot for the factory, and keeps the slot's first one until it is removed.
+//
+// There is one at a time, which the factory owns. It outlives its services and its queued events.
+#pragma once
+
+#include <atomic>
+#include <map>
+
+#include "presenceservice/ImsPresenceServiceImpl.h"
+
+class ImsPresenceManagerEvent final : public ImsEvent {
+public:
+    static constexpr const char* kName = "ImsPresenceManagerEvent";
+
+    ImsPresenceManagerEvent(uce::SlotChange change, unsigned int slotId,
+                            std::shared_ptr<ImsPresenceServiceImpl> created, unsigned char creationFlag)
+        : ImsEvent(kName), type(change), slot(slotId), service(std::move(created)), flag(creationFlag) {}
+
+    uce::SlotChange type;
+    uint32_t slot;
+    std::shared_ptr<ImsPresenceServiceImpl> service;  // empty for a removal
+    uint8_t flag;
+};
+
+class ImsPresenceManager final : public uce::SlotManager {
+public:
+    ImsPresenceManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy);
+    ~ImsPresenceManager() override;
+
+    std::shared_ptr<ndk::ICInterface> createInstance(const CreatableParams& params) override;
+    void handleEvent(std::shared_ptr<ImsEvent> event) override;
+
+    // From any thread. The service goes on working for as long as its client holds it.
+    void removeService(unsigned int slot);
+
+    static std::atomic<ImsPresenceManager*> mImsPresenceManager;
+
+private:
+    static void presenceClientDied(void* cookie);
+    void start(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& service);
+    void drop(uint32_t slot);
+
+    std::map<uint32_t, std::shared_ptr<ImsPresenceServiceImpl>> mServices;  // by slot; RCS main thread only
+    std::atomic<uint8_t> mFlag = 0;                                         // that of the latest `CreatableParams`
+};

@@ -1,0 +1,192 @@
+#include "presenceservice/ImsPresenceServiceImpl.h"
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "presenceservice/ImsPresenceManager.h"
+#include "uce/ModemRecords.h"
+
+using rcsuceaidlservice::ServiceStatus;
+using rcsuceaidlservice::UceStatusCode;
+using uce::reply;
+
+ImsPresenceServiceImpl::ImsPresenceServiceImpl(unsigned int slot, std::shared_ptr<ndk::ICInterface> listener,
+                                               RcsProxy& proxy, ImsPresenceManager& manager, unsigned char flag)
+    : SlotService(kTag, slot, proxy),
+      mManager(manager),
+      mListener(std::static_pointer_cast<rcsuceaidlservice::IPresenceListener>(std::move(listener))),
+      mFlag(flag) {
+    IMS_LOG(kFlow, "%s::[%x] ctor", kTag, logAddress(this));
+}
+
+ImsPresenceServiceImpl::~ImsPresenceServiceImpl() {
+    IMS_LOG(kMilestone, "%s dtor", kTag);
+    mProxy.RemoveListener(this);
+}
+
+void ImsPresenceServiceImpl::initialize() {
+    mProxy.AddListener(this);
+    if (mListener == nullptr) {
+        return;
+    }
+    const ServiceStatus status = initialStatus(RCS_SERVICE_ENABLER_TYPE::kPresence);
+    mListener->onServiceStatus(status);
+    if (status == ServiceStatus::kAvailable) {
+        const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
+        IMS_LOG(kFlow, "%s initialize Trigger Type[%d]", kTag, trigger);
+        mListener->onPublishTrigger(trigger);
+    }
+}
+
+// Requests
+
+ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
+    mManager.removeService(mInstanceId);
+    return reply(status, UceStatusCode::kAccepted);
+}
+
+ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vector<std::string>& contactUris,
+                                                                int64_t userData, UceStatusCode* status) {
+    IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
+    post([&](RcsIpcRequest& request) {
+        if (contactUris.size() == 1) {
+            request.GetContactCap(contactUris.front(), toUserData(userData));
+        } else {
+            request.GetContactListCap(contactUris, toUserData(userData));
+        }
+    });
+    IMS_LOG(kFlow, "%s::getContactCapability done with switching context", kTag);
+    IMS_LOG(kFlow, "%s::getContactCapability End", kTag);
+    return reply(status, UceStatusCode::kAccepted);
+}
+
+ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
+                                                             UceStatusCode* status) {
+    IMS_LOG(kFlow, "%s::publishCapability", kTag);
+    const uce::DecodedPidf document(mParser.decodePidfXml(pidf.c_str()));
+    if (!document) {
+        IMS_LOG(kError, "%s::publishCaps decodePidfXml() returned NULL!", kTag);
+        return reply(status, UceStatusCode::kInvalidDocument);
+    }
+    PresCapWrapper caps;
+    caps.capabilities = CapabilityWrapper(document->tuples, document->tupleCount);
+    if (document->tupleCount != 0) {
+        caps.contactUri = document->tuples[0].contact;
+    }
+    return reply(status, publishCapabilityInternal(caps, userData));
+}
+
+UceStatusCode ImsPresenceServiceImpl::publishCapabilityInternal(const PresCapWrapper& caps, int64_t userData) {
+    IMS_LOG(kFlow, "%s::publishCapabilityInternal", kTag);
+    RCS_IPC_PUBLISHMYCAP record;
+    if (!uce::packPublication(caps, record)) {
+        return UceStatusCode::kFailure;
+    }
+    IMS_LOG(kFlow, "%s::publishCapabilityInternal: CapMask[%u]", kTag, record.capabilityMask);
+    post([&](RcsIpcRequest& request) { request.PublishMyCap(record, toUserData(userData)); });
+    return UceStatusCode::kAccepted;
+}
+
+// Messages from the modem
+
+void ImsPresenceServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
+    if (const auto self = ref()) {
+        HandleIpcResponse(response);
+    }
+}
+
+void ImsPresenceServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
+    if (const auto self = ref()) {
+        HandleIpcIndication(indication);
+    }
+}
+
+void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
+    if (!screen(response) || mListener == nullptr) {
+        return;
+    }
+    const ClientCmdId command = response->getClientCmdId();
+    const bool isPublication = command == ClientCmdId::kPublishMyCap;
+    const bool isQuery = command == ClientCmdId::kGetContactCap || command == ClientCmdId::kGetContactListCap;
+    if (!isPublication && !isQuery && command != ClientCmdId::kReenableService) {
+        return;
+    }
+    const int64_t userData = fromUserData(response->getUserData());
+    const UceStatusCode status = convertToUceStatusCode(response->getResponseStatus());
+    mListener->onCmdStatus(userData, status);
+    if (status == UceStatusCode::kAccepted && (isPublication || isQuery)) {
+        (isPublication ? mPublishMap : mSubscriptionMap)[response->getRequestId()] = userData;
+    }
+}
+
+void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
+    if (!screen(indication) || mListener == nullptr) {
+        return;
+    }
+    const int64_t userData = userDataOf(indication->getRequestId());
+    switch (indication->GetIndType()) {
+        case IndicationType::kSipResponse:
+            handleSipResponse(*indication, userData);
+            break;
+        case IndicationType::kServiceAvailable:
+            handleAvailability(*indication);
+            break;
+        case IndicationType::kPublishTrigger: {
+            const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
+            IMS_LOG(kFlow, "%s::HandleIpcIndication received Trigger Type[%d]", kTag, trigger);
+            mListener->onPublishTrigger(trigger);
+            break;
+        }
+        case IndicationType::kNotify:
+            if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                HandleIncomingNotifyMsg(&notify, indication->getRequestId(), userData);
+            }
+            break;
+        case IndicationType::kUnpublishSent:
+            mListener->onUnpublishSent();
+            break;
+        case IndicationType::kRepublishResponse:
+            handleRepublishResponse(*indication, userData);
+            break;
+        default:
+            break;
+    }
+}
+
+int64_t ImsPresenceServiceImpl::userDataOf(uint32_t requestId) const {
+    for (const auto* requests : {&mPublishMap, &mSubscriptionMap}) {
+        if (const auto found = requests->find(requestId); found != requests->end()) {
+            return found->second;
+        }
+    }
+    return 0;
+}
+
+void ImsPresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indication, int64_t userData) {
+    const uint32_t requestId = indication.getRequestId();
+    IMS_LOG(kFlow, "%s::HandleIpcIndication::RCS_SIPRESPONSE_IND userData:[%ld] requestId:[%d]", kTag, userData,
+            static_cast<int>(requestId));
+    if (UCE_IND_SIPRESPONSERECEIVED record; indication.decodeIndicationData(record)) {
+        mListener->onSipResponseReceived(userData, sipResponseOf(record), record.value);
+        mPublishMap.erase(requestId);
+    }
+}
+
+void ImsPresenceServiceImpl::handleRepublishResponse(const RcsIpcIndication& indication, int64_t userData) {
+    const uint32_t requestId = indication.getRequestId();
+    IMS_LOG(kFlow, "%s::HandleIpcIndication::RCS_REPUBLISHRESPONSE_IND userData:[%ld] requestId:[%d]", kTag, userData,
+            static_cast<int>(requestId));
+    if (UCE_IND_SIPRESPONSERECEIVED record; indication.decodeIndicationData(record)) {
+        mListener->onRepublishResponse(userData, sipResponseOf(record));
+        constexpr uint16_t kSipOk = 200;
+        if (record.sipCode == kSipOk) {
+            mPublishMap.erase(requestId);
+        }
+    }
+}
+
+void ImsPresenceServiceImpl::handleAvailability(const RcsIpcIndication& indication) {
+    if (UCE_IND_SERVICEAVAILABLE record; indication.decodeIndicationData(record)) {
+        const bool available = record.status == UCE_IND_SERVICEAVAILABLE::Status::kAvailable;
+        mListener->onServiceStatus(available ? ServiceStatus::kAvailable : ServiceStatus::kUnavailable);
+    }
+}

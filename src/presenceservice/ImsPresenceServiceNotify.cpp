@@ -1,0 +1,263 @@
+// The per-slot service's way from an incoming NOTIFY to its listener, which gets the PIDF documents as text.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imsframework/ImsLog.h"
+#include "presenceservice/ImsPresenceServiceImpl.h"
+#include "sip_utility/src/sipMultipartmessagebody.h"
+
+using rcsuceaidlservice::SubscriptionInfo;
+using rcsuceaidlservice::SubscriptionState;
+using rcsuceaidlservice::SubscriptionStatus;
+using uce::NotifyKind;
+using uce::NotifyResult;
+using uce::SipCode;
+
+namespace {
+
+SipCode answerTo(NotifyResult result) {
+    switch (result) {
+        case NotifyResult::kHandled:
+            return SipCode::kOk;
+        case NotifyResult::kFailed:
+            return SipCode::kTemporarilyUnavailable;
+        case NotifyResult::kUndecodableList:
+            return SipCode::kAccepted;
+        case NotifyResult::kNoContentId:
+            return SipCode::kUnsupportedMediaType;
+        default:
+            return SipCode::kBadRequest;
+    }
+}
+
+// Nothing when `pidf` does not decode.
+std::optional<std::string> entityOf(const IMSPresenceXmlParser& parser, const std::string& pidf) {
+    const uce::DecodedPidf document(parser.decodePidfXml(pidf.c_str()));
+    return document ? std::optional<std::string>(document->entity) : std::nullopt;
+}
+
+}  // namespace
+
+// The PIDF parts of one list by their exact Content-ID. However many resources name a part, it is decoded once.
+class ImsPresenceServiceImpl::DocumentTable {
+public:
+    // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
+    DocumentTable(const IMSPresenceXmlParser& parser, const SipMultipartMessageBody* part) : mParser(parser) {
+        for (; part != nullptr; part = part->m_pNextMultipartMessage) {
+            add(*part);
+        }
+    }
+
+    SubscriptionInfo describe(const xrResourceInfo& resource) {
+        SubscriptionInfo info{.status = {static_cast<SubscriptionState>(resource.state), resource.reason}};
+        const auto found = mDocuments.find(resource.cid);
+        if (found == mDocuments.end()) {
+            return info;
+        }
+        Document& document = found->second;
+        info.pidf = document.text;
+        if (!document.isRead) {
+            document.entity = entityOf(mParser, info.pidf);
+            document.isRead = true;
+        }
+        if (document.entity) {
+            info.presentityUri = *document.entity;
+            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using presentity uri: %s", kTag, document.entity->c_str());
+        } else {
+            info.presentityUri = resource.uri;
+            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using rlmi uri: %s", kTag, resource.uri);
+        }
+        return info;
+    }
+
+private:
+    struct Document {
+        std::string_view text;
+        bool isRead = false;
+        std::optional<std::string> entity{};
+    };
+
+    void add(const SipMultipartMessageBody& part) {
+        const std::string_view text = uce::bodyOf(part);
+        if (text.empty()) {
+            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify found empty pMultipartMessage", kTag);
+            return;
+        }
+        const char* header = uce::contentIdOf(part);
+        if (header == nullptr || *header == '\0') {
+            IMS_LOG(kError, "%s::HandleMultiPartNotify Content-ID Header Value is NULL/empty", kTag);
+            return;
+        }
+        std::string contentId = header;
+        mDocuments[removeStartAndEndTagChar(contentId.data())].text = text;
+    }
+
+    const IMSPresenceXmlParser& mParser;
+    std::map<std::string, Document> mDocuments;
+};
+
+void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId,
+                                                     long userData) {
+    IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
+            static_cast<int>(requestId));
+    if (notify != nullptr) {
+        RespondIncomingNotify(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
+    }
+}
+
+NotifyResult ImsPresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId,
+                                                      long userData) {
+    if (!uce::hasWholeBody(notify)) {
+        return NotifyResult::kInvalidInput;
+    }
+    char* inflated = nullptr;
+    if (notify.isGzip != 0) {
+        const NotifyResult result =
+            ExtractGzipContent(reinterpret_cast<const char*>(notify.body.data()), notify.bodyLength, &inflated);
+        if (result != NotifyResult::kHandled) {
+            IMS_LOG(kError, "%s::HandleIncomingNotifyMsg ExtractGzipContent() failed!", kTag);
+            return result;
+        }
+    }
+    uce::NotifyBody body(notify, Malloced<char>(inflated));
+
+    const char* state = notify.subscriptionState.c_str();
+    const NotifyKind kind = GetContentType(notify.contentType.c_str());
+    IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg eContentType = [%d]", kTag, static_cast<int>(kind));
+    if (kind == NotifyKind::kSingleDocument) {
+        return HandlePidfNotify(state, body.text(), requestId, userData);
+    }
+    if (kind == NotifyKind::kList) {
+        if (SipMultipartMessageBody* root = body.split(notify.contentType.c_str())) {
+            return HandleMultiPartNotify(state, root, requestId, userData);
+        }
+        IMS_LOG(kError, "%s::HandleMultiPartNotify initSipMultipartMessageBodyUtilityObj() failed!", kTag);
+    }
+    return NotifyResult::kFailed;
+}
+
+NotifyResult ImsPresenceServiceImpl::ExtractGzipContent(const char* body, unsigned int length, char** text) {
+    const auto [result, size] = uce::inflateText(body, length, text);
+    if (result == NotifyResult::kInvalidInput) {
+        return result;
+    }
+    IMS_LOG(kFlow, "%s::ExtractGzipContent iUnzipContentLen = %d", kTag, static_cast<int>(size));
+    if (size == 0) {
+        IMS_LOG(kError, "%s::ExtractGzipContent DeCompressGzipData() failed", kTag);
+    } else if (result != NotifyResult::kHandled) {
+        IMS_LOG(kError, "%s::ExtractGzipContent malloc for pZipMsgBody failed!", kTag);
+    }
+    return result;
+}
+
+NotifyKind ImsPresenceServiceImpl::GetContentType(const char* contentType) {
+    return uce::classifyContentType(contentType);
+}
+
+NotifyResult ImsPresenceServiceImpl::HandlePidfNotify(const char* subscriptionState, const char* pidf,
+                                                      unsigned int requestId, long userData) {
+    IMS_LOG(kMilestone, "%s::HandlePidfNotify()", kTag);
+    std::vector<SubscriptionInfo> contacts(1);
+    SubscriptionInfo& contact = contacts.front();
+    unsigned short expires = 0;  // only logged
+    ParseSubscribeStatus(subscriptionState, contact.status, &expires);
+    contact.pidf = pidf == nullptr ? "" : pidf;
+    if (const auto entity = entityOf(mParser, contact.pidf)) {
+        contact.presentityUri = *entity;
+        IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
+    }
+    if (mListener) {
+        mListener->onSubscriptionInfoReceived(userData, contact.status, contacts, false);
+    }
+    forgetIfTerminated(contact.status, requestId);
+    return NotifyResult::kHandled;
+}
+
+NotifyResult ImsPresenceServiceImpl::HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root,
+                                                           unsigned int requestId, long userData) {
+    IMS_LOG(kMilestone, "%s::HandleMultiPartNotify()", kTag);
+    SubscriptionStatus status;
+    ParseSubscribeStatus(subscriptionState, status, nullptr);
+    if (root == nullptr || uce::bodyOf(*root).empty()) {
+        IMS_LOG(kError, "%s::HandleMultiPartNotify pMultipartMessage invalid!", kTag);
+        return NotifyResult::kInvalidInput;
+    }
+    const uce::DecodedRlmi list(mParser.decodeRlmiXml(std::string(uce::bodyOf(*root)).c_str()));
+    if (!list) {
+        IMS_LOG(kError, "%s::HandleMultiPartNotify decodeRlmiXml failed!", kTag);
+        return NotifyResult::kUndecodableList;
+    }
+    const unsigned parts = GetNumMultiPartMsg(root->m_pNextMultipartMessage);
+    IMS_LOG(kFlow, "%s::HandleMultiPartNotify # of pidfs = %d", kTag, static_cast<int>(parts));
+
+    DocumentTable documents(mParser, root->m_pNextMultipartMessage);
+    std::vector<SubscriptionInfo> batch;
+    for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
+         resource = resource->next) {
+        batch.push_back(documents.describe(*resource));
+        if (batch.size() == uce::kBatchSize || resource->next == nullptr) {
+            mListener->onSubscriptionInfoReceived(userData, status, batch, true);
+            batch.clear();
+        }
+    }
+    forgetIfTerminated(status, requestId);
+    return NotifyResult::kHandled;
+}
+
+void ImsPresenceServiceImpl::forgetIfTerminated(const SubscriptionStatus& status, unsigned int requestId) {
+    if (status.state == SubscriptionState::kTerminated) {
+        mSubscriptionMap.erase(requestId);
+    }
+}
+
+bool ImsPresenceServiceImpl::ParseSubscribeStatus(const char* header, SubscriptionStatus& status,
+                                                  unsigned short* expires) {
+    IMS_LOG(kMilestone, "%s::ParseSubscribeStatus() start", kTag);
+    if (header == nullptr || *header == '\0') {
+        IMS_LOG(kError, "%s::ParseSubscribeStatus pSubStateHeader is invalid", kTag);
+        return false;
+    }
+    const uce::SubscriptionHeader parsed = uce::readSubscriptionHeader(header);
+    status.state = static_cast<SubscriptionState>(parsed.state);
+    switch (status.state) {
+        case SubscriptionState::kActive:
+            IMS_LOG(kMilestone, "%s::ParseSubscribeStatus subStatus.state = ACTIVE", kTag);
+            break;
+        case SubscriptionState::kPending:
+            IMS_LOG(kMilestone, "%s::ParseSubscribeStatus subStatus.state = pending", kTag);
+            break;
+        case SubscriptionState::kTerminated:
+            IMS_LOG(kMilestone, "%s::ParseSubscribeStatus subStatus.state = Terminated", kTag);
+            break;
+        case SubscriptionState::kUnknown:
+            IMS_LOG(kError, "%s::ParseSubscribeStatus subStatus.state = UNKNOWN", kTag);
+            break;
+    }
+    if (parsed.expires && expires != nullptr) {
+        *expires = *parsed.expires;
+        IMS_LOG(kMilestone, "%s:: Expire time = [%d]", kTag, *expires);
+    }
+    if (parsed.reason) {
+        status.terminationReason = *parsed.reason;
+        IMS_LOG(kMilestone, "%s:: subStatus.terminationReason = %s", kTag, status.terminationReason.c_str());
+    }
+    return status.state != SubscriptionState::kUnknown;
+}
+
+void ImsPresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, NotifyResult result) {
+    uce::answerNotify(mProxy, mInstanceId, transactionId, answerTo(result));
+}
+
+char* ImsPresenceServiceImpl::removeStartAndEndTagChar(char* text) {
+    return uce::stripAngleBrackets(text);
+}
+
+unsigned ImsPresenceServiceImpl::GetNumMultiPartMsg(SipMultipartMessageBody* part) {
+    const unsigned count = uce::countParts(part);
+    IMS_LOG(kDetail, "GetNumMultiPartMsg()returns %d", static_cast<int>(count));
+    return count;
+}

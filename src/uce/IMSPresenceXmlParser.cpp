@@ -1,0 +1,239 @@
+#include "uce/IMSPresenceXmlParser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "uce/Capabilities.h"
+#include "uce/ServiceNames.h"
+#include "xml/inc/XMLPresence.h"
+#include "xml/inc/XMLResourceList.h"
+#include "xml/inc/XMLRlmi.h"
+
+namespace service = uce::service;
+
+const std::array<std::string_view, 24> supportedServiceIds{
+    service::kRcseDp,
+    service::kMmtel,
+    service::kImSession,
+    service::kChatSession,
+    service::kStoredGroupChat,
+    service::kFileTransfer,
+    service::kFileThumbnail,
+    service::kFileTransfer,
+    service::kFileOverHttp,
+    service::kStandaloneMessaging,
+    service::kGeoPullByFile,
+    service::kGeoPull,
+    service::kGeoPush,
+    service::kIpCall,
+    service::kIpVideoCallOnly,
+    service::kGeoSms,
+    service::kCallComposer,
+    service::kCallUnanswered,
+    service::kSharedMap,
+    service::kSharedSketch,
+    service::kChatbot,
+    service::kIsBot,
+    service::kStandaloneChatbot,
+    service::kCallComposer,
+};
+
+const char* const serviceDescTag = "service-description";
+const char* const servCapsTag = "servcaps";
+
+namespace {
+
+constexpr uint16_t kExtensionsRead = 2;
+constexpr size_t kShortestResourceUri = 5;
+
+// A text that the document does not give leaves the field alone.
+template <size_t Capacity>
+void copyGiven(char (&field)[Capacity], const Malloced<char>& text) {
+    if (text) {
+        uce::setField(field, text.get());
+    }
+}
+
+void copyFirstName(char (&field)[uce::kNameCapacity], const xml::OwnedList<xr_name>& names) {
+    if (const xr_name* name = names.at(0)) {
+        copyGiven(field, name->mValue);
+    }
+}
+
+// The later of the tuple's first two extensions that is named `tag`, or null. Only an `Extension` has that name.
+template <typename Extension>
+const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
+    const XMLElement* found = nullptr;
+    for (uint16_t i = 0; i < kExtensionsRead; ++i) {
+        const XMLElement* child = tuple.mExtensions.at(i);
+        if (child != nullptr && child->TagName() != nullptr && uce::equalsIgnoringCase(child->TagName(), tag)) {
+            found = child;
+        }
+    }
+    return static_cast<const Extension*>(found);
+}
+
+void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps) {
+    record.audio = caps.mAudio == xml::CapsFlag::kTrue ? 1 : 0;
+    record.video = caps.mVideo == xml::CapsFlag::kTrue ? 1 : 0;
+    if (caps.mDuplex && caps.mDuplex->mSupported && caps.mDuplex->mSupported->mFull) {
+        uce::setField(record.duplex, "full");
+    }
+}
+
+void copyTuples(xrRichPresenceNotifyIndvResource& document, const xml::OwnedList<xr_tuple>& tuples) {
+    // A record is over a hundred times the size of an empty tuple, so those get no room. `parseTuple` clears a record
+    // when it uses it.
+    size_t room = 0;
+    for (const xr_tuple* tuple : tuples) {
+        room += tuple->mExtensions.empty() ? 0 : 1;
+    }
+    if (room != 0) {
+        document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
+    }
+    for (xr_tuple* tuple : tuples) {
+        document.tupleCount += IMSPresenceXmlParser::parseTuple(document.tupleCount, tuple, &document);
+    }
+}
+
+}  // namespace
+
+IMSPresenceXmlParser::IMSPresenceXmlParser()
+    : mPresenceContext(std::make_unique<PresenceContext>()),
+      mResourceListsContext(std::make_unique<ResourceListsContext>()),
+      mResourceListsFactory(mResourceListsContext->createBinderFactory()),
+      mResourceListsWriter(mResourceListsContext->createMarshaller()) {
+    mResourceListsContext->createUnMarshaller();
+    mPresenceContext->createBinderFactory();
+    mPresenceContext->createMarshaller();
+    mPresenceContext->createUnMarshaller();
+}
+
+IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
+
+xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) const {
+    PresenceContext context;
+    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    if (!tree) {
+        return nullptr;
+    }
+    auto* document = uce::allocateRecord<xrRichPresenceNotifyIndvResource>();
+    if (document != nullptr && tree->mEntity) {
+        copyGiven(document->entity, tree->mEntity);
+        copyTuples(*document, tree->mTuples);
+    }
+    return document;
+}
+
+unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
+                                          xrRichPresenceNotifyIndvResource* doc) {
+    if (tuple == nullptr || tuple->mExtensions.empty() || doc == nullptr || doc->tuples == nullptr) {
+        return 0;
+    }
+    xrRichPresenceInfo& record = doc->tuples[index];
+    std::memset(&record, 0, sizeof record);
+    record.basicStatus = uce::BasicStatus::kClosed;
+
+    if (const auto* description = findExtension<xr_ns_oma_pres_service_description>(*tuple, serviceDescTag)) {
+        if (!serviceIdSupported(description->mServiceId.get(), description->mVersion.get())) {
+            return 0;
+        }
+        copyGiven(record.serviceId, description->mServiceId);
+        copyGiven(record.description, description->mDescription);
+        copyGiven(record.version, description->mVersion);
+    }
+    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(*tuple, servCapsTag)) {
+        copyServiceCaps(record, *caps);
+    }
+    copyGiven(record.timestamp, tuple->mTimestamp);
+    if (tuple->mContact) {
+        copyGiven(record.contact, tuple->mContact->mValue);
+    }
+    if (tuple->mStatus && tuple->mStatus->mBasic == xml::BasicStatus::kOpen) {
+        record.basicStatus = uce::BasicStatus::kOpen;
+    }
+    return 1;
+}
+
+bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char* /*version*/) {
+    if (serviceId == nullptr) {
+        return false;
+    }
+    return std::any_of(supportedServiceIds.begin(), supportedServiceIds.end(),
+                       [id = std::string_view(serviceId)](auto known) { return uce::equalsIgnoringCase(known, id); });
+}
+
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) const {
+    ListContext context;
+    const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
+    if (!tree || !tree->mUri || tree->mResources.empty()) {
+        return nullptr;
+    }
+    uce::DecodedRlmi list(uce::allocateRecord<xrRichPresenceNotifyList>());
+    if (!list) {
+        return nullptr;
+    }
+    uce::setField(list->uri, {tree->mUri.get(), std::strcspn(tree->mUri.get(), ";")});
+    list->version = tree->mVersion;
+    list->fullState = tree->mFullState;
+    copyFirstName(list->name, tree->mNames);
+
+    xrResourceInfo** tail = &list->resources;
+    for (xr_resource* resource : tree->mResources) {
+        Malloced<xrResourceInfo> info(uce::allocateRecord<xrResourceInfo>());
+        if (fillResourceInfo(resource, info.get()) != 0) {
+            *tail = info.release();
+            tail = &(*tail)->next;
+            ++list->resourceCount;
+        } else if (list->resourceCount == 0) {
+            return info ? nullptr : list.release();  // the first resource is refused, or there is no memory for it
+        }
+    }
+    return list.release();
+}
+
+unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourceInfo* info) {
+    if (resource == nullptr || info == nullptr || !resource->mUri ||
+        std::strlen(resource->mUri.get()) < kShortestResourceUri) {
+        return 0;
+    }
+    copyGiven(info->uri, resource->mUri);
+    copyFirstName(info->name, resource->mNames);
+    if (const xr_instance* instance = resource->mInstances.at(0)) {
+        copyGiven(info->instanceId, instance->mId);
+        if (instance->mState != xml::InstanceState::kNotGiven) {
+            info->state = static_cast<uce::ResourceState>(instance->mState);
+        }
+        copyGiven(info->reason, instance->mReason);
+        copyGiven(info->cid, instance->mCid);
+    }
+    return 1;
+}
+
+void IMSPresenceXmlParser::freePresenceNotifyList(xrRichPresenceNotifyList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    for (xrResourceInfo* resource = list->resources; resource != nullptr;) {
+        std::free(std::exchange(resource, resource->next));
+    }
+    std::free(list);
+}
+
+char* IMSPresenceXmlParser::encodeResListsXml(xrRichPresenceSubscribeList* list) {
+    if (list == nullptr || list->count == 0 || list->uris == nullptr) {
+        return nullptr;
+    }
+    auto members = std::make_unique<xr_listType>();
+    members->setNameValue(*list->listName != '\0' ? list->listName : "dummy-rfc5367");
+    for (uint32_t i = 0; i < list->count; ++i) {
+        auto entry = std::make_unique<xr_entryType>();
+        entry->mUri = xml::copyText(list->uris[i]);
+        if (!members->mChildren.append(std::move(entry))) {
+            return nullptr;
+        }
+    }
+    const std::unique_ptr<xr_resource_lists> root(mResourceListsFactory->CreateRootElement());
+    return root->mLists.append(std::move(members)) ? mResourceListsWriter->Marshall(root.get()) : nullptr;
+}

@@ -1,0 +1,182 @@
+#include "uce/NotifySteps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "imsframework/ImsLog.h"
+#include "modem/RcsIpcRequest.h"
+#include "modem/RcsProxy.h"
+#include "sip_utility/src/sipMultipartmessagebodyUtility.h"
+#include "sip_utility/src/xrSipHeader.h"
+#include "sip_utility/src/xrSipUtils.h"
+#include "uce/Capabilities.h"
+
+namespace uce {
+
+namespace {
+
+constexpr uint16_t kNotifyAnswerIpcId = 518;
+constexpr uint32_t kNotifyAnswerRequestId = 1;
+constexpr int kDecimal = 10;
+
+SubscriptionHeader::State stateNamed(std::string_view name) {
+    using State = SubscriptionHeader::State;
+    if (name == "active") {
+        return State::kActive;
+    }
+    if (name == "pending") {
+        return State::kPending;
+    }
+    return name == "terminated" ? State::kTerminated : State::kUnknown;
+}
+
+// What follows the first `key` in `text`, or null.
+const char* textAfter(const char* text, const char* key) {
+    const char* found = std::strstr(text, key);
+    return found == nullptr ? nullptr : found + std::strlen(key);
+}
+
+template <typename Unsigned>
+void appendLittleEndian(std::vector<unsigned char>& bytes, Unsigned value) {
+    for (size_t i = 0; i < sizeof value; ++i) {
+        bytes.push_back(static_cast<unsigned char>(value >> (i * CHAR_BIT)));
+    }
+}
+
+}  // namespace
+
+bool hasWholeBody(const UCE_IND_NOTIFYMSGRECEIVED& notify) {
+    if (notify.bodyLength > notify.body.size()) {
+        IMS_LOG(kError, "NOTIFY body length %u exceeds the %zu bytes received", notify.bodyLength, notify.body.size());
+        return false;
+    }
+    return true;
+}
+
+Inflation inflateText(const char* body, unsigned length, char** text) {
+    if (body == nullptr || length == 0 || length > UINT16_MAX || text == nullptr) {
+        return {NotifyResult::kInvalidInput, 0};
+    }
+    char* bytes = nullptr;
+    const unsigned size = DeCompressGzipData(body, static_cast<uint16_t>(length), &bytes);
+    char* terminated = size == 0 ? nullptr : static_cast<char*>(std::realloc(bytes, size_t{size} + 1));
+    if (terminated == nullptr) {
+        std::free(bytes);
+        return {NotifyResult::kFailed, size};
+    }
+    terminated[size] = '\0';
+    *text = terminated;
+    return {NotifyResult::kHandled, size};
+}
+
+NotifyKind classifyContentType(const char* contentType) {
+    if (contentType == nullptr) {
+        return NotifyKind::kUnknown;
+    }
+    if (std::strstr(contentType, "multipart/related") != nullptr) {
+        IMS_LOG(kDetail, "<PRESENCE STAGES> Enabler, Content Type is multipart/related");
+        return NotifyKind::kList;
+    }
+    if (std::strstr(contentType, "application/pidf+xml") != nullptr) {
+        IMS_LOG(kDetail, "<PRESENCE STAGES> Enabler, Content Type is application/pidf+xml");
+        return NotifyKind::kSingleDocument;
+    }
+    if (std::strstr(contentType, "application/rlmi+xml") != nullptr) {
+        IMS_LOG(kDetail, "<PRESENCE STAGES> Enabler, Content Type is application/rlmi+xml");
+        return NotifyKind::kList;
+    }
+    return NotifyKind::kUnknown;
+}
+
+NotifyBody::NotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, Malloced<char> inflated)
+    : mInflated(std::move(inflated)), mLength(mInflated ? std::strlen(mInflated.get()) : notify.bodyLength) {
+    if (!mInflated) {
+        mPlain.assign(notify.body.begin(), notify.body.end());
+    }
+}
+
+NotifyBody::~NotifyBody() {
+    if (mParser) {
+        IMS_LOG(kDetail, "SipMultipartMessageBodyUtility::deleting object %x", logAddress(mParser.get()));
+    }
+}
+
+SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
+    mParser = std::make_unique<SipMultipartMessageBodyUtility>();
+    IMS_LOG(kDetail, "SipMultipartMessageBodyUtility::creating new object %x", logAddress(mParser.get()));
+    // The parser keeps a copy, so the inflated text makes room for the documents to come.
+    const Malloced<char> inflated = std::move(mInflated);
+    char* bytes = inflated ? inflated.get() : mPlain.data();
+    return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(bytes), mLength, contentType);
+}
+
+unsigned countParts(const SipMultipartMessageBody* part) {
+    unsigned count = 0;
+    for (; part != nullptr; part = part->m_pNextMultipartMessage) {
+        ++count;
+    }
+    return count;
+}
+
+std::string_view bodyOf(const SipMultipartMessageBody& part) {
+    if (part.m_pMessageBody == nullptr) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(part.m_pMessageBody), part.m_iMessageBodyLen};
+}
+
+const char* contentIdOf(const SipMultipartMessageBody& part) {
+    for (SipHeader** header = part.m_ppSipHeaders; header != nullptr && *header != nullptr; ++header) {
+        if (equalsIgnoringCase((*header)->getName().getText(), "Content-ID")) {
+            return (*header)->getValue().getText();
+        }
+    }
+    return nullptr;
+}
+
+char* stripAngleBrackets(char* text) {
+    IMS_LOG(kDetail, "<Presence Parser>: removeStartAndEndTagChar");
+    if (text == nullptr || *text == '\0') {
+        return text;
+    }
+    char& last = text[std::strlen(text) - 1];
+    if (last == '>') {
+        last = '\0';
+    }
+    return *text == '<' ? text + 1 : text;
+}
+
+SubscriptionHeader readSubscriptionHeader(const char* header) {
+    SubscriptionHeader result;
+    result.state = stateNamed({header, std::strcspn(header, ";")});
+    if (const char* seconds = textAfter(header, "expires=")) {
+        result.expires = std::clamp<long>(std::strtol(seconds, nullptr, kDecimal), 0, UINT16_MAX);
+    }
+    if (const char* reason = textAfter(header, "reason=")) {
+        result.reason = std::string_view(reason).substr(0, kReasonCapacity - 1);
+    }
+    return result;
+}
+
+void answerNotify(RcsProxy& proxy, eInstanceID2 instance, uint32_t transactionId, SipCode code) {
+    IMS_LOG(kDetail, " UceProxy::RespondIncomingNotify tid[%d], ResponseCode[%d]", static_cast<int>(transactionId),
+            static_cast<int>(code));
+    std::vector<unsigned char> bytes;
+    appendLittleEndian(bytes, transactionId);
+    appendLittleEndian(bytes, static_cast<uint16_t>(code));
+
+    auto answer = std::make_unique<RcsIpcRequest>();
+    answer->setInstanceId(instance);
+    answer->setIpcID(kNotifyAnswerIpcId);
+    answer->setClientCmdId(ClientCmdId::kNotifyAnswer);
+    answer->setRequestId(kNotifyAnswerRequestId);
+    answer->setBufferLen(bytes.size());
+    answer->setBufferData(bytes);
+    IMS_LOG(kDetail, "UceProxy::RespondIncomingNotify | IPC Length %d", static_cast<int>(bytes.size()));
+    proxy.postIpcMessage(answer.release());
+}
+
+}  // namespace uce

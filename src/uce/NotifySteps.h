@@ -1,0 +1,106 @@
+// The steps of handling a NOTIFY that the per-SIM and the per-slot presence service share. Nothing here is shared
+// between calls, so any number of threads may each handle a NOTIFY of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "imsframework/Malloced.h"
+#include "modem/CapabilityMessages.h"
+#include "uce/PresenceRecords.h"
+
+class RcsProxy;
+class SipMultipartMessageBody;
+class SipMultipartMessageBodyUtility;
+
+namespace uce {
+
+// A list reaches a listener in batches of at most this many contacts.
+inline constexpr size_t kBatchSize = 100;
+// Of a termination reason, the NUL included.
+inline constexpr uint16_t kReasonCapacity = 300;
+
+enum class NotifyResult : unsigned {
+    kHandled = 0,
+    kFailed = 2,
+    kInvalidInput = 6,
+    kUndecodableList = 7,
+    kNoContentId = 13,
+    kTooManyParts = 14,
+};
+
+enum class SipCode : unsigned {
+    kOk = 200,
+    kAccepted = 202,
+    kBadRequest = 400,
+    kUnsupportedMediaType = 415,
+    kTemporarilyUnavailable = 480,
+};
+
+// The body.
+
+// False, with a log line, when the record announces more bytes than it carries.
+bool hasWholeBody(const UCE_IND_NOTIFYMSGRECEIVED& notify);
+
+struct Inflation {
+    NotifyResult result;
+    unsigned size;  // 0 unless the bytes did inflate
+};
+
+// On success `*text` holds the inflated bytes and a NUL, for the caller to `free`.
+Inflation inflateText(const char* body, unsigned length, char** text);
+
+// A bare RLMI document counts as a list without PIDF parts.
+NotifyKind classifyContentType(const char* contentType);
+
+// Owns the text of one NOTIFY and, once it is split, its parts.
+class NotifyBody {
+public:
+    // The text is `inflated`, or a copy of the record's bytes if that is null. Needs `hasWholeBody(notify)`.
+    NotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, Malloced<char> inflated);
+    ~NotifyBody();
+
+    // Until `split`.
+    const char* text() const { return mInflated ? mInflated.get() : mPlain.c_str(); }
+
+    // The first part, or null for a malformed body. Call it once.
+    SipMultipartMessageBody* split(const char* contentType);
+
+private:
+    Malloced<char> mInflated;
+    std::string mPlain;
+    unsigned mLength;
+    // Not the process-wide instance: another service may be splitting a body on another thread.
+    std::unique_ptr<SipMultipartMessageBodyUtility> mParser;
+};
+
+// The parts.
+
+// `part` and those after it on its level.
+unsigned countParts(const SipMultipartMessageBody* part);
+// Empty for a part without body.
+std::string_view bodyOf(const SipMultipartMessageBody& part);
+// The value of the first Content-ID header, or null.
+const char* contentIdOf(const SipMultipartMessageBody& part);
+// Skips one leading '<' and cuts one trailing '>' off `text`.
+char* stripAngleBrackets(char* text);
+
+// The Subscription-State header (RFC 6665). It points into the text it was read from.
+struct SubscriptionHeader {
+    enum class State : int32_t { kActive = 0, kPending = 1, kTerminated = 2, kUnknown = 3 };
+
+    State state = State::kUnknown;
+    std::optional<uint16_t> expires;         // the nearest value that fits
+    std::optional<std::string_view> reason;  // runs to the end of the header, or until `kReasonCapacity` is used up
+};
+
+SubscriptionHeader readSubscriptionHeader(const char* header);
+
+// Has the modem answer the NOTIFY of `transactionId`.
+void answerNotify(RcsProxy& proxy, eInstanceID2 instance, uint32_t transactionId, SipCode code);
+
+}  // namespace uce

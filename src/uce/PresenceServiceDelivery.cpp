@@ -1,0 +1,196 @@
+// The per-SIM service's way from a collector full of decoded documents to its listeners.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imsframework/ImsLog.h"
+#include "uce/Capabilities.h"
+#include "uce/PresenceServiceImpl.h"
+
+using uce::NotifyKind;
+using uceaidlservice::IPresenceListener;
+using uceaidlservice::PresResInfo;
+using uceaidlservice::PresRlmiInfo;
+using uceaidlservice::PresSubscriptionState;
+using uceaidlservice::PresTupleInfo;
+
+namespace {
+
+std::vector<PresenceTupleWrapper> wrapTuples(const xrPresenceNotifyDocument& document) {
+    std::vector<PresenceTupleWrapper> wrappers;
+    PresenceTupleWrapper::populatePresTupleWrapperArray(wrappers, document.tuples, document.tupleCount);
+    return wrappers;
+}
+
+// Pairs each resource of a list with the first document whose Content-ID is its cid, without regard to case.
+// However many resources name a document, it is converted once.
+class Pairing {
+public:
+    explicit Pairing(const xrPresenceEnNotify& collector) {
+        for (const xrResourceInfo* resource = collector.list->resources; resource != nullptr;
+             resource = resource->next) {
+            ++mByCid[uce::lowerCased(resource->cid)].usesLeft;
+        }
+        for (const xrPresenceNotifyDocument* document = collector.documents; document != nullptr;
+             document = document->next) {
+            const auto found = mByCid.find(uce::lowerCased(document->contentId));
+            if (found != mByCid.end() && found->second.document == nullptr) {
+                found->second.document = document;
+            }
+        }
+    }
+
+    // Once for each resource of the list.
+    PresResInfo describe(const xrResourceInfo& resource) {
+        PresResInfo info{resource.uri, resource.name, static_cast<PresSubscriptionState>(resource.state),
+                         resource.instanceId, resource.reason};
+        Entry& entry = mByCid[uce::lowerCased(resource.cid)];
+        const xrPresenceNotifyDocument* document = entry.document;
+        if (document != nullptr) {
+            IMS_LOG(kDetail, "multipart content-id [%s] with length %d", document->contentId,
+                    static_cast<int>(std::strlen(document->contentId)));
+            IMS_LOG(kDetail, "resource list content-id [%s] with length %d", resource.cid,
+                    static_cast<int>(std::strlen(resource.cid)));
+            IMS_LOG(kDetail, "bPiDfAvailable = TRUE");
+            info.presentityUri = document->entity;
+            info.tuples = takeTuples(entry);
+        }
+        IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, Resource [%s] has [%d] tuples", resource.uri,
+                document == nullptr ? 0 : static_cast<int>(document->tupleCount));
+        return info;
+    }
+
+private:
+    struct Entry {
+        const xrPresenceNotifyDocument* document = nullptr;
+        unsigned usesLeft = 0;
+        std::optional<std::vector<PresTupleInfo>> tuples;
+    };
+
+    static std::vector<PresTupleInfo> takeTuples(Entry& entry) {
+        if (!entry.tuples) {
+            std::vector<PresenceTupleWrapper> wrappers = wrapTuples(*entry.document);
+            entry.tuples = PresenceTupleWrapper::getHidlVec(wrappers);
+        }
+        if (--entry.usesLeft == 0) {
+            return std::move(*entry.tuples);
+        }
+        return *entry.tuples;
+    }
+
+    std::map<std::string, Entry> mByCid;  // a tree, because a sender could pick ids that collide in a hash table
+};
+
+}  // namespace
+
+void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
+                                                    const char* subscriptionState) {
+    if (collector == nullptr) {
+        return;
+    }
+    PresSubscriptionState state = PresSubscriptionState::kTerminated;
+    unsigned short expires = 0;
+    char reason[uce::kReasonCapacity] = "";
+    IMS_LOG(kDetail, "PRESENCE ALERT> ::Subscription-state:[%s]",
+            subscriptionState == nullptr ? "" : subscriptionState);
+    if (!imspParseSubscibeStatus(subscriptionState, &state, &expires, reason, sizeof reason)) {
+        IMS_LOG(kDetail, " PRESENCE ALERT> ::IMSP_Helper_SendNotifyInd  Fail to parse Subscription-state, status=[%d]",
+                static_cast<int>(state));
+    }
+
+    const xrRichPresenceNotifyList* list = collector->list;
+    if (collector->kind == NotifyKind::kSingleDocument && collector->documents != nullptr) {
+        IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_APP_PIDF");
+        xrPresenceNotifyDocument& document = *collector->documents;
+        std::vector<PresenceTupleWrapper> wrappers = wrapTuples(document);
+        IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
+        NotifyListener_ContactCapInfoReceived(document.entity, wrappers);
+    } else if (collector->kind == NotifyKind::kList && list != nullptr && list->resourceCount != 0) {
+        IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_MULTIPART");
+        if (*reason != '\0') {
+            IMS_LOG(kDetail, " copy a terminated reason..");
+        }
+        deliverList(*collector, {.uri = list->uri,
+                                 .version = static_cast<int32_t>(list->version),
+                                 .fullState = list->fullState != 0,
+                                 .name = list->name,
+                                 .requestId = static_cast<int32_t>(requestId),
+                                 .subscriptionState = state,
+                                 .expires = expires,
+                                 .terminatedReason = reason});
+    } else {
+        IMS_LOG(kDetail, "PresenceServiceImpl IMSP_Helper_SendNotifyInd Unknown Content type[%d]",
+                static_cast<int>(collector->kind));
+    }
+}
+
+void PresenceServiceImpl::deliverList(const xrPresenceEnNotify& collector, PresRlmiInfo listInfo) {
+    Pairing pairing(collector);
+    std::vector<PresResInfo> batch;
+    size_t delivered = 0;
+    for (const xrResourceInfo* resource = collector.list->resources; resource != nullptr; resource = resource->next) {
+        batch.push_back(pairing.describe(*resource));
+        if (batch.size() == uce::kBatchSize || resource->next == nullptr) {
+            IMS_LOG(kDetail, "Notifying ListContactCapInfoReceived: [%d]-[%d] of [%d]", static_cast<int>(delivered),
+                    static_cast<int>(delivered + std::min(batch.size(), uce::kBatchSize - 1)),
+                    static_cast<int>(collector.list->resourceCount));
+            NotifyListener_ContactListCapInfoReceived(&listInfo, &batch);
+            delivered += batch.size();
+            batch.clear();
+        }
+    }
+}
+
+bool PresenceServiceImpl::imspParseSubscibeStatus(const char* header, PresSubscriptionState* state,
+                                                  unsigned short* expires, char* reason, unsigned short reasonSize) {
+    IMS_LOG(kDetail, "<PresenceServiceImpl> imspParseSubscibeStatus() start");
+    if (header == nullptr || *header == '\0' || state == nullptr) {
+        IMS_LOG(kError, "<PresenceServiceImpl> Either pContext or pReturnState is null.");
+        return false;
+    }
+    const uce::SubscriptionHeader parsed = uce::readSubscriptionHeader(header);
+    *state = static_cast<PresSubscriptionState>(parsed.state);
+    switch (*state) {
+        case PresSubscriptionState::kActive:
+            IMS_LOG(kDetail, "<PresenceServiceImpl> SubscibeStatus = active");
+            break;
+        case PresSubscriptionState::kPending:
+            IMS_LOG(kDetail, "<PresenceServiceImpl> SubscibeStatus = pending");
+            break;
+        case PresSubscriptionState::kTerminated:
+            IMS_LOG(kDetail, "<PresenceServiceImpl> SubscibeStatus = Terminated");
+            break;
+        case PresSubscriptionState::kUnknown:
+            IMS_LOG(kError, "<PresenceServiceImpl> Unknown subsribe status = %d", static_cast<int>(*state));
+            break;
+    }
+    if (parsed.expires && expires != nullptr) {
+        *expires = *parsed.expires;
+        IMS_LOG(kDetail, "<PresenceServiceImpl> Expires Time = [%d]", *expires);
+    }
+    if (parsed.reason && reason != nullptr && reasonSize != 0) {
+        const size_t length = parsed.reason->copy(reason, reasonSize - 1);
+        reason[length] = '\0';
+        IMS_LOG(kDetail, "<PresenceServiceImpl> pTerminatedReason: %s , len: %d", reason, static_cast<int>(length));
+    }
+    return *state != PresSubscriptionState::kUnknown;
+}
+
+void PresenceServiceImpl::NotifyListener_ContactCapInfoReceived(char* entity,
+                                                                std::vector<PresenceTupleWrapper>& wrappers) {
+    const std::string presentityUri = entity;
+    const std::vector<PresTupleInfo> tuples = PresenceTupleWrapper::getHidlVec(wrappers);
+    mlistnerlist.forEach(
+        [&](IPresenceListener& listener) { listener.onContactCapInfoReceived(presentityUri, tuples); });
+}
+
+void PresenceServiceImpl::NotifyListener_ContactListCapInfoReceived(PresRlmiInfo* list,
+                                                                    std::vector<PresResInfo>* resources) {
+    mlistnerlist.forEach(
+        [&](IPresenceListener& listener) { listener.onListContactCapInfoReceived(*list, *resources); });
+}

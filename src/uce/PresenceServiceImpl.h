@@ -1,0 +1,113 @@
+// Capability discovery by presence for one SIM.
+//
+// The root service and the client share it. AIDL methods run on binder threads, post at most one request and return;
+// listeners hear the results on the modem's delivery thread. The proxy and the loop outlive it.
+#pragma once
+
+#include "aidl/uceaidlservice/Presence.h"
+#include "uce/IMSPresenceXmlParser.h"
+#include "uce/NotifySteps.h"
+#include "uce/PresCapWrapper.h"
+#include "uce/PresenceTupleWrapper.h"
+#include "uce/SimService.h"
+
+class PresServiceEvents final : public uce::ListenerEvent<uceaidlservice::IPresenceListener> {
+public:
+    static constexpr const char* kName = "PresServiceEvents";
+
+    PresServiceEvents(int64_t service, int64_t client, Type change,
+                      std::shared_ptr<uceaidlservice::IPresenceListener> added = nullptr)
+        : ListenerEvent(kName, service, client, change, std::move(added)) {}
+};
+
+class PresenceServiceImpl final : public uceaidlservice::BnPresenceService,
+                                  public uce::SimService<uceaidlservice::IPresenceListener> {
+public:
+    using Listener = uceaidlservice::IPresenceListener;
+    using UceStatus = uceaidlservice::UceStatus;
+
+    PresenceServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop);
+    ~PresenceServiceImpl() override;
+
+    ndk::ScopedAStatus addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
+                                   int64_t clientHandle, UceStatus* status) override;
+    ndk::ScopedAStatus getContactCapability(int64_t serviceHandle, const std::string& contactUri, int64_t userData,
+                                            UceStatus* status) override;
+    ndk::ScopedAStatus getContactListCapability(int64_t serviceHandle, const std::vector<std::string>& contactUris,
+                                                int64_t userData, UceStatus* status) override;
+    ndk::ScopedAStatus publishCapability(int64_t serviceHandle, const uceaidlservice::PresenceCapabilityInfo& info,
+                                         int64_t userData, UceStatus* status) override;
+    ndk::ScopedAStatus reEnableService(int64_t serviceHandle, int64_t userData, UceStatus* status) override;
+    ndk::ScopedAStatus removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) override;
+    ndk::ScopedAStatus setNewFeatureTag(int64_t serviceHandle, const uceaidlservice::FeatureDesc& featureDesc,
+                                        const uceaidlservice::PresServiceInfo& info, int64_t userData,
+                                        UceStatus* status) override;
+
+    void NotifyIpcResponse(RcsIpcResponse* response) override;
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
+    void handleEvent(std::shared_ptr<ImsEvent> event) override;
+
+    // On the RCS main thread. Every listener hears anew whether the service is available.
+    void addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener, int64_t clientHandle,
+                     uce::ListenerOrigin fromCreate);
+
+    // Delivers what the NOTIFY carries to the listeners, then answers it: exactly once, whatever it holds. Nothing of
+    // it is kept.
+    void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId);
+
+    // Its steps. The documents gather in a collector, which is delivered when none is pending any more.
+
+    // The caller releases `*text` with `free`.
+    static uce::NotifyResult imspExtractGzipContent(const char* body, unsigned int length, char** text);
+    static uce::NotifyKind imspGetContentType(const char* contentType);
+    uce::NotifyResult imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
+                                                SipMultipartMessageBody* root);
+    uce::NotifyResult imspHandleRlmiNotify(int unused, xrPresenceEnNotify* collector, const char* rlmi);
+    uce::NotifyResult imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
+                                           xrPresenceEnNotify* collector, const char* pidf, const char* contentId);
+    // Moves the tuples of `document` to the collector.
+    uce::NotifyResult IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
+                                                        const char* contentId,
+                                                        xrRichPresenceNotifyIndvResource* document,
+                                                        xrPresenceEnNotify* collector);
+    void IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
+                                   const char* subscriptionState);
+    // Whether the state is a known one. What the header does not give is not written.
+    static bool imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
+                                        unsigned short* expires, char* reason, unsigned short reasonSize);
+    static void FreeNotifyData(xrPresenceEnNotify* collector);
+    void RespondIncomingNotify(unsigned int transactionId, uce::SipCode sipCode);
+    static char* removeStartAndEndTagChar(char* text);
+    static unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
+
+private:
+    UceStatus publishCapabilityInternal(int64_t serviceHandle, const PresCapWrapper& caps, int64_t userData);
+    // False when something is too long for the record.
+    static bool FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_IPC_PUBLISHMYCAP& record);
+    static bool FillPresServiceInfo(const std::string& featureTag, const uceaidlservice::PresServiceInfo& info,
+                                    RCS_IPC_PRES_SERVICE_INFO& record);
+
+    void HandleIpcResponse(RcsIpcResponse* response);
+    void HandleIpcIndication(RcsIpcIndication* indication);
+    void handleSipResponse(const RcsIpcIndication& indication);
+    static uceaidlservice::PresCmdId GetPresenceClientCommandID(ClientCmdId modemCmd);
+    static uceaidlservice::PresPublishTriggerType mapToHidlUceTriggerType(int32_t modemTrigger);
+
+    void TriggerServiceCreatedCb(int64_t serviceHandle);
+    void notifyListenersCmdStatus(const uceaidlservice::PresCmdStatus& status);
+    void notifyListenersOnPublishTrigger(uceaidlservice::PresPublishTriggerType trigger);
+    void notifyListenersOnSipResponseReceived(const uceaidlservice::PresSipResponse& response);
+    void notifyListenersOnUnpublishSent();
+    void NotifyListener_ContactCapInfoReceived(char* entity, std::vector<PresenceTupleWrapper>& wrappers);
+    void NotifyListener_ContactListCapInfoReceived(uceaidlservice::PresRlmiInfo* list,
+                                                   std::vector<uceaidlservice::PresResInfo>* resources);
+
+    uce::SipCode handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
+    uce::NotifyResult collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root);
+    uce::NotifyResult collectDocuments(const char* subscriptionState, unsigned int requestId,
+                                       xrPresenceEnNotify& collector, const SipMultipartMessageBody* part);
+    void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector);
+    void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo);
+
+    const IMSPresenceXmlParser mParser;
+};

@@ -1,0 +1,292 @@
+// The per-SIM service's way from an incoming NOTIFY to a collector full of decoded documents, and to the answer.
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "imsframework/ImsLog.h"
+#include "sip_utility/src/sipMultipartmessagebody.h"
+#include "uce/PresenceServiceImpl.h"
+
+using uce::NotifyKind;
+using uce::NotifyResult;
+using uce::SipCode;
+
+namespace {
+
+struct CollectorDeleter {
+    void operator()(xrPresenceEnNotify* collector) const { PresenceServiceImpl::FreeNotifyData(collector); }
+};
+using Collector = std::unique_ptr<xrPresenceEnNotify, CollectorDeleter>;
+
+// Null without memory.
+Collector makeCollector(NotifyKind kind) {
+    Collector collector(uce::allocateRecord<xrPresenceEnNotify>());
+    if (collector) {
+        collector->kind = kind;
+    }
+    return collector;
+}
+
+SipCode answerToList(NotifyResult result) {
+    switch (result) {
+        case NotifyResult::kHandled:
+            return SipCode::kOk;
+        case NotifyResult::kUndecodableList:
+            return SipCode::kAccepted;
+        case NotifyResult::kNoContentId:
+            return SipCode::kUnsupportedMediaType;
+        case NotifyResult::kTooManyParts:
+            return SipCode::kBadRequest;
+        default:
+            return SipCode::kTemporarilyUnavailable;
+    }
+}
+
+void logBody(const std::string& body) {
+    IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() has length %d ", static_cast<int>(body.size()));
+    IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", body.c_str());
+}
+
+// Empty when the part has none.
+std::string readContentId(const SipMultipartMessageBody& part) {
+    const char* value = uce::contentIdOf(part);
+    if (value != nullptr && *value != '\0') {
+        IMS_LOG(kDetail, "Content-ID Header is present");
+        IMS_LOG(kDetail, "Content-ID = %s", value);
+        return value;
+    }
+    if (value != nullptr) {
+        IMS_LOG(kDetail, "But, Content-ID Header Value is NULL");
+    }
+    IMS_LOG(kDetail, "Content-ID Header Value is not found.");
+    return {};
+}
+
+}  // namespace
+
+void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
+    IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
+    if (notify != nullptr) {
+        RespondIncomingNotify(notify->transactionId, handleNotifyBody(*notify, requestId));
+    }
+}
+
+SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId) {
+    if (!uce::hasWholeBody(notify)) {
+        return SipCode::kBadRequest;
+    }
+    char* inflated = nullptr;
+    if (notify.isGzip != 0 && imspExtractGzipContent(reinterpret_cast<const char*>(notify.body.data()),
+                                                     notify.bodyLength, &inflated) != NotifyResult::kHandled) {
+        IMS_LOG(kError, "<PRESENCE ALERT> imspExtractGzipContent() failed!");
+        return SipCode::kTemporarilyUnavailable;
+    }
+    uce::NotifyBody body(notify, Malloced<char>(inflated));
+
+    const char* state = notify.subscriptionState.c_str();
+    const NotifyKind kind = imspGetContentType(notify.contentType.c_str());
+    IMS_LOG(kError, "<PRESENCE ALERT> eContentType is: %d", static_cast<int>(kind));
+    if (kind == NotifyKind::kList) {
+        IMS_LOG(kError, "pMultiPartUtility not null | dlsym SipMultipartMessageBodyUtility successful");
+        SipMultipartMessageBody* root = body.split(notify.contentType.c_str());
+        if (root == nullptr) {
+            return SipCode::kBadRequest;
+        }
+        IMS_LOG(kError, "pMultipartMessage not null");
+        return answerToList(imspHandleMultiPartNotify(state, requestId, root));
+    }
+    if (const Collector collector = kind == NotifyKind::kSingleDocument ? makeCollector(kind) : nullptr) {
+        collector->documentsPending = 1;
+        if (imspHandlePidfNotify(state, requestId, collector.get(), body.text(), nullptr) == NotifyResult::kHandled) {
+            return SipCode::kOk;
+        }
+        IMS_LOG(kError, "<PRESENCE ALERT> imspHandlePidfNotify() failed!");
+    }
+    return SipCode::kTemporarilyUnavailable;
+}
+
+NotifyResult PresenceServiceImpl::imspExtractGzipContent(const char* body, unsigned int length, char** text) {
+    const auto [result, size] = uce::inflateText(body, length, text);
+    if (result == NotifyResult::kInvalidInput) {
+        return result;
+    }
+    IMS_LOG(kDetail, "<PRESENCE ALERT> imspExtractGzipContent() zip content length %d", static_cast<int>(length));
+    IMS_LOG(kDetail, "<PRESENCE ALERT> imspExtractGzipContent() unzip content length %d", static_cast<int>(size));
+    if (size == 0) {
+        IMS_LOG(kError, "DeCompressGzipData() failed");
+    } else if (result != NotifyResult::kHandled) {
+        IMS_LOG(kError, "<PRESENCE ALERT> imspExtractGzipContent() Memory allocation failure");
+    }
+    return result;
+}
+
+NotifyKind PresenceServiceImpl::imspGetContentType(const char* contentType) {
+    return uce::classifyContentType(contentType);
+}
+
+NotifyResult PresenceServiceImpl::imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
+                                                            SipMultipartMessageBody* root) {
+    IMS_LOG(kDetail, "imspHandleMultiPartNotify");
+    const Collector collector = makeCollector(NotifyKind::kList);
+    NotifyResult result = collectList(collector.get(), root);
+    if (result == NotifyResult::kHandled) {
+        result = collectDocuments(subscriptionState, requestId, *collector, root->m_pNextMultipartMessage);
+    } else {
+        IMS_LOG(kDetail, "Calling imspHandleRlmiNotify() failed");
+    }
+    IMS_LOG(kDetail, "imspHandleMultiPartNotify() returns %d", static_cast<int>(result));
+    return result;
+}
+
+NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root) {
+    if (root == nullptr) {
+        IMS_LOG(kError, "<PRESENCE ALERT> imspHandleIncomingNotify could not get the preamble content");
+        return NotifyResult::kNoContentId;
+    }
+    if (collector == nullptr) {
+        IMS_LOG(kError, "malloc for enNotifyList failed!");
+        return NotifyResult::kFailed;
+    }
+    const std::string rlmi(uce::bodyOf(*root));
+    if (rlmi.empty()) {
+        return NotifyResult::kFailed;
+    }
+    logBody(rlmi);
+
+    const unsigned documents = imspGetNumMultiPartMsg(root->m_pNextMultipartMessage);
+    IMS_LOG(kDetail, "IMSPresenceEnabler::imspHandleMultiPartNotify: numOfMultiPartMsgLeft: [%d] ",
+            static_cast<int>(documents));
+    if (documents > UINT16_MAX) {
+        IMS_LOG(kError, "imspHandleMultiPartNotify() refuses a list of %u parts", documents);
+        return NotifyResult::kTooManyParts;
+    }
+    collector->documentsPending = documents;
+    return imspHandleRlmiNotify(0, collector, rlmi.c_str());
+}
+
+NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState, unsigned int requestId,
+                                                   xrPresenceEnNotify& collector, const SipMultipartMessageBody* part) {
+    if (collector.documentsPending == 0) {
+        IMS_LOG(kDetail, "No PIDF in the multipart document! Send 200 response and indication to UI");
+        IMSP_Helper_SendNotifyInd(&collector, requestId, subscriptionState);
+    }
+    std::string pidf;  // one buffer for all parts
+    for (; part != nullptr; part = part->m_pNextMultipartMessage) {
+        bool added = false;
+        if (part->m_pMessageBody != nullptr) {
+            std::string header = readContentId(*part);
+            if (header.empty()) {
+                return NotifyResult::kNoContentId;
+            }
+            const char* contentId = removeStartAndEndTagChar(header.data());
+            IMS_LOG(kDetail, "Content-ID = %s", contentId);
+            pidf = uce::bodyOf(*part);
+            logBody(pidf);
+            added = imspHandlePidfNotify(subscriptionState, requestId, &collector, pidf.c_str(), contentId) ==
+                    NotifyResult::kHandled;
+            IMS_LOG(kDetail, "pCurrMultipartMessage = 0x%x; m_pNextMultipartMessage = 0x%x", logAddress(part),
+                    logAddress(part->m_pNextMultipartMessage));
+        }
+        if (!added) {
+            // One contact's unusable document must not hold back the others.
+            countDownDocuments(subscriptionState, requestId, collector);
+        }
+    }
+    return NotifyResult::kHandled;
+}
+
+NotifyResult PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnNotify* collector,
+                                                       const char* rlmi) {
+    if (collector == nullptr || rlmi == nullptr || *rlmi == '\0') {
+        IMS_LOG(kError, "imspHandleRlmiNotify() invalid param ");
+        return NotifyResult::kInvalidInput;
+    }
+    collector->list = mParser.decodeRlmiXml(rlmi);
+    if (collector->list == nullptr) {
+        IMS_LOG(kError, "imspHandleRlmiNotify() PresenceParserToNotifyResource() returned FALSE!");
+        return NotifyResult::kUndecodableList;
+    }
+    return NotifyResult::kHandled;
+}
+
+NotifyResult PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
+                                                       xrPresenceEnNotify* collector, const char* pidf,
+                                                       const char* contentId) {
+    IMS_LOG(kDetail, "imspHandlePidfNotify()");
+    if (collector == nullptr || pidf == nullptr || *pidf == '\0') {
+        IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
+        return NotifyResult::kInvalidInput;
+    }
+    const uce::DecodedPidf document(mParser.decodePidfXml(pidf));
+    if (!document) {
+        IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
+        return NotifyResult::kFailed;
+    }
+    IMS_LOG(kDetail, "<PRESENCE ALERT> calling IMSP_Helper_AddResourceInfoToList() to send notify indication");
+    return IMSP_Helper_AddResourceInfoToList(subscriptionState, requestId, contentId, document.get(), collector);
+}
+
+NotifyResult PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState,
+                                                                    unsigned int requestId, const char* contentId,
+                                                                    xrRichPresenceNotifyIndvResource* document,
+                                                                    xrPresenceEnNotify* collector) {
+    if (document == nullptr || collector == nullptr) {
+        IMS_LOG(kError, "IMSP_Helper_AddResourceInfoToList Input data NULL");
+        return NotifyResult::kInvalidInput;
+    }
+    IMS_LOG(kDetail, "IMSP_Helper_AddResourceInfoToList");
+    const bool isFirst = collector->documents == nullptr;
+    auto* node = uce::allocateRecord<xrPresenceNotifyDocument>();
+    if (node == nullptr) {
+        IMS_LOG_TEXT(kError, isFirst ? "IMSP_Helper_AddResourceInfoToList m_head Malloc Failed"
+                                     : "IMSP_Helper_AddResourceInfoToList destTravelNode Malloc Failed");
+        return NotifyResult::kFailed;
+    }
+    node->tuples = std::exchange(document->tuples, nullptr);
+    node->tupleCount = std::exchange(document->tupleCount, 0);
+    uce::setField(node->entity, document->entity);
+    if (collector->kind == NotifyKind::kList && contentId != nullptr) {
+        uce::setField(node->contentId, contentId);
+    }
+    (isFirst ? collector->documents : collector->lastDocument->next) = node;
+    collector->lastDocument = node;
+    ++collector->documentsAdded;
+    countDownDocuments(subscriptionState, requestId, *collector);
+    return NotifyResult::kHandled;
+}
+
+void PresenceServiceImpl::countDownDocuments(const char* subscriptionState, unsigned int requestId,
+                                             xrPresenceEnNotify& collector) {
+    if (--collector.documentsPending == 0) {
+        IMSP_Helper_SendNotifyInd(&collector, requestId, subscriptionState);
+    }
+}
+
+void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
+    if (collector == nullptr) {
+        return;
+    }
+    IMSPresenceXmlParser::freePresenceNotifyList(collector->list);
+    for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
+        std::free(document->tuples);
+        std::free(std::exchange(document, document->next));
+    }
+    std::free(collector);
+}
+
+void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, SipCode sipCode) {
+    uce::answerNotify(mProxy, mInstanceId, transactionId, sipCode);
+}
+
+char* PresenceServiceImpl::removeStartAndEndTagChar(char* text) {
+    return uce::stripAngleBrackets(text);
+}
+
+unsigned PresenceServiceImpl::imspGetNumMultiPartMsg(SipMultipartMessageBody* part) {
+    const unsigned count = uce::countParts(part);
+    IMS_LOG(kDetail, "imspGetNumMultiPartMsg()returns %d", static_cast<int>(count));
+    return count;
+}

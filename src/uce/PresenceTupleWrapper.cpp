@@ -1,0 +1,85 @@
+#include "uce/PresenceTupleWrapper.h"
+
+#include <optional>
+#include <string_view>
+
+#include "imsframework/ImsLog.h"
+#include "uce/Capabilities.h"
+#include "uce/ServiceNames.h"
+
+using uceaidlservice::PresTupleInfo;
+
+namespace {
+
+std::string_view botVersionOf(std::string_view serviceVersion) {
+    if (serviceVersion == uce::service::kVersion1) {
+        return "#=1";
+    }
+    return serviceVersion == uce::service::kVersion2 ? "#=2" : "";
+}
+
+}  // namespace
+
+PresenceTupleWrapper::PresenceTupleWrapper(const xrRichPresenceInfo* record) {
+    IMS_LOG(kDetail, "PresenceTupleWrapper constr()");
+    if (record == nullptr) {
+        IMS_LOG(kError, "PresenceTupleWrapper constr() Invalid Param");
+        return;
+    }
+    if (const auto capability = uce::capabilityOfTuple(*record)) {
+        mFeatureTag = uce::kCapabilityTable[*capability].featureTag;
+    }
+    if (isChatbotService()) {
+        mVersion = botVersionOf(record->version);
+    }
+    mContact = record->contact;
+    mTimestamp = record->timestamp;
+}
+
+PresenceTupleWrapper::PresenceTupleWrapper(const PresTupleInfo& info)
+    : mFeatureTag(info.featureTag), mContact(info.contactUri), mTimestamp(info.timestamp), mVersion(info.version) {}
+
+bool PresenceTupleWrapper::isChatbotService() const {
+    return mFeatureTag == uce::tag::kChatbot || mFeatureTag == uce::tag::kStandaloneChatbot;
+}
+
+void PresenceTupleWrapper::get(PresTupleInfo& info) const {
+    info.featureTag = mFeatureTag;
+    info.contactUri = mContact;
+    info.timestamp = mTimestamp;
+    if (isChatbotService()) {
+        info.version = uce::botVersionTag(mVersion);
+        IMS_LOG(kMilestone, "PresenceTupleWrapper::get full string: %s", info.version.c_str());
+    }
+}
+
+void PresenceTupleWrapper::populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out,
+                                                         const xrRichPresenceInfo* records, unsigned short count) {
+    IMS_LOG(kFlow, "PresenceTupleWrapper::populatePresTupleWrapperArray called");
+    out.reserve(out.size() + count);
+    std::optional<size_t> chatbotIndex;
+    std::optional<size_t> chatbotSaIndex;
+    for (size_t i = 0; i < count; ++i) {
+        PresenceTupleWrapper tuple(&records[i]);
+        if (tuple.isChatbotService()) {
+            std::optional<size_t>& first = tuple.mFeatureTag == uce::tag::kChatbot ? chatbotIndex : chatbotSaIndex;
+            if (first) {
+                PresenceTupleWrapper& merged = out[*first];
+                merged.mVersion.append(",").append(tuple.mVersion);
+                IMS_LOG(kMilestone, "PresenceTupleWrapper::populatePresTupleWrapperArray %s version updated to: %s",
+                        merged.mFeatureTag.c_str(), merged.mVersion.c_str());
+                continue;
+            }
+            first = out.size();
+        }
+        out.push_back(std::move(tuple));
+    }
+}
+
+std::vector<PresTupleInfo> PresenceTupleWrapper::getHidlVec(std::vector<PresenceTupleWrapper>& wrappers) {
+    std::vector<PresTupleInfo> infos(wrappers.size());
+    for (size_t i = 0; i < wrappers.size(); ++i) {
+        wrappers[i].get(infos[i]);
+    }
+    return infos;
+}

@@ -1,0 +1,65 @@
+#include "uce/SlotService.h"
+
+#include <array>
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "imsframework/StatusCodes.h"
+
+using rcsuceaidlservice::ServiceStatus;
+using rcsuceaidlservice::UceStatusCode;
+
+namespace uce {
+
+UceStatusCode SlotService::convertToUceStatusCode(unsigned short status) {
+    static constexpr std::array kTable{-1, 1, 0, 0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10};
+    return lookUpStatus(kTable, status, UceStatusCode::kOther);
+}
+
+SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy)
+    : ModemClient(tag, slot, proxy), mUceVersion(proxy.mUceVersion.load()) {}
+
+bool SlotService::screen(RcsIpcResponse* response) {
+    IMS_LOG(kFlow, "%s::HandleIpcResponse", mTag);
+    if (!accept(response, mUceVersion)) {
+        return false;
+    }
+    IMS_LOG(kMilestone, "%s::HandleIpcResponse userData:[%ld] requestId:[%d]", mTag,
+            fromUserData(response->getUserData()), static_cast<int>(response->getRequestId()));
+    if (response->getClientCmdId() != ClientCmdId::kUceVersion) {
+        return true;
+    }
+    IMS_LOG(kFlow, "%s::HandleIpcResponse got Presence version", mTag);
+    if (const auto version = decodeVersion(*response)) {
+        mUceVersion = *version;
+        IMS_LOG(kFlow, "%s::Got Presence version %d", mTag, static_cast<int>(*version));
+    }
+    return false;
+}
+
+bool SlotService::screen(RcsIpcIndication* indication) const {
+    if (indication != nullptr) {
+        IMS_LOG(kFlow, "%s::HandleIpcIndication[%d]", mTag, static_cast<int>(indication->GetIndType()));
+    }
+    return accept(indication, mUceVersion);
+}
+
+ServiceStatus SlotService::initialStatus(RCS_SERVICE_ENABLER_TYPE enabler) const {
+    if (mProxy.IsServiceAvailable(mInstanceId, enabler)) {
+        IMS_LOG(kFlow, "%s::initialize Service is available", mTag);
+        return ServiceStatus::kAvailable;
+    }
+    IMS_LOG(kFlow, "%s::initialize Service is unavailable", mTag);
+    return ServiceStatus::kUnavailable;
+}
+
+void SlotManager::admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created) {
+    const auto post = [&] { mLoop->postToQueue(this, created); };
+    if (params.listener != nullptr) {
+        mClients.watch(params.slotId, *params.listener, post);
+    } else {
+        post();
+    }
+}
+
+}  // namespace uce

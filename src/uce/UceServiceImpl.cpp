@@ -1,0 +1,272 @@
+// The root service's client, and the life of the per-SIM services.
+
+#include "uce/UceServiceImpl.h"
+
+#include "imsframework/ModemValues.h"
+
+using uce::reply;
+using uceaidlservice::IUceListener;
+using uceaidlservice::UceStatusCode;
+using EventType = UceServiceEvent::Type;
+
+std::atomic<UceServiceImpl*> UceServiceImpl::m_pUceService = nullptr;
+
+UceServiceImpl::UceServiceImpl(DaemonBase* loop, RcsProxy& proxy, bool singleReg)
+    : RcsRespIndListener(Kind::kCapabilities),
+      ImsEventBase(loop),
+      mDeathRecipient(AIBinder_DeathRecipient_new(destroyServicesForCookie)),
+      mProxy(proxy),
+      mSingleReg(singleReg) {
+    IMS_LOG(kMilestone, "%s: ctor of uceserviceimpl", kTag);
+    m_pUceService = this;
+    if (!mSingleReg) {
+        mProxy.AddListener(this);
+    }
+}
+
+UceServiceImpl::~UceServiceImpl() {
+    IMS_LOG(kMilestone, "%s: dtor of uceserviceimpl", kTag);
+    mProxy.RemoveListener(this);
+    mDeathRecipient.reset();  // waits for a notice that is using m_pUceService
+    m_pUceService = nullptr;
+}
+
+void UceServiceImpl::postEvent(EventType type, const localCbObj& data) {
+    // A death notice can come while the last reference is being dropped.
+    if (auto self = ref()) {
+        const auto event = std::make_shared<UceServiceEvent>(type);
+        event->setData(data);
+        postKeepingAlive(std::move(self), event);
+    }
+}
+
+void UceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
+    const auto* change = eventAs<UceServiceEvent>(event);
+    if (change == nullptr) {
+        return;
+    }
+    switch (change->type) {
+        case EventType::kPresenceCreated:
+            PresServiceCreatedCb(change->data);
+            break;
+        case EventType::kDestroyPresence:
+            removePresenceService(change->data.serviceHandle);
+            break;
+        case EventType::kOptionsCreated:
+            IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log from the event before optioncreated", kTag);
+            IMS_LOG(kFlow, "%s:OPTIONS_CREATED arg is not null in event", kTag);
+            OptionServiceCreatedCb(change->data);
+            IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log from the event after optioncreated", kTag);
+            break;
+        case EventType::kDestroyOptions:
+            removeOptionsService(change->data.serviceHandle);
+            break;
+        case EventType::kListenerAdded:
+            notifyCurrentStatus();
+            break;
+        case EventType::kClientDied:
+            handleShimDied();
+            break;
+    }
+}
+
+// The client
+
+std::shared_ptr<IUceListener> UceServiceImpl::uceListener() const {
+    const std::lock_guard lock(mListenerLock);
+    return mUceListener;
+}
+
+void UceServiceImpl::setUceListener(std::shared_ptr<IUceListener> listener) {
+    const std::lock_guard lock(mListenerLock);
+    mUceListener.swap(listener);  // the earlier one is released after the lock
+}
+
+ndk::ScopedAStatus UceServiceImpl::addUceListener(const std::shared_ptr<IUceListener>& listener, UceStatus* status) {
+    if (listener == nullptr) {
+        IMS_LOG(kError, "%s:addUceListener without a listener", kTag);
+        return reply(status, UceStatusCode::kFailure);
+    }
+    constexpr long kCookie = 1;  // the death of any listener ends every service, so there is nothing to tell apart
+    IMS_LOG(kFlow, "%s:UceServiceImpl linking to death listener[%x], cookie[%ld]", kTag, logAddress(listener.get()),
+            kCookie);
+    IMS_LOG(kMilestone, "%s:UceServiceImpl linking to death listener[%x], cookie[%ld]", kTag,
+            logAddress(listener.get()), kCookie);
+    setUceListener(listener);
+    if (AIBinder_linkToDeath(listener->asBinder().get(), mDeathRecipient.get(), toUserData(kCookie)) ==
+        STATUS_DEAD_OBJECT) {
+        handleClientDied(toUserData(kCookie));  // it died during its own call, and no notice will come
+    }
+    postEvent(EventType::kListenerAdded);
+    return reply(status, UceStatusCode::kSuccess);
+}
+
+void UceServiceImpl::destroyServicesForCookie(void* cookie) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl destroyServicesForCookie cookie[%ld] start", kTag, fromUserData(cookie));
+    if (UceServiceImpl* service = m_pUceService) {
+        service->handleClientDied(cookie);
+    }
+}
+
+void UceServiceImpl::handleClientDied(void* cookie) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl destroyServicesForCookie cookie[%ld] start", kTag, fromUserData(cookie));
+    postEvent(EventType::kClientDied);
+}
+
+void UceServiceImpl::handleShimDied() {
+    IMS_LOG(kFlow, "%s:UceServiceImpl handleSimDied", kTag);
+    setUceListener(nullptr);
+    for (const auto& [handle, service] : mPresenceServices.takeAll()) {
+        service->DeInit();
+    }
+    for (const auto& [handle, service] : mOptionsServices.takeAll()) {
+        OptionServiceDestroyed({.instanceId = service->instanceId()});
+        service->DeInit();
+    }
+}
+
+// Creating services
+
+// Success when services can be made; otherwise the refusal, which is logged with one of the two texts.
+UceStatusCode UceServiceImpl::checkCreation(const char* singleRegText, const char* modemNotReadyText) const {
+    if (mSingleReg) {
+        IMS_LOG_TEXT(kError, singleRegText, kTag);
+        return UceStatusCode::kNotSupported;
+    }
+    if ((mProxy.getSupportedRcsService() & kSupportsCapabilityExchange) == 0) {
+        IMS_LOG_TEXT(kError, modemNotReadyText, kTag);
+        return UceStatusCode::kFailure;
+    }
+    return UceStatusCode::kSuccess;
+}
+
+ndk::ScopedAStatus UceServiceImpl::createOptionsService(
+    const std::shared_ptr<uceaidlservice::IOptionsListener>& listener, int64_t clientHandle, const std::string& iccId,
+    UceStatus* status) {
+    const UceStatusCode verdict = checkCreation("%s:createOptionsService Not Supported as IMS Single reg Enabled",
+                                                "%s:createOptionsService_2_3 Modem not ready/supported");
+    if (verdict != UceStatusCode::kSuccess) {
+        return reply(status, verdict);
+    }
+    const eInstanceID2 instance = mProxy.GetInstIdForIccId(iccId.c_str());
+    IMS_LOG(kMilestone, "%s: createOptionsService %d instId is", kTag, static_cast<int>(instance));
+    if (instance == kUnknownInstance) {
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const auto service = make<OptionsServiceImpl>(instance, mProxy, mLoop);
+    IMS_LOG(kFlow, "%s:createOptionsService start", kTag);
+    const int64_t handle = mOptionsServices.add(service);
+
+    IMS_LOG(kFlow, "%s:createoptionService Posting to HoxThread", kTag);
+    IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log before the event call", kTag);
+    postEvent(EventType::kOptionsCreated, {.optionsListener = listener,
+                                           .clientHandle = clientHandle,
+                                           .serviceHandle = handle,
+                                           .optionsService = service,
+                                           .instanceId = instance});
+    IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log after the event call", kTag);
+    IMS_LOG(kFlow, "%s:createOptionsService End serviceHandle[%ld]", kTag, handle);
+    return reply(status, UceStatusCode::kSuccess);
+}
+
+ndk::ScopedAStatus UceServiceImpl::createPresenceService(
+    const std::shared_ptr<uceaidlservice::IPresenceListener>& listener, int64_t clientHandle, const std::string& iccId,
+    UceStatus* status) {
+    const UceStatusCode verdict = checkCreation("%s:createPresenceService Not Supported as IMS Single reg Enabled",
+                                                "%s:createPresenceService_2_3 Modem not ready/supported");
+    if (verdict != UceStatusCode::kSuccess) {
+        return reply(status, verdict);
+    }
+    const eInstanceID2 instance = mProxy.GetInstIdForIccId(iccId.c_str());
+    if (instance == kUnknownInstance) {
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const auto service = make<PresenceServiceImpl>(instance, mProxy, mLoop);
+    IMS_LOG(kFlow, "%s:createPresenceService start", kTag);
+    const int64_t handle = mPresenceServices.add(service);
+
+    IMS_LOG(kFlow, "%s:createPresenceService Posting to HoxThread", kTag);
+    postEvent(EventType::kPresenceCreated, {.presenceListener = listener,
+                                            .clientHandle = clientHandle,
+                                            .serviceHandle = handle,
+                                            .presenceService = service,
+                                            .instanceId = instance});
+    IMS_LOG(kFlow, "%s:createPresenceService End, serviceHandle[%ld]", kTag, handle);
+    return reply(status, UceStatusCode::kSuccess);
+}
+
+// A death that was queued first has taken the service out of its table by now; it is then not announced.
+void UceServiceImpl::OptionServiceCreatedCb(const localCbObj& created) {
+    if (created.optionsService == nullptr || created.optionsService != mOptionsServices.find(created.serviceHandle)) {
+        IMS_LOG(kFlow, "%s:OptionsServiceCreatedCb pOptionsimpl is null", kTag);
+        return;
+    }
+    IMS_LOG(kFlow, "%s:OptionsServiceCreatedCb Triggering ServiceCreatedCallback", kTag);
+    mProxy.NotifyModemOptionsClientStatus(created.instanceId, uce::kOptionsClientPresent);
+    if (created.optionsListener == nullptr) {
+        IMS_LOG(kFlow, "%s:cbobj.optionsListener is null", kTag);
+        return;
+    }
+    created.optionsService->addlistener(created.serviceHandle, created.optionsListener, created.clientHandle,
+                                        uce::ListenerOrigin::kFromCreate);
+}
+
+void UceServiceImpl::PresServiceCreatedCb(const localCbObj& created) {
+    if (created.presenceService == nullptr ||
+        created.presenceService != mPresenceServices.find(created.serviceHandle)) {
+        return;
+    }
+    IMS_LOG(kFlow, "%s:PresServiceCreatedCb Triggering ServiceCreatedCallback", kTag);
+    if (created.presenceListener != nullptr) {
+        created.presenceService->addListener(created.serviceHandle, created.presenceListener, created.clientHandle,
+                                             uce::ListenerOrigin::kFromCreate);
+    }
+}
+
+ndk::ScopedAStatus UceServiceImpl::getOptionsService(int64_t serviceHandle,
+                                                     std::shared_ptr<uceaidlservice::IOptionsService>* service) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl: getOptionsService input [%ld]", kTag, serviceHandle);
+    *service = mOptionsServices.find(serviceHandle);
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus UceServiceImpl::getPresenceService(int64_t serviceHandle,
+                                                      std::shared_ptr<uceaidlservice::IPresenceService>* service) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl: getPresenceService input [%ld]", kTag, serviceHandle);
+    *service = mPresenceServices.find(serviceHandle);
+    return ndk::ScopedAStatus::ok();
+}
+
+// Destroying services
+
+ndk::ScopedAStatus UceServiceImpl::destroyOptionsService(int64_t serviceHandle) {
+    IMS_LOG(kFlow, "%s:destroyOptionsService: for SubId[%d], svcHandle[%ld]", kTag, 0, serviceHandle);
+    postEvent(EventType::kDestroyOptions, {.serviceHandle = serviceHandle});
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus UceServiceImpl::destroyPresenceService(int64_t serviceHandle) {
+    postEvent(EventType::kDestroyPresence, {.serviceHandle = serviceHandle});
+    return ndk::ScopedAStatus::ok();
+}
+
+void UceServiceImpl::removeOptionsService(int64_t serviceHandle) {
+    IMS_LOG(kMilestone, "%s: serviceHandle is %ld", kTag, serviceHandle);
+    if (const auto service = mOptionsServices.take(serviceHandle)) {
+        OptionServiceDestroyed({.instanceId = service->instanceId()});
+        service->DeInit();
+    }
+}
+
+void UceServiceImpl::OptionServiceDestroyed(const localCbObj& destroyed) {
+    mProxy.NotifyModemOptionsClientStatus(destroyed.instanceId, uce::kOptionsClientGone);
+}
+
+void UceServiceImpl::removePresenceService(int64_t serviceHandle) {
+    if (const auto service = mPresenceServices.take(serviceHandle)) {
+        IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService %d serviceHandle",
+                static_cast<int>(serviceHandle));
+        IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService");
+        service->DeInit();
+    }
+}

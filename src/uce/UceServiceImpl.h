@@ -1,0 +1,112 @@
+// The root of capability discovery outside single-registration mode. It tells one client for which SIMs the service
+// is up, makes the per-SIM services, and ends them all when the client dies.
+//
+// There is one at a time; the proxy and the loop outlive it. AIDL methods run on binder threads and leave the calling
+// of listeners to the RCS main thread; modem messages come on the delivery thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "aidl/uceaidlservice/Root.h"
+#include "binder/DeathRecipient.h"
+#include "uce/OptionsServiceImpl.h"
+#include "uce/PresenceServiceImpl.h"
+#include "uce/ServiceTable.h"
+
+// One change of the service tables, on its way to the RCS main thread. What the change does not need stays empty.
+struct localCbObj {
+    std::shared_ptr<uceaidlservice::IPresenceListener> presenceListener{};
+    std::shared_ptr<uceaidlservice::IOptionsListener> optionsListener{};
+    int64_t clientHandle = 0;
+    int64_t serviceHandle = 0;
+    std::shared_ptr<PresenceServiceImpl> presenceService{};
+    std::shared_ptr<OptionsServiceImpl> optionsService{};
+    eInstanceID2 instanceId = 0;
+};
+
+class UceServiceEvent final : public ImsEvent {
+public:
+    static constexpr const char* kName = "UceServiceEvent";
+    enum class Type : uint8_t {
+        kPresenceCreated = 1,
+        kDestroyPresence = 2,
+        kOptionsCreated = 3,
+        kDestroyOptions = 4,
+        kListenerAdded = 6,
+        kClientDied = 7,
+    };
+
+    explicit UceServiceEvent(Type change) : ImsEvent(kName), type(change) {}
+
+    void setData(const localCbObj& change) { data = change; }
+
+    localCbObj data;
+    Type type;
+};
+
+class UceServiceImpl final : public uceaidlservice::BnUceService, public RcsRespIndListener, public ImsEventBase {
+public:
+    using UceStatus = uceaidlservice::UceStatus;
+
+    // With `singleReg` it hears nothing from the modem and makes no services.
+    UceServiceImpl(DaemonBase* loop, RcsProxy& proxy, bool singleReg);
+    ~UceServiceImpl() override;
+
+    ndk::ScopedAStatus addUceListener(const std::shared_ptr<uceaidlservice::IUceListener>& listener,
+                                      UceStatus* status) override;
+    // The listener learns the new service's handle from its created callback.
+    ndk::ScopedAStatus createOptionsService(const std::shared_ptr<uceaidlservice::IOptionsListener>& listener,
+                                            int64_t clientHandle, const std::string& iccId, UceStatus* status) override;
+    ndk::ScopedAStatus createPresenceService(const std::shared_ptr<uceaidlservice::IPresenceListener>& listener,
+                                             int64_t clientHandle, const std::string& iccId,
+                                             UceStatus* status) override;
+    ndk::ScopedAStatus destroyOptionsService(int64_t serviceHandle) override;
+    ndk::ScopedAStatus destroyPresenceService(int64_t serviceHandle) override;
+    ndk::ScopedAStatus getOptionsService(int64_t serviceHandle,
+                                         std::shared_ptr<uceaidlservice::IOptionsService>* service) override;
+    ndk::ScopedAStatus getPresenceService(int64_t serviceHandle,
+                                          std::shared_ptr<uceaidlservice::IPresenceService>* service) override;
+
+    void NotifyIpcResponse(RcsIpcResponse* response) override;
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
+    void handleEvent(std::shared_ptr<ImsEvent> event) override;
+
+private:
+    static constexpr const char* kTag = "UceServiceImpl";
+
+    void postEvent(UceServiceEvent::Type type, const localCbObj& data = {});
+    std::shared_ptr<uceaidlservice::IUceListener> uceListener() const;
+    void setUceListener(std::shared_ptr<uceaidlservice::IUceListener> listener);
+
+    // The life of the services.
+    uceaidlservice::UceStatusCode checkCreation(const char* singleRegText, const char* modemNotReadyText) const;
+    void PresServiceCreatedCb(const localCbObj& created);
+    void OptionServiceCreatedCb(const localCbObj& created);
+    void removePresenceService(int64_t serviceHandle);
+    void removeOptionsService(int64_t serviceHandle);
+    void OptionServiceDestroyed(const localCbObj& destroyed);
+    static void destroyServicesForCookie(void* cookie);
+    void handleClientDied(void* cookie);
+    void handleShimDied();
+
+    // The status of the SIMs. The three handlers return what the listener is to hear of the indication's SIM.
+    using StatusChange = std::optional<uceaidlservice::UceStatusCode>;
+    StatusChange handleServiceAvailable(const RcsIpcIndication& indication);
+    StatusChange handleServiceDown(const RcsIpcIndication& indication);
+    StatusChange handleInstanceStatus(const RcsIpcIndication& indication);
+    void notifyStatusDownForActiveSubs();
+    void notifyCurrentStatus();
+
+    static std::atomic<UceServiceImpl*> m_pUceService;
+
+    mutable std::mutex mListenerLock;  // guards mUceListener
+    std::shared_ptr<uceaidlservice::IUceListener> mUceListener;
+    ndk::ScopedAIBinder_DeathRecipient mDeathRecipient;
+    uce::ServiceTable<PresenceServiceImpl> mPresenceServices;
+    uce::ServiceTable<OptionsServiceImpl> mOptionsServices;
+    RcsProxy& mProxy;
+    std::array<std::atomic<bool>, kInstanceCount> mInstanceCreated{};
+    const bool mSingleReg;
+};

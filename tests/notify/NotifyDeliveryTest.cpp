@@ -1,0 +1,215 @@
+#include "notify/NotifyFixture.h"
+#include "uce/ServiceNames.h"
+
+namespace {
+
+using sample::contactPidf;
+using sample::contactUri;
+using sample::pidfPart;
+using sample::resource;
+using Texts = std::vector<std::string>;
+
+class NotifyDelivery : public NotifyFixture {
+protected:
+    // The presentity of each contact in the one delivery that `client` has had.
+    template <typename Client>
+    static Texts presentities(const std::shared_ptr<Client>& client) {
+        const auto deliveries = client->deliveries.take();
+        EXPECT_EQ(deliveries.size(), 1U);
+        Texts uris;
+        for (const auto& delivery : deliveries) {
+            for (const auto& contact : delivery.contacts) {
+                uris.push_back(contact.presentityUri);
+            }
+        }
+        return uris;
+    }
+
+    static sample::Part root(const std::string& resources) { return sample::rlmiPart(sample::rlmi(resources)); }
+};
+
+TEST_F(NotifyDelivery, BringsOneDocumentAsTuplesPerSimAndAsTextPerSlot) {
+    const std::string pidf = contactPidf("tel:+15550100");
+    const auto second = ndk::SharedRefBase::make<SimClient>();
+    uceaidlservice::UceStatus status;
+    simService->addListener(0, second, 2, &status);
+    loop.drain();
+    auto notify = sample::gzipNotify(sample::kPidfType, pidf);
+    notify.subscriptionState = "pending;reason=probation";
+    expectBothAccept(notify);
+
+    const auto sim = simClient->deliveries.take().at(0);
+    EXPECT_FALSE(sim.isList);
+    EXPECT_EQ(sim.contacts.at(0).presentityUri, "tel:+15550100");
+    const auto& tuples = sim.contacts.at(0).tuples;
+    ASSERT_EQ(tuples.size(), sample::kTuplesPerContact);
+    EXPECT_EQ(tuples.front().featureTag, uce::tag::kMmtelVideo);
+    EXPECT_EQ(tuples.back().version, "+g.gsma.rcs.botversion=\"#=2\"");
+    EXPECT_EQ(presentities(second), Texts{"tel:+15550100"});
+
+    const auto slot = slotClient->deliveries.take().at(0);
+    EXPECT_FALSE(slot.isList);
+    ASSERT_EQ(slot.contacts.size(), 1U);
+    EXPECT_EQ(slot.contacts[0].pidf, pidf);
+    EXPECT_EQ(slot.contacts[0].presentityUri, "tel:+15550100");
+    for (const auto& reported : {slot.status, slot.contacts[0].status}) {
+        EXPECT_EQ(reported.state, rcsuceaidlservice::SubscriptionState::kPending);
+        EXPECT_EQ(reported.terminationReason, "probation");
+    }
+}
+
+TEST_F(NotifyDelivery, BringsALongListInBatchesWithEachContactsOwnDocument) {
+    std::vector<sample::Part> parts = sample::listParts(250);
+    std::reverse(parts.begin() + 1, parts.end());
+    expectBothAccept(listNotify(parts));
+
+    const auto sim = simClient->deliveries.take();
+    const auto slot = slotClient->deliveries.take();
+    ASSERT_EQ(sim.size(), 3U);
+    ASSERT_EQ(slot.size(), 3U);
+    size_t contact = 0;
+    for (size_t batch = 0; batch < 3; ++batch) {
+        const size_t size = batch < 2 ? 100 : 50;
+        EXPECT_TRUE(sim[batch].isList && slot[batch].isList);
+        EXPECT_EQ(sim[batch].list.uri, sample::kListUri);
+        ASSERT_EQ(sim[batch].contacts.size(), size);
+        ASSERT_EQ(slot[batch].contacts.size(), size);
+        for (size_t i = 0; i < size; ++i) {
+            const std::string uri = contactUri(contact++);
+            const uceaidlservice::PresResInfo& info = sim[batch].contacts[i];
+            ASSERT_EQ(info.tuples.size(), sample::kTuplesPerContact);
+            ASSERT_EQ((Texts{info.resourceUri, info.presentityUri, info.tuples.back().contactUri}), Texts(3, uri));
+            ASSERT_EQ(slot[batch].contacts[i].presentityUri, uri);
+            ASSERT_EQ(slot[batch].contacts[i].pidf, contactPidf(uri) + "\r\n");
+        }
+    }
+    for (const char* range : {"[0]-[99] of [250]", "[100]-[199] of [250]", "[200]-[250] of [250]"}) {
+        EXPECT_TRUE(log.contains(std::string("Notifying ListContactCapInfoReceived: ") + range)) << range;
+    }
+    EXPECT_EQ(log.count("multipart content-id"), 250U);
+}
+
+TEST_F(NotifyDelivery, SendsNoEmptyBatchAfterAFullOne) {
+    expectBothAccept(listNotify({sample::listParts(100).front()}));
+    EXPECT_EQ(presentities(simClient), Texts(100, ""));
+    EXPECT_EQ(presentities(slotClient), Texts(100, ""));
+}
+
+TEST_F(NotifyDelivery, DescribesTheListAndItsResources) {
+    expectBothAccept(listNotify({root(R"(<resource uri="tel:+15550100"><name>Ann</name>
+                                         <instance id="i1" state="terminated" reason="noresource"/></resource>)")}));
+    const auto sim = simClient->deliveries.take().at(0);
+    EXPECT_EQ(sim.list.name, "Friends");
+    EXPECT_EQ(sim.list.version, 1);
+    EXPECT_TRUE(sim.list.fullState);
+    EXPECT_EQ(sim.list.requestId, 77);
+    const uceaidlservice::PresResInfo& info = sim.contacts.at(0);
+    EXPECT_EQ((Texts{info.resourceUri, info.name, info.instanceId, info.reason}),
+              (Texts{"tel:+15550100", "Ann", "i1", "noresource"}));
+    EXPECT_EQ(info.instanceState, uceaidlservice::PresSubscriptionState::kTerminated);
+
+    const auto slot = slotClient->deliveries.take().at(0);
+    EXPECT_EQ(slot.status.state, rcsuceaidlservice::SubscriptionState::kActive);
+    EXPECT_EQ(slot.contacts.at(0).status.state, rcsuceaidlservice::SubscriptionState::kTerminated);
+    EXPECT_EQ(slot.contacts.at(0).status.terminationReason, "noresource");
+    EXPECT_EQ(slot.contacts.at(0).pidf, "");
+}
+
+TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
+    expectBothAccept(listNotify({
+        root(resource("tel:1", "case") + resource("tel:2", "twice") + resource("tel:3", "header") +
+             resource("tel:4", "missing")),
+        pidfPart("CASE", contactPidf("other-case")),
+        pidfPart("twice", contactPidf("first")),
+        pidfPart("twice", contactPidf("last")),
+        {"Content: <case>\r\ncontent-id: header\r\nContent-ID: <missing>\r\n", contactPidf("any-case-header")},
+    }));
+    EXPECT_EQ(presentities(simClient), (Texts{"other-case", "first", "any-case-header", ""}));
+    EXPECT_EQ(presentities(slotClient), (Texts{"", "last", "any-case-header", ""}));
+}
+
+TEST_F(NotifyDelivery, KeepsTheOtherContactsWhenADocumentIsUnusable) {
+    for (const char* unusable : {"", "<presence>"}) {
+        for (const size_t index : {0, 1}) {
+            std::vector<sample::Part> parts = sample::listParts(2);
+            parts[1 + index].body = unusable;
+            expectBothAccept(listNotify(parts));
+
+            Texts expected{contactUri(0), contactUri(1)};
+            EXPECT_EQ(presentities(slotClient), expected);  // the resource's own uri stands in
+            expected[index].clear();
+            EXPECT_EQ(presentities(simClient), expected);
+        }
+    }
+}
+
+TEST_F(NotifyDelivery, WorksOnASharedDocumentOnce) {
+    const auto notify = listNotify({root(resource("tel:1", "c") + resource("tel:2", "c") + resource("tel:3", "c")),
+                                    pidfPart("c", contactPidf("shared"))});
+    EXPECT_EQ(answer(kSim, notify), 200);
+    EXPECT_EQ(log.count("populatePresTupleWrapperArray called"), 1U);
+    const auto sim = simClient->deliveries.take().at(0);
+    for (const auto& contact : sim.contacts) {
+        EXPECT_EQ(contact.tuples.size(), sample::kTuplesPerContact);
+    }
+
+    // The XML reader logs as it goes, so equal counts mean that each service read the same documents as often.
+    const size_t readerLines = log.count("XrSingleElementList::Add");
+    ASSERT_GT(readerLines, 0U);
+    log.clear();
+    EXPECT_EQ(answer(kSlot, notify), 200);
+    EXPECT_EQ(log.count("XrSingleElementList::Add"), readerLines);
+    EXPECT_EQ(presentities(slotClient), Texts(3, "shared"));
+}
+
+TEST_F(NotifyDelivery, ReadsTheSubscriptionState) {
+    const struct {
+        std::string header;
+        int simState;
+        int slotState;
+        int expires;
+        std::string reason;
+    } cases[] = {
+        {"active;expires=600", 0, 0, 600, ""},
+        {"active;expires=86400", 0, 0, 65535, ""},
+        {"active;expires=99999999999999999999", 0, 0, 65535, ""},
+        {"active;expires=-1", 0, 0, 0, ""},
+        {"pending", 1, 1, 0, ""},
+        {"terminated;reason=timeout;retry-after=5", 2, 2, 0, "timeout;retry-after=5"},
+        {"terminated;reason=" + std::string(400, 'r'), 2, 2, 0, std::string(299, 'r')},
+        {"activeX;expires=5", 3, 3, 5, ""},
+        {"", 2, 0, 0, ""},
+    };
+    auto notify = sample::plainNotify(sample::kRlmiType, sample::rlmi(resource("tel:1", "c")));
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.header);
+        notify.subscriptionState = row.header;
+        expectBothAccept(notify);
+        const auto list = simClient->deliveries.take().at(0).list;
+        EXPECT_EQ(static_cast<int>(list.subscriptionState), row.simState);
+        EXPECT_EQ(list.expires, row.expires);
+        EXPECT_EQ(list.terminatedReason, row.reason);
+        const auto status = slotClient->deliveries.take().at(0).status;
+        EXPECT_EQ(static_cast<int>(status.state), row.slotState);
+        EXPECT_EQ(status.terminationReason, row.reason);
+        EXPECT_EQ(status.value, 0);
+    }
+}
+
+TEST_F(NotifyDelivery, CarriesTheUserDataUntilTheSubscriptionHasTerminated) {
+    for (auto notify : {listNotify(sample::listParts(1)), sample::plainNotify(sample::kPidfType, contactPidf("c"))}) {
+        RcsIpcResponse accepted = makeResponse(kSlot, ClientCmdId::kGetContactListCap, kModemSuccess, 42);
+        accepted.setRequestId(kRequestId);
+        modem.deliver(accepted);
+
+        std::vector<int64_t> userData;
+        for (const char* state : {"active", "terminated", "active"}) {
+            notify.subscriptionState = state;
+            EXPECT_EQ(answer(kSlot, notify), 200);
+            userData.push_back(slotClient->deliveries.take().at(0).userData);
+        }
+        EXPECT_EQ(userData, (std::vector<int64_t>{42, 42, 0}));
+    }
+}
+
+}  // namespace
