@@ -18,4 +18,5 @@ void playUce(const Stage& stage);
 void playConnectionManager(const Stage& stage);
 
 // With a single registration.
+void playSlotOptions(const Stage& stage);
 void playSlotPresence(const Stage& stage);

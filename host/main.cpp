@@ -39,6 +39,7 @@ void setUpLogging(bool show) {
 void play(const Stage& stage, bool singleReg) {
     playFactory(stage, singleReg);
     if (singleReg) {
+        playSlotOptions(stage);
         playSlotPresence(stage);
     } else {
         playUce(stage);

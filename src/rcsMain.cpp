@@ -42,10 +42,10 @@ void rcsMain::run() {
 
     const auto uceService = ndk::SharedRefBase::make<UceServiceImpl>(&mLoop, *mProxy, mSingleReg);
     mUceService = uceService.get();
+    const auto connectionManager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&mLoop, *mProxy, mSingleReg);
     if (publishService(*uceService)) {
         IMS_LOG(kMilestone, "UCEAIDL service got registered succesfully");
     }
-    const auto connectionManager = ndk::SharedRefBase::make<ImsCmServiceImpl>(&mLoop, *mProxy, mSingleReg);
     if (publishService(*connectionManager)) {
         IMS_LOG(kMilestone, "IMSCMAIDL service got registered succesfully");
     }

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "aidl/uceaidlservice/Root.h"
 #include "binder/BinderControl.h"
 #include "host/HostDaemon.h"
 #include "support/FreshProcess.h"
@@ -29,6 +30,17 @@ TEST(Module, LeavesTheFactoryAloneWithSeparateRegistrations) {
         EXPECT_TRUE(binder::threadPool().started);
         EXPECT_TRUE(log.contains("rcsmain:Run start"));
         EXPECT_EQ(ImsCreatableImpl::mImsFactoryImpl, nullptr);
+        EXPECT_NE(binder::findService<uceaidlservice::IUceService>(), nullptr);
+    });
+}
+
+TEST(Module, StartsUpAlthoughARootServiceCannotBePublished) {
+    runInFreshProcess([] {
+        LogCapture log;
+        binder::failNextRegistration(std::string(uceaidlservice::IUceService::descriptor) + "/default");
+        ASSERT_NE(HostDaemon::start(false), nullptr);
+        EXPECT_FALSE(log.contains("UCEAIDL service got registered succesfully"));
+        EXPECT_TRUE(log.contains("IMSCMAIDL service got registered succesfully"));
     });
 }
 

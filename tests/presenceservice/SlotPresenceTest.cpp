@@ -1,0 +1,164 @@
+#include "presenceservice/ImsPresenceManager.h"
+#include "support/CapabilityFixture.h"
+
+namespace {
+
+using clients::line;
+using rcsuceaidlservice::IPresenceService;
+using rcsuceaidlservice::UceStatusCode;
+using Texts = std::vector<std::string>;
+
+class SlotPresence : public CapabilityFixture {
+protected:
+    SlotPresence() {
+        loop.drain();
+        EXPECT_EQ(client->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0"}));
+    }
+
+    std::shared_ptr<IPresenceService> create(int32_t slot, const std::shared_ptr<clients::SlotPresence>& listener) {
+        factoryaidlservice::ResultStatus result{};
+        std::shared_ptr<IPresenceService> created;
+        factory->createPresenceService(slot, listener, &result, &created);
+        return created;
+    }
+
+    // Lets the modem respond to a request with user data 7.
+    void respond(ClientCmdId command, uint32_t requestId, uint16_t modemStatus = kModemSuccess) {
+        RcsIpcResponse response = makeResponse(1, command, modemStatus, 7);
+        response.setRequestId(requestId);
+        modem.deliver(response);
+    }
+
+    // What the client hears of a SIP response to a request.
+    std::string hear(IndicationType type, uint32_t requestId, uint16_t code) {
+        RcsIpcIndication indication = makeIndication(1, type, 99);
+        indication.setRequestId(requestId);
+        modem.deliver(with(indication, UCE_IND_SIPRESPONSERECEIVED{code, 3, "Text", "why"}));
+        return client->calls.take().back();
+    }
+
+    ImsPresenceManager* const manager = new ImsPresenceManager("createPresenceService", &loop, modem.proxy());
+    const std::shared_ptr<clients::SlotPresence> client = make<clients::SlotPresence>();
+    std::shared_ptr<IPresenceService> service = create(1, client);
+    UceStatusCode status{};
+};
+
+std::string pidf(const std::string& tuples) {
+    return R"(<presence xmlns="urn:ietf:params:xml:ns:pidf" xmlns:op="urn:oma:xml:prs:pidf:oma-pres" entity="pres:me@example.com">)" +
+           tuples + "</presence>";
+}
+
+std::string tuple(const std::string& service, const std::string& contact) {
+    return "<tuple id=\"t\"><status><basic>open</basic></status><op:service-description><op:service-id>" + service +
+           "</op:service-id><op:version>1.0</op:version></op:service-description><contact>" + contact +
+           "</contact></tuple>";
+}
+
+TEST_F(SlotPresence, PublishesTheServicesOfADocumentUnderItsFirstContact) {
+    service->publishCapability(
+        pidf(tuple("org.gsma.rcs.isbot", kBob) + tuple("org.openmobilealliance:IM-session", "tel:+15550001")), 7,
+        &status);
+    EXPECT_EQ(status, UceStatusCode::kAccepted);
+    auto published = takeCommand<PublishCommand>(ClientCmdId::kPublishMyCap, 7);
+    EXPECT_EQ(published.uri, kBob);
+    EXPECT_EQ(published.capabilityMask, 0x20000002U);
+
+    service->publishCapability(pidf(""), 8, &status);
+    published = takeCommand<PublishCommand>(ClientCmdId::kPublishMyCap, 8);
+    EXPECT_EQ(published.uri, "");
+    EXPECT_EQ(published.capabilityMask, 0U);
+
+    service->publishCapability("<presence", 9, &status);
+    EXPECT_EQ(status, UceStatusCode::kInvalidDocument);
+    EXPECT_TRUE(modem.takeRequests().empty());
+}
+
+TEST_F(SlotPresence, QueriesOneContactAloneAndAnyOtherNumberAsAList) {
+    for (const Texts& uris : {Texts{}, Texts{kBob}, Texts{kBob, "tel:+15550001"}}) {
+        service->getContactCapability(uris, 7, &status);
+        EXPECT_EQ(status, UceStatusCode::kAccepted);
+        const ClientCmdId command = uris.size() == 1 ? ClientCmdId::kGetContactCap : ClientCmdId::kGetContactListCap;
+        EXPECT_EQ(takeCommand<ContactQueryCommand>(command, 7).uris, uris);
+    }
+}
+
+TEST_F(SlotPresence, RemembersTheUserDataOfAcceptedQueriesOnly) {
+    respond(ClientCmdId::kGetContactCap, 1);
+    respond(ClientCmdId::kGetContactListCap, 2);
+    respond(ClientCmdId::kGetContactCap, 3, 14);
+    respond(ClientCmdId::kReenableService, 4);
+    respond(ClientCmdId::kSetNewFeatureTag, 5);
+    EXPECT_EQ(client->calls.take(),
+              (Calls{"onCmdStatus 7 -1", "onCmdStatus 7 -1", "onCmdStatus 7 10", "onCmdStatus 7 -1"}));
+    for (const uint32_t requestId : {1, 1, 2, 3, 4, 5}) {
+        EXPECT_EQ(hear(IndicationType::kSipResponse, requestId, 200),
+                  line("onSipResponseReceived", requestId <= 2 ? 7 : 0, 200, "Text", "why", 3));
+    }
+}
+
+TEST_F(SlotPresence, ForgetsAPublicationWithItsResponseOrASuccessfulRepublication) {
+    respond(ClientCmdId::kPublishMyCap, 1);
+    EXPECT_EQ(hear(IndicationType::kSipResponse, 1, 403), "onSipResponseReceived 7 403 [Text] [why] 3");
+    EXPECT_EQ(hear(IndicationType::kSipResponse, 1, 403), "onSipResponseReceived 0 403 [Text] [why] 3");
+
+    reportVersion("4.0");
+    respond(ClientCmdId::kPublishMyCap, 2);
+    EXPECT_EQ(hear(IndicationType::kRepublishResponse, 2, 412), "onRepublishResponse 7 412 [Text] []");
+    EXPECT_EQ(hear(IndicationType::kRepublishResponse, 2, 200), "onRepublishResponse 7 200 [Text] []");
+    EXPECT_EQ(hear(IndicationType::kRepublishResponse, 2, 200), "onRepublishResponse 0 200 [Text] []");
+}
+
+TEST_F(SlotPresence, ReportsTheModemsStateAndIgnoresNoise) {
+    sendNoise(static_cast<ImsPresenceServiceImpl&>(*service),
+              {IndicationType::kSipResponse, IndicationType::kServiceAvailable, IndicationType::kNotify,
+               IndicationType::kRepublishResponse, IndicationType::kIncomingOptions});
+    modem.setSim(1, {kIccId1, true, false, true, 9, {}});
+    indicate(IndicationType::kPublishTrigger, PublishTrigger{2});
+    modem.deliver(makeIndication(1, IndicationType::kUnpublishSent));
+    reportAvailability(2);
+    reportAvailability(0);
+    EXPECT_EQ(client->calls.take(),
+              (Calls{"onPublishTrigger 9", "onUnpublishSent", "onServiceStatus 1", "onServiceStatus 0"}));
+
+    create(1, client);
+    loop.drain();
+    EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
+}
+
+TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilEitherIsClosed) {
+    const std::weak_ptr<IPresenceService> first = std::exchange(service, nullptr);
+    const auto successor = make<clients::SlotPresence>();
+    const auto second = create(1, successor);
+    loop.drain();
+    EXPECT_FALSE(first.expired());
+
+    second->closeService(&status);
+    loop.drain();
+    EXPECT_TRUE(first.expired());
+    reportAvailability(1);
+    EXPECT_EQ(successor->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0", "onServiceStatus 1"}));
+}
+
+TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
+    service.reset();
+    const auto successor = make<clients::SlotPresence>();
+    binder::kill(*client);  // its notice races with the next call
+    create(1, successor);
+    binder::waitForDeathNotices();
+    loop.drain();
+    EXPECT_EQ(modem.listenerCount(), 1U);
+
+    kill(*successor);
+    EXPECT_EQ(modem.listenerCount(), 0U);
+}
+
+TEST_F(SlotPresence, SurvivesAMissingListenerAndAnInvalidSlot) {
+    const auto stray = manager->createInstance({nullptr, 3});
+    manager->removeService(3);
+    loop.drain();
+    modem.deliver(makeResponse(3, ClientCmdId::kPublishMyCap));
+    modem.deliver(makeIndication(3, IndicationType::kUnpublishSent));
+    EXPECT_EQ(log.count("Invalid slotId param"), 2U);
+}
+
+}  // namespace
