@@ -79,8 +79,7 @@ private:
 
     static void giveTuples(Entry& entry, std::vector<PresTupleInfo>& out) {
         if (!entry.tuples) {
-            std::vector<PresenceTupleWrapper> wrappers = wrapTuples(*entry.document);
-            entry.tuples = PresenceTupleWrapper::getHidlVec(wrappers);
+            entry.tuples = PresenceTupleWrapper::getHidlVec(wrapTuples(*entry.document));
         }
         if (--entry.usesLeft == 0) {
             out = std::move(*entry.tuples);
