@@ -20,3 +20,4 @@ void playConnectionManager(const Stage& stage);
 // With a single registration.
 void playSlotOptions(const Stage& stage);
 void playSlotPresence(const Stage& stage);
+void playSipTransport(const Stage& stage);

@@ -41,6 +41,7 @@ void play(const Stage& stage, bool singleReg) {
     if (singleReg) {
         playSlotOptions(stage);
         playSlotPresence(stage);
+        playSipTransport(stage);
     } else {
         playUce(stage);
         playConnectionManager(stage);

@@ -9,6 +9,8 @@
 #include "modem/RcsProxy.h"
 #include "optionsservice/ImsOptionsManager.h"
 #include "presenceservice/ImsPresenceManager.h"
+#include "sessionservice/ImsSessionServiceFactory.h"
+#include "siptransportservice/ImsSipTransportManager.h"
 #include "uce/UceServiceImpl.h"
 
 IImsService* initRcsService() {
@@ -61,6 +63,8 @@ void rcsMain::run() {
 void rcsMain::createSlotManagers() {
     ImsCreatableImpl::mImsFactoryImpl = mHost->getImsFactoryImpl();
     const auto untilAllAreBuilt = ImsCreatableImpl::mImsFactoryImpl->holdLookups();
+    mSipTransportManager = new ImsSipTransportManager(&mLoop);
+    mSessionServiceFactory = new ImsSessionServiceFactory(&mLoop);
     mOptionsManager = new ImsOptionsManager("createOptionsService", &mLoop, *mProxy);
     mPresenceManager = new ImsPresenceManager("createPresenceService", &mLoop, *mProxy);
 }

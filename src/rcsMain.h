@@ -6,6 +6,8 @@
 
 class ImsOptionsManager;
 class ImsPresenceManager;
+class ImsSessionServiceFactory;
+class ImsSipTransportManager;
 class RcsIpcReqHandler;
 class RcsProxy;
 class UceServiceImpl;
@@ -32,6 +34,8 @@ private:
     UceServiceImpl* mUceService = nullptr;
     ImsOptionsManager* mOptionsManager = nullptr;
     ImsPresenceManager* mPresenceManager = nullptr;
+    ImsSipTransportManager* mSipTransportManager = nullptr;
+    ImsSessionServiceFactory* mSessionServiceFactory = nullptr;
     bool mSingleReg = false;
     RcsIpcReqHandler* mRequestHandler = nullptr;
     RcsProxy* mProxy = nullptr;

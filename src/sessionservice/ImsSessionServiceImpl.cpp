@@ -1,0 +1,171 @@
+#include "sessionservice/ImsSessionServiceImpl.h"
+
+#include <utility>
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "sessionservice/ImsSessionServiceFactory.h"
+
+using namespace connectionaidlservice;
+using EventType = ImsSessionServiceEvent::Type;
+
+namespace {
+
+constexpr const char* kTag = "ImsSessionServiceImpl";
+
+// A death cookie is the slot, above the number of the subscription on that slot.
+constexpr int kCookieSlotShift = 32;
+
+}  // namespace
+
+ImsSessionServiceImpl::ImsSessionServiceImpl(DaemonBase* loop, int slot) : ImsEventBase(loop), mServiceSlot(slot) {
+    IMS_LOG(kMilestone, "%s(%d): ImsSessionServiceImpl created for slot[%d] with this[%p]", kTag, slot, slot,
+            static_cast<void*>(this));
+}
+
+ImsSessionServiceImpl::~ImsSessionServiceImpl() {
+    IMS_LOG(kMilestone, "%s(%d): ~ImsSessionServiceImpl", kTag, mServiceSlot);
+}
+
+ndk::ScopedAStatus ImsSessionServiceImpl::subscribeForSessionUpdate(const std::shared_ptr<ISessionListener>& listener,
+                                                                    StatusCode* status) {
+    *status = StatusCode::kFailure;
+    if (listener == nullptr) {
+        IMS_LOG(kError, "%s(%d): subscribeForUpdate, Listener is null", kTag, mServiceSlot);
+        return ndk::ScopedAStatus::ok();
+    }
+    ndk::ScopedAIBinder_DeathRecipient recipient(AIBinder_DeathRecipient_new(clientDiedCb));
+    if (recipient == nullptr) {
+        IMS_LOG(kError, "%s(%d): subscribeForUpdate, Death Receipient init Failed", kTag, mServiceSlot);
+        return ndk::ScopedAStatus::ok();
+    }
+    IMS_LOG(kMilestone, "%s(%d): subscribeForUpdate, Death Receipient [%p] for Listener [%p]", kTag, mServiceSlot,
+            static_cast<void*>(recipient.get()), static_cast<void*>(listener.get()));
+
+    // The earlier subscriber and its recipient are released on return, with no lock held.
+    std::unique_lock lock(mSubscriberLock);
+    const auto replaced = std::exchange(mSessionListener, listener);
+    mSessionDeathRecipient.swap(recipient);
+    void* const cookie = toUserData(int64_t{mServiceSlot} << kCookieSlotShift | ++mSubscriptionCount);
+    const auto linked = AIBinder_linkToDeath(listener->asBinder().get(), mSessionDeathRecipient.get(), cookie);
+    lock.unlock();
+
+    if (linked == STATUS_DEAD_OBJECT) {
+        clientDiedCb(cookie);  // it died during its own call, and no notice will come
+    }
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+void ImsSessionServiceImpl::clientDiedCb(void* cookie) {
+    const int64_t value = fromUserData(cookie);
+    if (const auto service =
+            ImsSessionServiceFactory::getSessionServiceImpl(static_cast<int>(value >> kCookieSlotShift))) {
+        service->dropSubscriber(static_cast<uint32_t>(value));
+    }
+}
+
+void ImsSessionServiceImpl::dropSubscriber(uint32_t subscription) {
+    std::shared_ptr<ISessionListener> released;
+    const std::lock_guard lock(mSubscriberLock);
+    if (subscription == mSubscriptionCount) {
+        IMS_LOG(kError, "%s(%d) - clientDied()", kTag, mServiceSlot);
+        released.swap(mSessionListener);
+    }
+}
+
+std::shared_ptr<ISessionListener> ImsSessionServiceImpl::subscriber() const {
+    const std::lock_guard lock(mSubscriberLock);
+    return mSessionListener;
+}
+
+void ImsSessionServiceImpl::updateSessionContent(const std::string& callId,
+                                                 const std::vector<rcssipaidlservice::SessionData>& sessions) {
+    const std::lock_guard lock(mDialogLock);
+    const auto [entry, isNew] = mDialogMap.try_emplace(callId, callId);
+    if (isNew) {
+        IMS_LOG(kMilestone, "%s(%d) - updateSessionContent: create new ImsDialog for callID[%s] ", kTag, mServiceSlot,
+                callId.c_str());
+    }
+    if (entry->second.updateSession(sessions)) {
+        post(EventType::kUpdateSession, callId);
+    }
+}
+
+void ImsSessionServiceImpl::closeTransaction(const std::string& callId) {
+    post(EventType::kCloseTransaction, callId);
+}
+
+void ImsSessionServiceImpl::closeAllTransaction() {
+    post(EventType::kCloseAllTransactions);
+}
+
+void ImsSessionServiceImpl::post(EventType type, const std::string& callId) {
+    postKeepingAlive(ref(), std::make_shared<ImsSessionServiceEvent>(type, callId.c_str()));
+}
+
+void ImsSessionServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
+    const auto* const sessionEvent = eventAs<ImsSessionServiceEvent>(event);
+    if (sessionEvent == nullptr) {
+        IMS_LOG(kError, "%s -handleEvent unxpected event[%s]", kTag, event != nullptr ? event->name.c_str() : "");
+        return;
+    }
+    const std::string& callId = sessionEvent->callId;
+    switch (sessionEvent->type) {
+        case EventType::kUpdateSession:
+            IMS_LOG(kMilestone, "%s -handleUpdateSession for callID[%s]", kTag, callId.c_str());
+            handleUpdateSession(callId);
+            break;
+        case EventType::kCloseTransaction:
+            IMS_LOG(kMilestone, "%s -handleCloseTransaction for callID[%s]", kTag, callId.c_str());
+            handleCloseTransaction(callId);
+            break;
+        case EventType::kCloseAllTransactions:
+            IMS_LOG(kMilestone, "%s -handleCloseAllTransaction", kTag);
+            handleCloseAllTransaction();
+            break;
+    }
+}
+
+void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId) {
+    std::vector<SessionInfo> infos;
+    {
+        const std::lock_guard lock(mDialogLock);
+        const auto found = mDialogMap.find(callId);
+        if (found == mDialogMap.end()) {
+            IMS_LOG(kMilestone, "%s(%d) - handleUpdateSession but callID[%s] not present", kTag, mServiceSlot,
+                    callId.c_str());
+            return;
+        }
+        found->second.getSessionInfoVec(infos);
+    }
+    IMS_LOG(kMilestone, "%s(%d) - onSessionActive for callID[%s]", kTag, mServiceSlot, callId.c_str());
+    const auto listener = subscriber();
+    if (listener != nullptr && !listener->onSessionActive(callId, infos).isOk()) {
+        IMS_LOG(kFlow, "%s::: onSessionActive: FAILED to notify Client", kTag);
+    }
+}
+
+void ImsSessionServiceImpl::handleCloseTransaction(const std::string& callId) {
+    execCloseTransaction(callId);
+    const std::lock_guard lock(mDialogLock);
+    mDialogMap.erase(callId);
+}
+
+void ImsSessionServiceImpl::handleCloseAllTransaction() {
+    decltype(mDialogMap) closed;
+    {
+        const std::lock_guard lock(mDialogLock);
+        closed.swap(mDialogMap);
+    }
+    for (const auto& [callId, dialog] : closed) {
+        execCloseTransaction(callId);
+    }
+}
+
+void ImsSessionServiceImpl::execCloseTransaction(const std::string& callId) {
+    IMS_LOG(kMilestone, "%s(%d) - onSessionClosed for callID[%s] ", kTag, mServiceSlot, callId.c_str());
+    if (const auto listener = subscriber()) {
+        listener->onSessionClosed(callId);
+    }
+}

@@ -1,0 +1,250 @@
+#include "sessionservice/SessionParser.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/TextFields.h"
+
+using connectionaidlservice::PeerInfo;
+using connectionaidlservice::SessionParamInfo;
+
+namespace {
+
+constexpr const char* kTag = "SessionParser";
+
+constexpr std::string_view kConnectionPrefix = "c=";
+constexpr std::string_view kMediaPrefix = "m=";
+
+enum ConnectionField { kNetworkType, kAddressType, kConnectionAddress, kConnectionFieldCount };
+enum MediaField { kMediaName, kPort, kProtocol, kMediaFieldCount };
+
+// "address/ttl/count" for IPv4; IPv6 has no TTL.
+constexpr size_t kIpv4MulticastParts = 3;
+constexpr size_t kIpv6MulticastParts = 2;
+
+constexpr int kHighestPort = std::numeric_limits<uint16_t>::max();
+constexpr size_t kResolverBufferSize = 1024;
+
+struct AddressRange {
+    std::string first;
+    int count = 1;
+};
+
+AddressRange splitConnectionAddress(const std::string& field, bool isIpv4) {
+    std::vector<std::string> parts;
+    SessionParser::parseFormatLine(field, '/', kIpv4MulticastParts, parts);
+    if (parts.size() == (isIpv4 ? kIpv4MulticastParts : kIpv6MulticastParts)) {
+        return {parts.front(), leadingDecimal(parts.back())};
+    }
+    const bool hasTtlOnly = isIpv4 && parts.size() > 1;
+    return {hasTtlOnly ? parts.front() : field};
+}
+
+SessionParser::Transport transportOf(std::string_view protocol) {
+    if (protocol.starts_with("RTP")) {
+        return SessionParser::Transport::kRtp;
+    }
+    return protocol.starts_with("TCP") ? SessionParser::Transport::kTcp : SessionParser::Transport::kUnknown;
+}
+
+// Steps an address in network byte order on by one. False when it was the highest of its family.
+template <typename Address>
+bool advance(Address& address) {
+    auto* const bytes = reinterpret_cast<uint8_t*>(&address);
+    for (size_t i = sizeof(address); i > 0; --i) {
+        if (++bytes[i - 1] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SessionParser::parseSDP(PeerInfo peer, std::string_view sdp, SessionsByMedia& sessions, Transport& transport) {
+    std::string connectionLine;
+    std::vector<std::string> mediaLines;
+    while (!sdp.empty()) {
+        std::string_view line = takeField(sdp, '\n');
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.starts_with(kConnectionPrefix)) {
+            connectionLine = line.substr(kConnectionPrefix.size());
+            IMS_LOG(kMilestone, "%s: parseSDP: connDataLine(%s)", kTag, connectionLine.c_str());
+        } else if (line.starts_with(kMediaPrefix)) {
+            mediaLines.emplace_back(line.substr(kMediaPrefix.size()));
+        }
+    }
+
+    SessionParamInfo common;
+    common.peer = peer;
+    if (!parseConnectionHeader(connectionLine, common.ipAddresses, common.ipType)) {
+        return false;
+    }
+    for (const std::string& line : mediaLines) {
+        auto info = std::make_shared<SessionParamInfo>(common);
+        std::string media;
+        if (!parseMediaHeader(line, media, transport, info->ports)) {
+            return false;
+        }
+        sessions[media] = std::move(info);
+    }
+    return true;
+}
+
+bool SessionParser::parseConnectionHeader(const std::string& line, std::vector<std::string>& addresses,
+                                          IpAddressType& ipType) {
+    IMS_LOG(kMilestone, "%s:   parseConnectionHeader: [%s]", kTag, line.c_str());
+    std::vector<std::string> fields;
+    if (!parseFormatLine(line, ' ', kConnectionFieldCount, fields)) {
+        return false;
+    }
+    const bool isIpv4 = fields[kAddressType].starts_with("IP4");
+    if (!isIpv4 && !fields[kAddressType].starts_with("IP6")) {
+        IMS_LOG(kError, "%s:   parseConnectionHeader: unexpected addr type:[%s]", kTag, fields[kAddressType].c_str());
+        return false;
+    }
+    ipType = isIpv4 ? IpAddressType::kIpv4 : IpAddressType::kIpv6;
+
+    AddressRange range = splitConnectionAddress(fields[kConnectionAddress], isIpv4);
+    IMS_LOG(kMilestone, "%s:   parseConnectionHeader: Addr(%s), Number(%d)", kTag, range.first.c_str(), range.count);
+    if (range.count > kMaxCount) {
+        IMS_LOG(kError, "%s:   parseConnectionHeader: too many addresses (%d)", kTag, range.count);
+        return false;
+    }
+    if (!getIPAddrFromName(range.first.c_str(), range.first)) {
+        IMS_LOG(kError, "%s:   parseConnectionHeader: getIPAddrFromName failure", kTag);
+        return false;
+    }
+
+    // An expansion that stops early only shortens the list.
+    if (range.count <= 1) {
+        addresses.push_back(range.first);
+    } else if (isIpv4) {
+        multiCastIPv4addrToVec(range.first, range.count, addresses);
+    } else {
+        multiCastIPv6addrToVec(range.first, range.count, addresses);
+    }
+    return true;
+}
+
+bool SessionParser::parseMediaHeader(const std::string& line, std::string& media, Transport& transport,
+                                     std::vector<int>& ports) {
+    IMS_LOG(kMilestone, "%s:   parseMediaHeader: %s", kTag, line.c_str());
+    std::vector<std::string> fields;
+    if (!parseFormatLine(line, ' ', kMediaFieldCount, fields)) {
+        return false;
+    }
+    IMS_LOG(kMilestone, "%s:   parseMediaHeader: proto[%s]", kTag, fields[kProtocol].c_str());
+    const Transport protocol = transportOf(fields[kProtocol]);
+
+    const std::string& portField = fields[kPort];
+    const size_t slash = portField.find('/');
+    const int streams = slash == std::string::npos ? 1 : std::max(0, leadingDecimal(portField.substr(slash + 1)));
+    if (streams > kMaxCount) {
+        IMS_LOG(kError, "%s:   parseMediaHeader: too many streams (%d)", kTag, streams);
+        return false;
+    }
+    const int firstPort = leadingDecimal(portField);
+    const int portCount = protocol == Transport::kRtp ? 2 * streams : streams;
+    if (firstPort < 0 || firstPort > kHighestPort || firstPort + portCount - 1 > kHighestPort) {
+        IMS_LOG(kError, "%s:   parseMediaHeader: port out of range [%s]", kTag, portField.c_str());
+        return false;
+    }
+
+    media = fields[kMediaName];
+    transport = protocol;
+    for (int i = 0; i < portCount; ++i) {
+        ports.push_back(firstPort + i);
+    }
+    return true;
+}
+
+bool SessionParser::parseFormatLine(const std::string& input, char separator, int count,
+                                    std::vector<std::string>& fields) {
+    IMS_LOG(kMilestone, "%s:     parseFormatLine,input[%s]", kTag, input.c_str());
+    std::string_view rest = input;
+    for (int read = 0; read < count; ++read) {
+        if (rest.empty()) {
+            IMS_LOG(kMilestone, "%s:     parseFormatLine(%s) split with ('%c') error, miss [%d] param!", kTag,
+                    input.c_str(), separator, read);
+            return false;
+        }
+        fields.emplace_back(takeField(rest, separator));
+        IMS_LOG(kMilestone, "%s:     parseFormatLine, output=[%s]", kTag, fields.back().c_str());
+    }
+    return true;
+}
+
+bool SessionParser::getIPAddrFromName(const char* name, std::string& address) {
+    in6_addr literal{};
+    if (inet_pton(AF_INET, name, &literal) == 1 || inet_pton(AF_INET6, name, &literal) == 1) {
+        address = name;
+        return true;
+    }
+
+    hostent entry{};
+    hostent* host = nullptr;
+    alignas(char*) std::array<char, kResolverBufferSize> buffer{};
+    int error = 0;
+    if (gethostbyname_r(name, &entry, buffer.data(), buffer.size(), &host, &error) != 0) {
+        IMS_LOG(kError, "%s: gethostbyname_r failure", kTag);
+        return false;
+    }
+    if (host == nullptr || host->h_addr_list[0] == nullptr) {
+        IMS_LOG(kError, "%s: gethostbyname_r failure with null result", kTag);
+        return false;
+    }
+    std::array<char, INET_ADDRSTRLEN> text{};
+    inet_ntop(AF_INET, host->h_addr_list[0], text.data(), text.size());
+    address = text.data();
+    IMS_LOG(kMilestone, "%s: gethostbyname_r %s:  %s", kTag, host->h_name, address.c_str());
+    return true;
+}
+
+bool SessionParser::multiCastIPv4addrToVec(const std::string& base, int count, std::vector<std::string>& addresses) {
+    in_addr address{};
+    if (inet_pton(AF_INET, base.c_str(), &address) != 1) {
+        IMS_LOG(kError, "%s: multiCastIPv4addrToVec: IPv6 addree %s wrong", kTag, base.c_str());
+        return false;
+    }
+    IMS_LOG(kMilestone, "%s: multiCastIPv4addrToVec: initial %d to string %s", kTag, static_cast<int>(address.s_addr),
+            base.c_str());
+    addresses.push_back(base);
+    std::array<char, INET_ADDRSTRLEN> text{};
+    for (int i = 1; i < count; ++i) {
+        if (!advance(address) || inet_ntop(AF_INET, &address, text.data(), text.size()) == nullptr) {
+            IMS_LOG(kError, "%s: multiCastIPv4addrToVec: IPv4 addree %s(%d) wrong", kTag, text.data(), i);
+            return false;
+        }
+        IMS_LOG(kMilestone, "%s: multiCastIPv4addrToVec: from %d to string %s", kTag, static_cast<int>(address.s_addr),
+                text.data());
+        addresses.emplace_back(text.data());
+    }
+    return true;
+}
+
+bool SessionParser::multiCastIPv6addrToVec(const std::string& base, int count, std::vector<std::string>& addresses) {
+    in6_addr address{};
+    if (inet_pton(AF_INET6, base.c_str(), &address) != 1) {
+        IMS_LOG(kError, "%s: multiCastIPv6addrToVec: IPv6 addree %s wrong", kTag, base.c_str());
+        return false;
+    }
+    addresses.push_back(base);
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    for (int i = 1; i < count; ++i) {
+        if (!advance(address) || inet_ntop(AF_INET6, &address, text.data(), text.size()) == nullptr) {
+            IMS_LOG(kError, "%s: multiCastIPv6addrToVec: IPv6 addree %s(%d) wrong", kTag, text.data(), i);
+            return false;
+        }
+        addresses.emplace_back(text.data());
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+// Reads the connection and media lines of an SDP body (RFC 4566) and ignores the rest. It has no state, so any thread
+// may call. On failure, the out-parameters keep what was written before it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aidl/connectionaidlservice.h"
+
+class SessionParser {
+public:
+    using IpAddressType = connectionaidlservice::IpAddressType;
+    using Transport = connectionaidlservice::SessionTransportProtocol;
+    using SessionsByMedia = std::map<std::string, std::shared_ptr<connectionaidlservice::SessionParamInfo>>;
+
+    // The most addresses or streams that one line may ask for. The remote party writes these counts.
+    static constexpr int kMaxCount = 256;
+
+    // Adds or replaces one record per media line, up to the first malformed one. The last connection line serves all
+    // of them, and `transport` ends as that of the last. Blocks while a host name is resolved.
+    static bool parseSDP(connectionaidlservice::PeerInfo peer, std::string_view sdp, SessionsByMedia& sessions,
+                         Transport& transport);
+
+    // A connection line without its "c=": "IN IP4 224.2.1.1/127/3".
+    static bool parseConnectionHeader(const std::string& line, std::vector<std::string>& addresses,
+                                      IpAddressType& ipType);
+
+    // A media line without its "m=": "audio 49170/2 RTP/AVP 0 8". An RTP stream takes two ports, the second for RTCP.
+    // Writes nothing on failure.
+    static bool parseMediaHeader(const std::string& line, std::string& media, Transport& transport,
+                                 std::vector<int>& ports);
+
+    // Appends the first `count` fields of `input`; false when it has fewer. A final separator starts no field.
+    static bool parseFormatLine(const std::string& input, char separator, int count, std::vector<std::string>& fields);
+
+    // An address literal as it is, or the first IPv4 address of a host name. `name` may point into `address`.
+    static bool getIPAddrFromName(const char* name, std::string& address);
+
+    // Append `base` and the addresses after it, `count` in all. False when `base` is not of the family, or when its
+    // highest address comes first.
+    static bool multiCastIPv4addrToVec(const std::string& base, int count, std::vector<std::string>& addresses);
+    static bool multiCastIPv6addrToVec(const std::string& base, int count, std::vector<std::string>& addresses);
+};

@@ -1,0 +1,108 @@
+#include "siptransportservice/ImsSipConnectionImpl.h"
+
+#include <utility>
+
+#include "connection/ClientFields.h"
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "modem/RcsIpcRequest.h"
+#include "sessionservice/ImsSessionServiceFactory.h"
+#include "sessionservice/ImsSessionServiceImpl.h"
+
+using namespace rcssipaidlservice;
+
+namespace {
+
+std::shared_ptr<ImsSessionServiceImpl> sessionServiceOf(uint32_t slot) {
+    return ImsSessionServiceFactory::getSessionServiceImpl(static_cast<int>(slot));
+}
+
+}  // namespace
+
+ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId,
+                                           uint64_t handle)
+    : mListener(std::move(listener)), mSlotId(slotId), mHandle(handle), mRequestedFtString(std::move(featureTags)) {
+    if (mRcsProxy == nullptr) {
+        return;
+    }
+    const uint32_t slotIndex = slotId - 1;
+    mUriString = mRcsProxy->getUriString(slotIndex);
+    for (const std::string& uri : mUriString) {
+        IMS_LOG(kMilestone, "%s::ctor mUriString value is %s for slotId[%d]", kTag, uri.c_str(), slotIndex);
+    }
+}
+
+void ImsSipConnectionImpl::post(std::unique_ptr<RcsIpcRequest> request) {
+    if (mRcsProxy != nullptr) {
+        mRcsProxy->postIpcMessage(request.release());
+    }
+}
+
+ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message, int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::SEND_MESSAGE start", kTag);
+    *status = StatusCode::kFailure;
+    auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.pairs);
+    if (record.has_value() && !message.bytes.empty()) {
+        connection::setBytes(*record, message.bytes);
+        auto request = std::make_unique<RcsIpcRequest>();
+        request->SendMessage(mHandle, &*record, toUserData(userData), mSlotId);
+        post(std::move(request));
+        *status = StatusCode::kSuccess;
+    }
+    IMS_LOG(kFlow, "%s::SEND_MESSAGE end", kTag);
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& callId, int32_t userData,
+                                                          StatusCode* status) {
+    *status = StatusCode::kFailure;
+    if (!callId.empty()) {
+        IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
+        auto request = std::make_unique<RcsIpcRequest>();
+        request->CloseTransaction(mHandle, callId.c_str(), toUserData(userData), mSlotId);
+        if (const auto sessions = sessionServiceOf(mSlotId)) {
+            sessions->closeTransaction(callId);
+        }
+        post(std::move(request));
+        *status = StatusCode::kSuccess;
+    }
+    IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION end", kTag);
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->CloseAllTransactions(mHandle, toUserData(userData), mSlotId);
+    if (const auto sessions = sessionServiceOf(mSlotId)) {
+        sessions->closeAllTransaction();
+    }
+    post(std::move(request));
+    *status = StatusCode::kSuccess;
+    IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS end", kTag);
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipConnectionImpl::setStatus(const std::string& featureTag, RcsSessionStatus sessionStatus,
+                                                   int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s::SET_STATUS start for featureTag: %s, status: %d", kTag, featureTag.c_str(),
+            static_cast<int>(sessionStatus));
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->SetStatus(mHandle, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), toUserData(userData), mSlotId);
+    post(std::move(request));
+    *status = StatusCode::kSuccess;
+    IMS_LOG(kFlow, "%s::SET_STATUS end", kTag);
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipConnectionImpl::updateSessionContent(const std::string& callId,
+                                                              const std::vector<SessionData>& sessions,
+                                                              StatusCode* status) {
+    IMS_LOG(kFlow, "%s::updateSessionContent start", kTag);
+    if (const auto service = sessionServiceOf(mSlotId)) {
+        IMS_LOG(kFlow, "%s::updateSessionContent before calling session hal", kTag);
+        service->updateSessionContent(callId, sessions);
+    }
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}

@@ -1,0 +1,113 @@
+// One client's SIP connection for a set of feature tags. The transport service and the client share it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aidl/rcssipaidlservice/Transport.h"
+#include "modem/Connections.h"
+#include "modem/RcsProxy.h"
+
+class RcsIpcRequest;
+
+class ImsSipConnectionImpl final : public rcssipaidlservice::BnSipConnection {
+public:
+    using Listener = rcssipaidlservice::ISipConnectionListener;
+    using StatusCode = rcssipaidlservice::SipTransportStatusCode;
+
+    // Without a listener, everything that the modem reports is dropped.
+    ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId, uint64_t handle);
+
+    // The client's commands, on binder threads (ImsSipConnectionImpl.cpp).
+
+    ndk::ScopedAStatus sendMessage(const rcssipaidlservice::MessageData& message, int32_t userData,
+                                   StatusCode* status) override;
+    ndk::ScopedAStatus closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus closeAllTransactions(int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus setStatus(const std::string& featureTag, rcssipaidlservice::RcsSessionStatus sessionStatus,
+                                 int32_t userData, StatusCode* status) override;
+    ndk::ScopedAStatus updateSessionContent(const std::string& callId,
+                                            const std::vector<rcssipaidlservice::SessionData>& sessions,
+                                            StatusCode* status) override;
+
+    // The service's own handle until the modem has answered the connection request, then the modem's. Any thread.
+    uint64_t handle() const { return mHandle; }
+
+    // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
+
+    void reportCreation(StatusCode status, const std::vector<rcssipaidlservice::FeatureTagData>& tags);
+    void reportDestruction(rcssipaidlservice::ReasonCode reason);
+
+    // ... and these on the modem's delivery thread.
+
+    void TriggerConnectionSuccess(uint64_t modemHandle);
+    void TriggerConnectionFailure(uint64_t modemHandle);
+    void HandleModemResponse(RcsIpcResponse* response);
+    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event, uint32_t cmVersion);
+    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+    // Calls no listener: the URIs go out with the next "registered" event.
+    void HandleTevoRegisteredInd(const std::vector<std::string>& uris);
+    void HandleTevoNotRegisteredInd(uint16_t sipCode, const std::string& reason);
+
+    static StatusCode ConvertToSipTransportStatusCode(uint16_t status);
+    static rcssipaidlservice::ConnectionEvent ConvertToSipTransportConnectionEvent(uint8_t event);
+    static std::string ConvertToSipTransportCauseCode(uint8_t cause);
+    static rcssipaidlservice::RatType ConvertToSipTransportRatType(uint8_t rat);
+    // Refused tags as `onConnectionCreated` carries them: all in one entry, or no entry when there are none.
+    static std::vector<rcssipaidlservice::FeatureTagData> refusalOf(const std::string& featureTags);
+    // The inflated bytes and one NUL; empty on failure.
+    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+
+    // Negotiation of feature tags, which are written "tagA;tagB;". Any thread (ImsSipConnectionFeatureTags.cpp).
+
+    enum class TagList : int { kRequested = 0, kOther = 1 };
+
+    void setRequestedFtString(std::string featureTags);
+    void parseRequestedFeatureTags();
+    // The requested tags less those that the modem refuses, in their order. The bot-version tag loses the refused
+    // versions, and goes altogether when none is left or no chatbot tag is.
+    std::string generateSupportedFtStringFromDeniedList(const std::string& unsupported);
+    void setFeatureTagVector(const std::vector<std::string>& tags, TagList kind);
+
+    // Appends the tags of `text`, and the versions that its bot-version tags list. The separator is always ';'.
+    static void generateFtVectorsFromFtString(std::string_view text, char separator, std::vector<int>& botVersions,
+                                              std::vector<std::string>& tags);
+
+private:
+    static constexpr const char* kTag = "ImsSipConnectionImpl";
+
+    void post(std::unique_ptr<RcsIpcRequest> request);
+    void PostToOnCommandStatusCallback(uint16_t status, void* userData);
+    void addRegistration(rcssipaidlservice::EventData& data) const;
+    void reportEvent(const rcssipaidlservice::EventData& data);
+
+    // A copy of one of the strings that mFeatureTagLock guards.
+    std::string lockedCopy(const std::string& featureTags) const;
+    // With mFeatureTagLock held.
+    void computeSupportedBotVersion();
+    std::string generateSupportedString() const;
+    bool isChatbotOrChatbotSaSupported() const;
+
+    RcsProxy* const mRcsProxy = RcsProxy::getInstance();
+    const std::shared_ptr<Listener> mListener;
+    const uint32_t mSlotId;
+    std::atomic<uint64_t> mHandle;
+    std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
+
+    // Guards the rest. Handles are reused, so a late answer for a closed connection can meet its successor's set-up.
+    mutable std::mutex mFeatureTagLock;
+    std::string mRequestedFtString;
+    std::string mUnsupportedFtString;
+    std::string mSupportedFtString;
+    std::vector<std::string> mRequestedFtVector;
+    std::vector<std::string> mDeniedFtVector;
+    std::vector<std::string> mOtherFtVector;
+    std::vector<int> mRequestedBotVersions;
+    std::vector<int> mSupportedBotVersions;
+    std::vector<int> mDeniedBotVersions;
+};

@@ -1,0 +1,37 @@
+// Makes a SIP transport service for each client of the factory, and keeps the latest of each slot until its client
+// dies. Any thread may call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imsfactory/src/ImsCreatableImpl.h"
+#include "imsfactory/src/SlotClientWatch.h"
+
+class DaemonBase;
+class ImsSipTransportServiceImpl;
+
+// A process has one at a time. `loop` outlives the services.
+class ImsSipTransportManager final : public ImsCreatableImpl {
+public:
+    explicit ImsSipTransportManager(DaemonBase* loop);
+    ~ImsSipTransportManager() override;
+
+    // A new service. The slot's earlier one is no longer watched, and lives while its client holds it.
+    std::shared_ptr<ndk::ICInterface> createInstance(const CreatableParams& params) override;
+
+    static void sipTransportClientDied(void* cookie);
+    void handleClientDied(void* cookie);
+
+private:
+    static const std::vector<std::string> mSupportedRcsSipVersions;
+    static std::atomic<ImsSipTransportManager*> mImsSipTransportManager;
+
+    std::map<uint32_t, std::shared_ptr<ImsSipTransportServiceImpl>> mServiceMap;  // guarded by the lock of mClients
+    DaemonBase* const mLoop;
+    SlotClientWatch mClients{sipTransportClientDied};  // last, so that notices end before the services do
+};

@@ -1,0 +1,154 @@
+// The modem's answers to the requests of the transport service and its connections.
+
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "modem/RcsIpcRequest.h"
+#include "siptransportservice/ImsSipTransportServiceImpl.h"
+
+using namespace rcssipaidlservice;
+
+SipTransportStatusCode ImsSipTransportServiceImpl::processModemStatusCode(uint16_t status) {
+    return ImsSipConnectionImpl::ConvertToSipTransportStatusCode(status);
+}
+
+void ImsSipTransportServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
+    const auto self = ref();
+    if (self == nullptr) {
+        return;
+    }
+    if (response == nullptr) {
+        IMS_LOG(kError, "%s - <API SVC CTX> NotifyIpcResponse Passed response is null", kTag);
+        return;
+    }
+    IMS_LOG(kDetail, "%s - <API SVC CTX> NotifyIpcResponse Passed response [0x%x] and listenerUserData [%x]", kTag,
+            logAddress(response), logAddress(this));
+    HandleIpcResponse(response);
+}
+
+void ImsSipTransportServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
+    response->halVersion = mCmVersion;
+    if (response->getInstanceId() != mSlot) {
+        IMS_LOG(kMilestone, "%s : IpcResponse not for this sub", kTag);
+        return;
+    }
+    IMS_LOG(kDetail, "%s:HandleIpcResponse Temp handle [%ld] ", kTag,
+            static_cast<long>(fromUserData(response->getUserData())));
+    IMS_LOG(kDetail,
+            "%s:HandleIpcResponse Passed response [0x%x] eStatusCode [%d]Request Id [%d]iIPCID [%d]UserData [%x]", kTag,
+            logAddress(response), response->getResponseStatus(), response->getRequestId(),
+            static_cast<int>(response->getClientCmdId()), logAddress(response->getUserData()));
+
+    switch (response->getClientCmdId()) {
+        case ClientCmdId::kVerifyFeatureTags:
+            onFeatureTagsVerified(*response);
+            break;
+        case ClientCmdId::kCreateConnection:
+            onConnectionAnswered(*response);
+            break;
+        case ClientCmdId::kCloseConnection:
+            IMS_LOG(kDetail, "%s::: RCS_CLIENT_CMD_CLOSECONNECTION : SUCCESS :", kTag);
+            break;
+        case ClientCmdId::kTriggerRegistration:
+        case ClientCmdId::kTriggerDeregistration:
+        case ClientCmdId::kTriggerRegRestoration:
+            onTriggerAnswered(response);
+            break;
+        case ClientCmdId::kSendMessage:
+        case ClientCmdId::kCloseTransaction:
+        case ClientCmdId::kCloseAllTransactions:
+            ForwardConnectionResponse(response);
+            break;
+        case ClientCmdId::kCmVersion:
+            onVersion(*response);
+            break;
+        default:  // kSetStatus too: clients expect no callback for it
+            break;
+    }
+}
+
+void ImsSipTransportServiceImpl::onFeatureTagsVerified(const RcsIpcResponse& response) {
+    std::string unsupported;
+    if (response.decodeResponseData(unsupported)) {
+        IMS_LOG(kDetail, "%s: HandleIpcResponse - RCS_CLIENT_CMD_VERIFYFEATURETAGS UnsupportedFt [%s]", kTag,
+                unsupported.c_str());
+        processConnectionRequest(fromUserData(response.getUserData()), unsupported);
+    }
+}
+
+void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const std::string& unsupported) {
+    IMS_LOG(kDetail, "%s - processConnectionRequest connectionHandle[%llu]  unsupportedFts[%s]", kTag,
+            static_cast<unsigned long long>(handle), unsupported.c_str());
+    const Connection connection = mConnectionList.find(handle);
+    if (connection == nullptr) {
+        return;
+    }
+    IMS_LOG(kDetail, "%s - processConnectionRequest connection found", kTag);
+    const std::string supported = connection->generateSupportedFtStringFromDeniedList(unsupported);
+    if (supported.empty()) {
+        connection->reportCreation(StatusCode::kFailure, ImsSipConnectionImpl::refusalOf(unsupported));
+        return;
+    }
+    IMS_LOG(kFlow, "%s::CREATE_CONNECTION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->CreateConnection(supported.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
+    mProxy->postIpcMessage(request.release());
+}
+
+void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& response) {
+    uint64_t modemHandle = 0;
+    if (!response.decodeResponseData(modemHandle)) {
+        return;
+    }
+    const int64_t handle = fromUserData(response.getUserData());
+    IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: Modem Handle [%ld]", kTag,
+            static_cast<long>(modemHandle));
+    IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
+            static_cast<long>(handle));
+    const Connection connection = mConnectionList.find(handle);
+    if (connection == nullptr) {
+        IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    } else if (response.getResponseStatus() == kModemSuccess) {
+        connection->TriggerConnectionSuccess(modemHandle);
+    } else {
+        connection->TriggerConnectionFailure(modemHandle);
+    }
+}
+
+void ImsSipTransportServiceImpl::onTriggerAnswered(RcsIpcResponse* response) {
+    const ClientCmdId trigger = response->getClientCmdId();
+    if (trigger == ClientCmdId::kTriggerRegistration && response->getResponseStatus() == kModemSuccess) {
+        for (const auto& [handle, connection] : mConnectionList.entries()) {
+            connection->HandleModemResponse(response);
+        }
+    }
+    const auto userData = static_cast<int32_t>(fromUserData(response->getUserData()));
+    IMS_LOG(kFlow, "%s :: TriggerReg onCommandStatusCalled with userdata : %d", kTag, userData);
+    if (!mTransportListener->onCommandStatus(processModemStatusCode(response->getResponseStatus()), userData).isOk()) {
+        IMS_LOG(kDetail, "%s::: FAILED to notify Client : iIPCID :[%d]", kTag, static_cast<int>(trigger));
+    }
+}
+
+void ImsSipTransportServiceImpl::ForwardConnectionResponse(RcsIpcResponse* response) {
+    IMS_LOG(kDetail, "%s - ForwardConnectionResponse Passed UserData %ld ", kTag,
+            static_cast<long>(fromUserData(response->getUserData())));
+    uint64_t modemHandle = 0;
+    if (!response->decodeResponseData(modemHandle)) {
+        return;
+    }
+    IMS_LOG(kFlow, "%s - ForwardConnectionResponse Passed Handle %ld", kTag, static_cast<long>(modemHandle));
+    if (const Connection connection = findByModemHandle(modemHandle)) {
+        connection->HandleModemResponse(response);
+    } else {
+        IMS_LOG(kError, "%s - ForwardConnectionResponse no connection found for handle %ld ", kTag,
+                static_cast<long>(modemHandle));
+    }
+}
+
+void ImsSipTransportServiceImpl::onVersion(const RcsIpcResponse& response) {
+    IMS_LOG(kFlow, "%s::HandleIpcResponse got CM version", kTag);
+    std::string version;
+    if (response.decodeResponseData(version)) {
+        mCmVersion = majorVersionOf(version);
+        IMS_LOG(kFlow, "%s::Got CM version %d", kTag, mCmVersion);
+    }
+}

@@ -1,0 +1,216 @@
+#include "siptransportservice/ImsSipTransportServiceImpl.h"
+
+#include "connection/ClientFields.h"
+#include "imsframework/ImsLog.h"
+#include "imsframework/ModemValues.h"
+#include "modem/RcsIpcRequest.h"
+
+using namespace rcssipaidlservice;
+
+namespace {
+
+std::string upToFirstNul(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+ImsSipTransportServiceImpl::ImsSipTransportServiceImpl(std::shared_ptr<ISipTransportListener> listener,
+                                                       DaemonBase* loop, uint32_t slotId)
+    : ImsEventBase(loop),
+      RcsRespIndListener(Kind::kConnections),
+      mSlot(slotId),
+      mTransportListener(std::move(listener)) {
+    IMS_LOG(kFlow, "%s : ImsSipTransportServiceImpl ctor called for slotId %d", kTag, slotId);
+    mProxy->AddListener(this);
+}
+
+ImsSipTransportServiceImpl::~ImsSipTransportServiceImpl() {
+    IMS_LOG(kFlow, "%s : ImsSipTransportServiceImpl dtor", kTag);
+    mProxy->RemoveListener(this);
+    closeAllSipConnections(TellClients::kNo);
+}
+
+void ImsSipTransportServiceImpl::start() {
+    postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot));
+}
+
+void ImsSipTransportServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
+    if (event == nullptr) {
+        IMS_LOG(kError, "%s: handleEvent: event ptr invalid", kTag);
+        return;
+    }
+    IMS_LOG(kMilestone, "%s: handleEvent Switched to Korvend thread [%s]", kTag, event->name.c_str());
+    const auto* const own = eventAs<ImsSipTransportServiceEvent>(event);
+    if (own == nullptr) {
+        return;
+    }
+    if (own->type == ImsSipTransportServiceEvent::SipTransportEvent::kConnectionRefused) {
+        own->connection->reportCreation(own->status, {own->tags});
+    } else if (mProxy->IsSubscriptionActive(mSlot)) {
+        IMS_LOG(kMilestone, "%s: handleEvent posting serviceAvailable", kTag);
+        if (!mTransportListener->onStatusChange(ServiceStatus::kAvailable).isOk()) {
+            IMS_LOG(kDetail, "%s:: Failure to send SERVICE_AVAILABLE", kTag);
+        }
+    }
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::shared_ptr<ISipConnectionListener>& listener,
+                                                                const std::string& featureTags, int32_t /*userData*/,
+                                                                SipConnectionInfo* info, StatusCode* status) {
+    IMS_LOG(kMilestone, "%s:createConnection_1_2 Native layer invoked ", kTag);
+    Connection connection;
+    const uint64_t handle = mConnectionList.addMade([&](uint64_t freeHandle) {
+        connection = make<ImsSipConnectionImpl>(listener, upToFirstNul(featureTags), mSlot, freeHandle);
+        return connection;
+    });
+    if (connection == nullptr) {
+        IMS_LOG(kError, "%s::createConnection no free connection handle", kTag);
+        *info = {};
+        *status = StatusCode::kFailure;
+        return ndk::ScopedAStatus::ok();
+    }
+    *info = {connection, static_cast<int64_t>(handle)};
+    processCreateConnection(connection, handle, featureTags);
+    IMS_LOG(kMilestone, "%s::createConnection_1_2 returning", kTag);
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+void ImsSipTransportServiceImpl::processCreateConnection(const Connection& connection, uint64_t handle,
+                                                         const std::string& featureTags) {
+    IMS_LOG(kMilestone, "%s::processCreateConnection entry", kTag);
+    if (checkForInvalidParameter(connection, featureTags) || checkForModemSupport(connection, featureTags)) {
+        return;
+    }
+    IMS_LOG(kMilestone, "%s::processCreateConnection Rcs is supported ", kTag);
+    connection->parseRequestedFeatureTags();
+    verifyFeatureTagString(featureTags, handle);
+    IMS_LOG(kMilestone, "%s::processCreateConnection exit", kTag);
+}
+
+bool ImsSipTransportServiceImpl::checkForInvalidParameter(const Connection& connection,
+                                                          const std::string& featureTags) {
+    if (!featureTags.empty()) {
+        return false;
+    }
+    IMS_LOG(kDetail, "%s -createConnection NULL featureTag : INVALID PARAM", kTag);
+    refuseLater(connection, StatusCode::kInvalidParameter, {featureTags, FeatureTagReason::kEmptyRequest});
+    return true;
+}
+
+bool ImsSipTransportServiceImpl::checkForModemSupport(const Connection& connection, const std::string& featureTags) {
+    if ((mProxy->getSupportedRcsService() & kSupportsConnections) != 0) {
+        return false;
+    }
+    IMS_LOG(kError, "%s - <API SVC CTX> InitializeService modem not ready/supported", kTag);
+    refuseLater(connection, StatusCode::kFailure, {featureTags, FeatureTagReason::kTransportUnsupported});
+    return true;
+}
+
+// Through the event loop, so that the refusal is not made inside the client's own call.
+void ImsSipTransportServiceImpl::refuseLater(const Connection& connection, StatusCode status, FeatureTagData tags) {
+    connection->setRequestedFtString({});
+    postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot, connection, status, std::move(tags)));
+}
+
+void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle) {
+    IMS_LOG(kMilestone, "%s::verifyFeatureTagString before calling verifyFtStatus ", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->VerifyFeatureTagStatus(featureTags.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
+    mProxy->postIpcMessage(request.release());
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectionHandle, ReasonCode reason,
+                                                               int32_t /*userData*/, StatusCode* status) {
+    const auto self = ref();  // the client may let go of the service in `onDestroyed`
+    IMS_LOG(kFlow, "%s - CloseConnection", kTag);
+    const Connection connection = mConnectionList.take(connectionHandle);
+    if (connection == nullptr) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
+                static_cast<unsigned long long>(connectionHandle));
+        *status = StatusCode::kFailure;
+        return ndk::ScopedAStatus::ok();
+    }
+    sendCloseConnectionRequest(connection, connection->handle());
+    connection->reportDestruction(reason);
+    IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection Returning to the Caller", kTag);
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::clearSipTransportService(StatusCode* status) {
+    const auto self = ref();  // the client may let go of the service in `onDestroyed`
+    IMS_LOG(kDetail, "%s - <API SVC CTX> clearSipTransportService start", kTag);
+    closeAllSipConnections();
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients) {
+    const auto closed = mConnectionList.takeAll();
+    if (closed.empty()) {
+        return;
+    }
+    IMS_LOG(kDetail, "%s - <API SVC CTX> CloseAllSipConnections mConnectionList.size[%d]", kTag,
+            static_cast<int>(closed.size()));
+    for (const auto& [handle, connection] : closed) {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> CloseAllSipConnections remove connection[%p] connectionhandle[%ld]", kTag,
+                static_cast<void*>(connection.get()), static_cast<long>(handle));
+        sendCloseConnectionRequest(connection, connection->handle());
+        if (tellClients == TellClients::kYes) {
+            connection->reportDestruction(ReasonCode::kUnspecified);
+        }
+    }
+}
+
+void ImsSipTransportServiceImpl::sendCloseConnectionRequest(const Connection& connection, uint64_t modemHandle) {
+    IMS_LOG(kDetail, "%s::sendCloseConnectionRequest start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->CloseConnection(modemHandle, connection.get(), mSlot);
+    mProxy->postIpcMessage(request.release());
+}
+
+ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHandle(uint64_t modemHandle) const {
+    return mConnectionList.findIf(
+        [&](const ImsSipConnectionImpl& connection) { return connection.handle() == modemHandle; });
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s - TriggerRegistration", kTag);
+    IMS_LOG(kDetail, "%s::TRIGGER_REGISTRATION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->TriggerRegistration(toUserData(userData), mSlot);
+    mProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - TriggerRegistration Returning", kTag);
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerDeRegistration(int32_t userData, StatusCode* status) {
+    IMS_LOG(kFlow, "%s - TriggerDeRegistration", kTag);
+    IMS_LOG(kDetail, "%s: TRIGGER_DEREGISTRATION start", kTag);
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->TriggerDeregistration(toUserData(userData), mSlot);
+    mProxy->postIpcMessage(request.release());
+    IMS_LOG(kDetail, "%s - TriggerDeRegistration Returning", kTag);
+    *status = StatusCode::kSuccess;
+    return ndk::ScopedAStatus::ok();
+}
+
+ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegRestoration(const RegRestorationData& data, int32_t userData,
+                                                                     StatusCode* status) {
+    IMS_LOG(kFlow, "%s - TriggerRegRestoration", kTag);
+    *status = StatusCode::kFailure;
+    if (data.pairs.empty()) {
+        IMS_LOG(kError, "%s : no data in RegRestorationData", kTag);
+    } else if (const auto restoration = connection::readFields<connection::Restoration>(data.pairs)) {
+        IMS_LOG(kDetail, "%s: TRIGGER_REG_RESTORATION start", kTag);
+        auto request = std::make_unique<RcsIpcRequest>();
+        request->TriggerRegRestoration(restoration->text.c_str(), restoration->code, toUserData(userData), mSlot);
+        mProxy->postIpcMessage(request.release());
+        IMS_LOG(kDetail, "%s - TriggerRegRestoration Returning", kTag);
+        *status = StatusCode::kSuccess;
+    }
+    return ndk::ScopedAStatus::ok();
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "sessionservice/SessionParser.h"
+#include "support/FakeResolver.h"
+#include "support/LogCapture.h"
+
+using namespace connectionaidlservice;
+using Transport = SessionTransportProtocol;
+using Addresses = std::vector<std::string>;
+using Ports = std::vector<int>;
+
+namespace {
+
+struct ParsedSdp {
+    explicit ParsedSdp(std::string_view sdp) : ok(SessionParser::parseSDP(PeerInfo::kPeer, sdp, media, transport)) {}
+
+    SessionParser::SessionsByMedia media;
+    Transport transport = Transport::kUnknown;
+    bool ok;
+};
+
+ParsedSdp withConnection(const std::string& line) {
+    return ParsedSdp("c=" + line + "\r\nm=audio 5004 RTP/AVP 0\r\n");
+}
+
+ParsedSdp withMedia(const std::string& line) {
+    return ParsedSdp("c=IN IP4 192.0.2.1\r\nm=" + line + "\r\n");
+}
+
+TEST(SessionParser, ExpandsConnectionAddresses) {
+    const std::string highestIpv6 = "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+    const struct {
+        std::string line;
+        Addresses addresses;
+    } cases[] = {
+        {"IN IP4 192.0.2.10", {"192.0.2.10"}},
+        {"IN IP4 224.2.36.42/127", {"224.2.36.42"}},
+        {"IN IP4 224.2.1.254/127/3/9", {"224.2.1.254", "224.2.1.255", "224.2.2.0"}},
+        {"IN IP4 224.2.1.1/127/-5", {"224.2.1.1"}},
+        {"IN IP4 255.255.255.254/1/5", {"255.255.255.254", "255.255.255.255"}},
+        {"IN IP4 ::1", {"::1"}},
+        {"IN IP4 ::1/1/2", {}},
+        {"IN IP6 FF15::1FF/3", {"FF15::1FF", "ff15::200", "ff15::201"}},
+        {"IN IP6 FF15::101/0", {"FF15::101"}},
+        {"IN IP6 " + highestIpv6 + "/2", {highestIpv6}},
+        {"IN IP6 192.0.2.1/2", {}},
+    };
+    for (const auto& [line, addresses] : cases) {
+        const ParsedSdp sdp = withConnection(line);
+        ASSERT_TRUE(sdp.ok) << line;
+        const SessionParamInfo& audio = *sdp.media.at("audio");
+        EXPECT_EQ(audio.ipAddresses, addresses) << line;
+        EXPECT_EQ(audio.ipType, line.starts_with("IN IP4") ? IpAddressType::kIpv4 : IpAddressType::kIpv6) << line;
+    }
+    EXPECT_EQ(withConnection("IN IP4 224.2.1.1/127/256").media.at("audio")->ipAddresses.back(), "224.2.2.0");
+}
+
+TEST(SessionParser, ABadConnectionLineFailsTheWholeBody) {
+    const struct {
+        const char* line;
+        const char* logged;
+    } cases[] = {
+        {"", "miss [0] param!"},
+        {"IN IP4 ", "miss [2] param!"},
+        {"IN IPX 192.0.2.1", "unexpected addr type:[IPX]"},
+        {"IN IP4  192.0.2.1", "getIPAddrFromName failure"},
+        {"IN IP6 FF15::101/127/3", "getIPAddrFromName failure"},
+        {"IN IP4 unknown.example.com", "gethostbyname_r failure with null result"},
+        {"IN IP4 broken.example.com", "gethostbyname_r failure"},
+        {"IN IP4 224.2.1.1/127/257", "too many addresses"},
+        {"IN IP4 224.2.1.1/127/2000000000", "too many addresses"},
+        {"IN IP6 FF15::101/4294967298", "too many addresses"},
+    };
+    for (const auto& [line, logged] : cases) {
+        LogCapture log;
+        const ParsedSdp sdp = withConnection(line);
+        EXPECT_FALSE(sdp.ok) << line;
+        EXPECT_TRUE(sdp.media.empty()) << line;
+        EXPECT_TRUE(log.contains(logged)) << line;
+    }
+    EXPECT_FALSE(ParsedSdp("m=audio 5004 RTP/AVP 0\r\n").ok);
+}
+
+TEST(SessionParser, TheLastConnectionLineServesAllMediaAndIsResolvedOnce) {
+    const size_t lookups = fakeresolver::lookupCount();
+    const ParsedSdp sdp(
+        "v=0\nc=IN IP4 unknown.example.com\nm=audio 1000 RTP/AVP 0\nm=audio 2000 RTP/AVP 0\n"
+        "c=IN IP4 media.example.com\na=sendrecv\nm=message 7394 TCP/MSRP *");
+    ASSERT_TRUE(sdp.ok);
+    EXPECT_EQ(fakeresolver::lookupCount(), lookups + 1);
+    ASSERT_EQ(sdp.media.size(), 2u);
+    EXPECT_EQ(sdp.media.at("audio")->ports, (Ports{2000, 2001}));
+    EXPECT_EQ(sdp.transport, Transport::kTcp);
+    for (const auto& [name, info] : sdp.media) {
+        EXPECT_EQ(info->ipAddresses, Addresses{fakeresolver::kKnownAddress}) << name;
+        EXPECT_EQ(info->peer, PeerInfo::kPeer) << name;
+    }
+}
+
+TEST(SessionParser, ListsThePortsOfEveryStream) {
+    const struct {
+        const char* line;
+        Transport transport;
+        Ports ports;
+    } cases[] = {
+        {"x 49170/2 RTP/AVP 0", Transport::kRtp, {49170, 49171, 49172, 49173}},
+        {"x 0 RTP/AVP 0", Transport::kRtp, {0, 1}},
+        {"x 65534 RTP/AVP", Transport::kRtp, {65534, 65535}},
+        {"x 49170/0 RTP/AVP 0", Transport::kRtp, {}},
+        {"x 49170/-2000000000 RTP/AVP 0", Transport::kRtp, {}},
+        {"x 65534/2 TCP/MSRP *", Transport::kTcp, {65534, 65535}},
+        {"x 54111 udptl t38", Transport::kUnknown, {54111}},
+        {"x  49170 RTP/AVP", Transport::kUnknown, {0}},
+    };
+    for (const auto& [line, transport, ports] : cases) {
+        const ParsedSdp sdp = withMedia(line);
+        ASSERT_TRUE(sdp.ok) << line;
+        EXPECT_EQ(sdp.transport, transport) << line;
+        EXPECT_EQ(sdp.media.at("x")->ports, ports) << line;
+    }
+    EXPECT_EQ(withMedia("x 1000/256 RTP/AVP 0").media.at("x")->ports.size(), 512u);
+}
+
+TEST(SessionParser, ABadMediaLineKeepsOnlyTheLinesBeforeIt) {
+    const struct {
+        std::string line;
+        const char* logged;
+    } cases[] = {
+        {"video 49170", "miss [2] param!"},
+        {"video 1000/257 RTP/AVP 0", "too many streams"},
+        {"video 1000/99999999999999999999 RTP/AVP 0", "too many streams"},
+        {"video -1 RTP/AVP 0", "port out of range"},
+        {"video 65535 RTP/AVP 0", "port out of range"},
+        {"video 65535/2 udp", "port out of range"},
+        {"video 2147483647 RTP/AVP 0", "port out of range"},
+        {"video 4294972300 RTP/AVP 0", "port out of range"},
+    };
+    for (const auto& [line, logged] : cases) {
+        LogCapture log;
+        const ParsedSdp sdp = withMedia("message 7394 TCP/MSRP *\r\nm=" + line + "\r\nm=audio 5004 RTP/AVP 0");
+        EXPECT_FALSE(sdp.ok) << line;
+        EXPECT_EQ(sdp.media.size(), 1u) << line;
+        EXPECT_EQ(sdp.transport, Transport::kTcp) << line;
+        EXPECT_TRUE(log.contains(logged)) << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <atomic>
+#include <thread>
+
+#include "SipTransportFixture.h"
+
+using namespace rcssipaidlservice;
+
+namespace {
+
+class SipTransportLifetime : public SipTransportFixture {
+protected:
+    static std::shared_ptr<SipTransportClient> newClient() { return ndk::SharedRefBase::make<SipTransportClient>(); }
+};
+
+TEST_F(SipTransportLifetime, AnInactiveSubscriptionIsNotReportedAsAvailable) {
+    modem.setSim(2, {});
+    const auto second = newClient();
+    createService(2, second);
+    loop.drain();
+    EXPECT_EQ(second->calls.take(), Calls{});
+}
+
+TEST_F(SipTransportLifetime, AClientsDeathClosesItsConnectionsSilentlyAndSparesTheOtherSlot) {
+    const std::weak_ptr other = createService(2, newClient());
+    const Connection opened = open(7);
+    service.reset();
+    manager->handleClientDied(nullptr);
+    EXPECT_TRUE(nothingSent());
+
+    kill(*client);
+    EXPECT_EQ(closed(), std::vector<uint64_t>{7});
+    EXPECT_EQ(opened.calls(), Calls{});
+    EXPECT_FALSE(other.expired());
+    EXPECT_EQ(modem.listenerCount(), 1u);
+}
+
+TEST_F(SipTransportLifetime, AQueuedEventKeepsAReplacedServiceAlive) {
+    const Connection refused = request("");
+    const std::weak_ptr replaced = std::exchange(service, createService(kSlot, newClient()));
+    EXPECT_FALSE(replaced.expired());
+    loop.drain();
+    EXPECT_EQ(refused.calls(), Calls{"created 3 { 204}"});
+    EXPECT_TRUE(replaced.expired());
+}
+
+TEST_F(SipTransportLifetime, ClientsMayCallBackAndLetGoInsideCallbacks) {
+    const Connection first = open(7);
+    const Connection second = open(8);
+    createService(kSlot, newClient());  // the client now holds the only reference
+    first.client->onCall = [&](const std::string& call) {
+        Status inner{};
+        if (call.starts_with("event")) {
+            service->clearSipTransportService(&inner);
+        } else {
+            service->closeConnection(second.handle, ReasonCode{}, 0, &inner);
+            service.reset();
+        }
+    };
+    modem.deliver(makeResponse(kSlot, ClientCmdId::kTriggerRegistration));
+    EXPECT_EQ(closed(), (std::vector<uint64_t>{7, 8}));
+    EXPECT_EQ(client->calls.take(), Calls{"command 0 0"});
+    EXPECT_EQ(modem.listenerCount(), 1u);
+}
+
+TEST_F(SipTransportLifetime, ServicesComeAndGoWhileTheModemTalksAndClientsDie) {
+    modem.onRequest([this](const RcsIpcMessage& message) {
+        modem.send(with(with(responseTo(message), std::string()), uint64_t{7}));
+    });
+    std::atomic<bool> done = false;
+    std::thread chatter([&] {
+        while (!done) {
+            modem.deliver(with(makeIndication(kSlot, IndicationType::kIncomingMessage, 7), CM_INCOMING_MESSAGE{}));
+        }
+    });
+    for (int round = 0; round < 200 && !HasFailure(); ++round) {
+        const Connection dropped = request("tag;");
+        service->closeConnection(dropped.handle, ReasonCode{}, 0, &status);
+        request("tag;").connection->closeAllTransactions(0, &status);
+
+        binder::kill(*client);  // its notice races with the slot's next client
+        client = newClient();
+        const std::weak_ptr next = createService(kSlot, client);
+        binder::waitForDeathNotices();
+        loop.drain();
+        service = next.lock();
+        EXPECT_NE(service, nullptr) << round;
+    }
+    done = true;
+    chatter.join();
+    modem.onRequest(nullptr);
+    modem.waitUntilIdle();
+}
+
+}  // namespace
