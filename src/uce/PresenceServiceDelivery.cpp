@@ -45,10 +45,13 @@ public:
         }
     }
 
-    // Once for each resource of the list.
-    PresResInfo describe(const xrResourceInfo& resource) {
-        PresResInfo info{resource.uri, resource.name, static_cast<PresSubscriptionState>(resource.state),
-                         resource.instanceId, resource.reason};
+    // Once for each resource of the list. It overwrites all of `info`, in the memory that `info` already has.
+    void describe(const xrResourceInfo& resource, PresResInfo& info) {
+        info.resourceUri = resource.uri;
+        info.name = resource.name;
+        info.instanceState = static_cast<PresSubscriptionState>(resource.state);
+        info.instanceId = resource.instanceId;
+        info.reason = resource.reason;
         Entry& entry = mByCid[uce::lowerCased(resource.cid)];
         const xrPresenceNotifyDocument* document = entry.document;
         if (document != nullptr) {
@@ -58,11 +61,13 @@ public:
                     static_cast<int>(std::strlen(resource.cid)));
             IMS_LOG(kDetail, "bPiDfAvailable = TRUE");
             info.presentityUri = document->entity;
-            info.tuples = takeTuples(entry);
+            giveTuples(entry, info.tuples);
+        } else {
+            info.presentityUri.clear();
+            info.tuples.clear();
         }
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, Resource [%s] has [%d] tuples", resource.uri,
                 document == nullptr ? 0 : static_cast<int>(document->tupleCount));
-        return info;
     }
 
 private:
@@ -72,15 +77,15 @@ private:
         std::optional<std::vector<PresTupleInfo>> tuples;
     };
 
-    static std::vector<PresTupleInfo> takeTuples(Entry& entry) {
+    static void giveTuples(Entry& entry, std::vector<PresTupleInfo>& out) {
         if (!entry.tuples) {
-            std::vector<PresenceTupleWrapper> wrappers = wrapTuples(*entry.document);
-            entry.tuples = PresenceTupleWrapper::getHidlVec(wrappers);
+            entry.tuples = PresenceTupleWrapper::getHidlVec(wrapTuples(*entry.document));
         }
         if (--entry.usesLeft == 0) {
-            return std::move(*entry.tuples);
+            out = std::move(*entry.tuples);
+        } else {
+            out = *entry.tuples;
         }
-        return *entry.tuples;
     }
 
     std::map<std::string, Entry> mByCid;  // a tree, because a sender could pick ids that collide in a hash table
@@ -131,18 +136,19 @@ void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collecto
 
 void PresenceServiceImpl::deliverList(const xrPresenceEnNotify& collector, PresRlmiInfo listInfo) {
     Pairing pairing(collector);
+    const size_t total = collector.list->resourceCount;
+    const xrResourceInfo* resource = collector.list->resources;
+    // Each batch overwrites the one before, which makes thousands of copies of one large document cheap.
     std::vector<PresResInfo> batch;
-    size_t delivered = 0;
-    for (const xrResourceInfo* resource = collector.list->resources; resource != nullptr; resource = resource->next) {
-        batch.push_back(pairing.describe(*resource));
-        if (batch.size() == uce::kBatchSize || resource->next == nullptr) {
-            IMS_LOG(kDetail, "Notifying ListContactCapInfoReceived: [%d]-[%d] of [%d]", static_cast<int>(delivered),
-                    static_cast<int>(delivered + std::min(batch.size(), uce::kBatchSize - 1)),
-                    static_cast<int>(collector.list->resourceCount));
-            NotifyListener_ContactListCapInfoReceived(&listInfo, &batch);
-            delivered += batch.size();
-            batch.clear();
+    for (size_t delivered = 0; delivered < total; delivered += batch.size()) {
+        batch.resize(std::min(total - delivered, uce::kBatchSize));
+        for (PresResInfo& info : batch) {
+            pairing.describe(*resource, info);
+            resource = resource->next;
         }
+        IMS_LOG(kDetail, "Notifying ListContactCapInfoReceived: [%d]-[%d] of [%d]", static_cast<int>(delivered),
+                static_cast<int>(delivered + std::min(batch.size(), uce::kBatchSize - 1)), static_cast<int>(total));
+        NotifyListener_ContactListCapInfoReceived(&listInfo, &batch);
     }
 }
 

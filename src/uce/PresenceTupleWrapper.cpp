@@ -44,13 +44,17 @@ bool PresenceTupleWrapper::isChatbotService() const {
 }
 
 void PresenceTupleWrapper::get(PresTupleInfo& info) const {
-    info.featureTag = mFeatureTag;
-    info.contactUri = mContact;
-    info.timestamp = mTimestamp;
+    PresenceTupleWrapper(*this).moveInto(info);
+}
+
+void PresenceTupleWrapper::moveInto(PresTupleInfo& info) && {
     if (isChatbotService()) {
         info.version = uce::botVersionTag(mVersion);
         IMS_LOG(kMilestone, "PresenceTupleWrapper::get full string: %s", info.version.c_str());
     }
+    info.featureTag = std::move(mFeatureTag);
+    info.contactUri = std::move(mContact);
+    info.timestamp = std::move(mTimestamp);
 }
 
 void PresenceTupleWrapper::populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out,
@@ -77,9 +81,13 @@ void PresenceTupleWrapper::populatePresTupleWrapperArray(std::vector<PresenceTup
 }
 
 std::vector<PresTupleInfo> PresenceTupleWrapper::getHidlVec(std::vector<PresenceTupleWrapper>& wrappers) {
+    return getHidlVec(std::vector(wrappers));
+}
+
+std::vector<PresTupleInfo> PresenceTupleWrapper::getHidlVec(std::vector<PresenceTupleWrapper>&& wrappers) {
     std::vector<PresTupleInfo> infos(wrappers.size());
     for (size_t i = 0; i < wrappers.size(); ++i) {
-        wrappers[i].get(infos[i]);
+        std::move(wrappers[i]).moveInto(infos[i]);
     }
     return infos;
 }

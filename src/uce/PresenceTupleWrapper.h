@@ -28,8 +28,11 @@ public:
     static void populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out, const xrRichPresenceInfo* records,
                                               unsigned short count);
     static std::vector<uceaidlservice::PresTupleInfo> getHidlVec(std::vector<PresenceTupleWrapper>& wrappers);
+    // The same, without copying the texts.
+    static std::vector<uceaidlservice::PresTupleInfo> getHidlVec(std::vector<PresenceTupleWrapper>&& wrappers);
 
 private:
+    void moveInto(uceaidlservice::PresTupleInfo& info) &&;
     bool isChatbotService() const;
 
     std::string mFeatureTag;

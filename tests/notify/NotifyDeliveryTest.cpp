@@ -95,6 +95,16 @@ TEST_F(NotifyDelivery, SendsNoEmptyBatchAfterAFullOne) {
     EXPECT_EQ(presentities(slotClient), Texts(100, ""));
 }
 
+TEST_F(NotifyDelivery, LeavesNothingOfOneBatchInTheNext) {
+    std::vector<sample::Part> parts = sample::listParts(101);
+    parts.pop_back();
+    EXPECT_EQ(answer(kSim, listNotify(parts)), 200);
+    const uceaidlservice::PresResInfo last = simClient->deliveries.take().at(1).contacts.at(0);
+    EXPECT_EQ(last.resourceUri, contactUri(100));
+    EXPECT_EQ(last.presentityUri, "");
+    EXPECT_TRUE(last.tuples.empty());
+}
+
 TEST_F(NotifyDelivery, DescribesTheListAndItsResources) {
     expectBothAccept(listNotify({root(R"(<resource uri="tel:+15550100"><name>Ann</name>
                                          <instance id="i1" state="terminated" reason="noresource"/></resource>)")}));

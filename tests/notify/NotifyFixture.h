@@ -5,13 +5,13 @@
 
 #include "host/SampleNotify.h"
 #include "presenceservice/ImsPresenceManager.h"
+#include "support/CapabilityClients.h"
 #include "support/ServiceFixture.h"
 #include "uce/PresenceServiceImpl.h"
 
-// Keeps what NOTIFYs bring to a per-SIM client, and ignores the other callbacks.
-class SimClient final : public uceaidlservice::BnPresenceListener {
+// Keeps what NOTIFYs bring to a per-SIM client, whole.
+class SimClient final : public clients::SimPresence {
 public:
-    using Status = ndk::ScopedAStatus;
     struct Delivery {
         bool isList;
         uceaidlservice::PresRlmiInfo list;
@@ -20,29 +20,21 @@ public:
 
     Inbox<Delivery> deliveries;
 
-    Status onContactCapInfoReceived(const std::string& uri,
-                                    const std::vector<uceaidlservice::PresTupleInfo>& tuples) override {
+    ndk::ScopedAStatus onContactCapInfoReceived(const std::string& uri,
+                                                const std::vector<uceaidlservice::PresTupleInfo>& tuples) override {
         deliveries.add({false, {}, {{.presentityUri = uri, .tuples = tuples}}});
-        return Status::ok();
+        return ndk::ScopedAStatus::ok();
     }
-    Status onListContactCapInfoReceived(const uceaidlservice::PresRlmiInfo& list,
-                                        const std::vector<uceaidlservice::PresResInfo>& resources) override {
+    ndk::ScopedAStatus onListContactCapInfoReceived(
+        const uceaidlservice::PresRlmiInfo& list, const std::vector<uceaidlservice::PresResInfo>& resources) override {
         deliveries.add({true, list, resources});
-        return Status::ok();
+        return ndk::ScopedAStatus::ok();
     }
-    Status onCmdStatus(const uceaidlservice::PresCmdStatus&) override { return Status::ok(); }
-    Status onPresenceCreated(int64_t) override { return Status::ok(); }
-    Status onPublishTrigger(uceaidlservice::PresPublishTriggerType) override { return Status::ok(); }
-    Status onSipResponseReceived(const uceaidlservice::PresSipResponse&) override { return Status::ok(); }
-    Status onUnpublishSent() override { return Status::ok(); }
-    Status onServiceAvailable(uceaidlservice::UceStatusCode) override { return Status::ok(); }
-    Status onServiceUnavailable(uceaidlservice::UceStatusCode) override { return Status::ok(); }
 };
 
 // The same for a per-slot client.
-class SlotClient final : public rcsuceaidlservice::BnPresenceListener {
+class SlotClient final : public clients::SlotPresence {
 public:
-    using Status = ndk::ScopedAStatus;
     struct Delivery {
         bool isList;
         int64_t userData;
@@ -52,20 +44,12 @@ public:
 
     Inbox<Delivery> deliveries;
 
-    Status onSubscriptionInfoReceived(int64_t userData, const rcsuceaidlservice::SubscriptionStatus& status,
-                                      const std::vector<rcsuceaidlservice::SubscriptionInfo>& contacts,
-                                      bool isList) override {
+    ndk::ScopedAStatus onSubscriptionInfoReceived(int64_t userData, const rcsuceaidlservice::SubscriptionStatus& status,
+                                                  const std::vector<rcsuceaidlservice::SubscriptionInfo>& contacts,
+                                                  bool isList) override {
         deliveries.add({isList, userData, status, contacts});
-        return Status::ok();
+        return ndk::ScopedAStatus::ok();
     }
-    Status onCmdStatus(int64_t, rcsuceaidlservice::UceStatusCode) override { return Status::ok(); }
-    Status onPublishTrigger(int32_t) override { return Status::ok(); }
-    Status onRepublishResponse(int64_t, const rcsuceaidlservice::SipResponse&) override { return Status::ok(); }
-    Status onServiceStatus(rcsuceaidlservice::ServiceStatus) override { return Status::ok(); }
-    Status onSipResponseReceived(int64_t, const rcsuceaidlservice::SipResponse&, uint16_t) override {
-        return Status::ok();
-    }
-    Status onUnpublishSent() override { return Status::ok(); }
 };
 
 // A presence service of each kind, each with a client and a modem instance of its own.

@@ -8,7 +8,8 @@ int takeText(Malloced<char>& field, const char* value, const XMLObject* object) 
     if (object != nullptr) {
         return XMLElement::kRefused;
     }
-    if (value != nullptr) {
+    // The PIDF reader offers the text of an extension twice.
+    if (value != nullptr && (!field || std::strcmp(field.get(), value) != 0)) {
         field = copyText(value);
     }
     return XMLElement::kAccepted;
