@@ -4,10 +4,10 @@
 
 #include "connection/ClientFields.h"
 #include "connection/Inflation.h"
+#include "connection/Requests.h"
 #include "imscm/Values.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/StatusCodes.h"
-#include "modem/RcsIpcRequest.h"
 
 using namespace imscm;
 using namespace imscmaidlservice;
@@ -46,9 +46,8 @@ ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* sta
 
 ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->CloseAllTransactions(m_ModemHandle, toUserData(userData), m_InstanceId);
-    m_pRcsProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, m_ModemHandle, toUserData(userData),
+                            m_InstanceId);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS end", kTag);
     return succeed(status);
 }
@@ -56,9 +55,8 @@ ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, Status
 ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
-        auto request = std::make_unique<RcsIpcRequest>();
-        request->CloseTransaction(m_ModemHandle, callId.c_str(), toUserData(userData), m_InstanceId);
-        m_pRcsProxy->postIpcMessage(request.release());
+        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, m_ModemHandle, callId.c_str(),
+                                toUserData(userData), m_InstanceId);
     }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION end", kTag);
     return callId.empty() ? fail(status) : succeed(status);
@@ -66,10 +64,9 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
     // The answer carries no handle, so the connection manager finds this connection by its address.
-    request->SetStatus(m_ModemHandle, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
-    m_pRcsProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle, featureTag.c_str(),
+                            static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return succeed(status);
 }
@@ -96,10 +93,8 @@ bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t us
     if (record->bytes == nullptr) {
         return false;
     }
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->setInstanceId(m_InstanceId);
-    request->SendMessage(m_ModemHandle, &*record, toUserData(userData), m_InstanceId);
-    m_pRcsProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pRcsProxy, connection::addressedTo(m_InstanceId, &RcsIpcRequest::SendMessage),
+                            m_ModemHandle, &*record, toUserData(userData), m_InstanceId);
     return true;
 }
 

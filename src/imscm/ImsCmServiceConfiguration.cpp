@@ -7,15 +7,12 @@
 #include "connection/Inflation.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imsframework/ImsLog.h"
+#include "imsframework/TextFields.h"
 
 using namespace imscmaidlservice;
 using ModemConfigType = RCS_IPC_GET_CONFIGURATION_COPY::Type;
 
 namespace {
-
-std::string upToNul(std::string_view text) {
-    return std::string(text.substr(0, text.find('\0')));
-}
 
 // Nothing when the message lacks the record.
 template <typename Record>

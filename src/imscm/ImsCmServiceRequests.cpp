@@ -1,10 +1,11 @@
 // What the connection manager asks of the modem: connections, triggers and the configuration.
 
 #include "connection/ClientFields.h"
+#include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
 #include "imsframework/ImsLog.h"
-#include "modem/RcsIpcRequest.h"
+#include "imsframework/TextFields.h"
 
 using namespace imscm;
 using namespace imscmaidlservice;
@@ -29,7 +30,7 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
     const eInstanceID2 instance = service->second->m_ModemInstId;
 
     const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
-    created->m_FeatureTag = featureTag.substr(0, featureTag.find('\0'));
+    created->m_FeatureTag = upToNul(featureTag);
     created->m_ServiceHandle = serviceHandle;
     const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
     if (featureTag.empty()) {
@@ -46,10 +47,8 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
         IMS_LOG(kError, "%s - <API SVC CTX> createConnection no free connection handle", kTag);
         return ScopedAStatus::ok();
     }
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->setInstanceId(instance);
-    request->CreateConnection(featureTag.c_str(), toUserData(handle), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, connection::addressedTo(instance, &RcsIpcRequest::CreateConnection),
+                            featureTag.c_str(), toUserData(handle), instance);
 
     IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection connectionHandle[%ld]", kTag, handle);
     IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection listenerToken[%ld]", kTag, token);
@@ -98,9 +97,7 @@ void ImsCmServiceImpl::sendCloseConnectionRequest(const std::shared_ptr<ImsCMCon
                                                   uint64_t modemHandle, eInstanceID2 instance) {
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_CLOSE_CONNECTION start", kTag);
     IMS_LOG(kDetail, "%s Connection Handle returned %llu", kTag, logHandle(modemHandle));
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->CloseConnection(modemHandle, connection.get(), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::CloseConnection, modemHandle, connection.get(), instance);
 }
 
 ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigType type, int32_t userData,
@@ -112,9 +109,8 @@ ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigTy
         return fail(status);
     }
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_GET_CONFIGURATION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->GetConfiguration(static_cast<uint8_t>(type), toUserData(userData), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::GetConfiguration, static_cast<uint8_t>(type),
+                            toUserData(userData), instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_GetConfiguration Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -128,9 +124,8 @@ ScopedAStatus ImsCmServiceImpl::triggerACSRequest(int64_t serviceHandle, Autocon
         return fail(status);
     }
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_ACS_REQUEST start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->TriggerACSRequest(static_cast<uint8_t>(reason), toUserData(userData), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerACSRequest, static_cast<uint8_t>(reason),
+                            toUserData(userData), instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerACSRequest Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -143,9 +138,7 @@ ScopedAStatus ImsCmServiceImpl::triggerDeRegistration(int64_t serviceHandle, int
         return fail(status);
     }
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_DEREGISTRATION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->TriggerDeregistration(toUserData(userData), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerDeregistration, toUserData(userData), instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerDeRegistration Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -159,9 +152,7 @@ ScopedAStatus ImsCmServiceImpl::triggerRegistration(int64_t serviceHandle, int32
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Passed UserData [%ld]", kTag, long{userData});
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_REGISTRATION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->TriggerRegistration(toUserData(userData), instance);
-    m_pProxy->postIpcMessage(request.release());
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerRegistration, toUserData(userData), instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -178,9 +169,8 @@ ScopedAStatus ImsCmServiceImpl::methodResponse(int64_t serviceHandle, const Meth
     const bool valid = !data.pairs.empty() && restoration.has_value();
     if (valid) {
         IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_METHOD_RESPONSE start", kTag);
-        auto request = std::make_unique<RcsIpcRequest>();
-        request->TriggerRegRestoration(restoration->text.c_str(), restoration->code, toUserData(userData), instance);
-        m_pProxy->postIpcMessage(request.release());
+        connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerRegRestoration, restoration->text.c_str(),
+                                restoration->code, toUserData(userData), instance);
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_MethodResponse Returning to the Caller", kTag);
     return valid ? succeed(status) : fail(status);

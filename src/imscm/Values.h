@@ -20,11 +20,6 @@ inline ndk::ScopedAStatus fail(imscmaidlservice::StatusCode* status) {
     return ndk::ScopedAStatus::ok();
 }
 
-// A message's `userData` as listeners get it: its low 32 bits.
-inline int32_t clientUserData(const void* userData) {
-    return static_cast<int32_t>(fromUserData(userData));
-}
-
 // A handle as "%llu" reads it.
 inline unsigned long long logHandle(uint64_t handle) {
     return handle;

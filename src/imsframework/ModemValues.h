@@ -14,6 +14,11 @@ inline int64_t fromUserData(const void* userData) {
     return reinterpret_cast<intptr_t>(userData);
 }
 
+// For the clients whose correlation values have 32 bits.
+inline int32_t clientUserData(const void* userData) {
+    return static_cast<int32_t>(fromUserData(userData));
+}
+
 // The whole part of a version text such as "5.1", read as `atof` does. 0 for a text that is no number or negative;
 // at most INT32_MAX.
 uint32_t majorVersionOf(const std::string& text);

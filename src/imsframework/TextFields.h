@@ -14,6 +14,11 @@ inline std::string_view takeField(std::string_view& rest, char separator) {
     return field;
 }
 
+// As much of `text` as a reader of C strings would see.
+inline std::string upToNul(std::string_view text) {
+    return std::string(takeField(text, '\0'));
+}
+
 // Like `atoi`, but a number beyond the range of an int gives the nearest one within it.
 inline int leadingDecimal(const std::string& text) {
     constexpr int kDecimal = 10;

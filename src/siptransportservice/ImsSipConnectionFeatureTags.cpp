@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "imsframework/ChatbotTags.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/TextFields.h"
 #include "siptransportservice/ImsSipConnectionImpl.h"
@@ -12,11 +13,7 @@
 namespace {
 
 constexpr char kTagSeparator = ';';
-constexpr std::string_view kBotVersionName = "+g.gsma.rcs.botversion";
-constexpr std::array<std::string_view, 2> kChatbotTags{
-    R"(+g.3gpp.iari-ref="urn%3Aurn-7%3A3gpp-application.ims.iari.rcs.chatbot")",
-    R"(+g.3gpp.iari-ref="urn%3Aurn-7%3A3gpp-application.ims.iari.rcs.chatbot.sa")",
-};
+constexpr std::array kChatbotTags{chatbot::kTag, chatbot::kStandaloneTag};
 
 // Reads ="#=1,#=2", the text behind the name in a bot-version tag.
 void appendBotVersions(const char* logTag, std::string value, std::vector<int>& versions) {
@@ -38,7 +35,7 @@ std::string botVersionTag(const std::vector<int>& versions) {
     for (const int version : versions) {
         list += (list.empty() ? "#=" : ",#=") + std::to_string(version);
     }
-    return std::string(kBotVersionName) + "=\"" + list + '"';
+    return chatbot::versionTag(list);
 }
 
 // No more than a log line can show, so that logging a growing text after each step stays linear.
@@ -66,9 +63,9 @@ void ImsSipConnectionImpl::generateFtVectorsFromFtString(std::string_view text, 
             IMS_LOG(kMilestone, "%s :: generateFtVectorsFromFtString empty string so skip ", kTag);
             continue;
         }
-        if (const size_t name = tag.find(kBotVersionName); name != std::string::npos) {
+        if (const size_t name = tag.find(chatbot::kVersionTagName); name != std::string::npos) {
             IMS_LOG(kFlow, "%s::generateFtVectorsFromFtString this string is botVersion %s", kTag, tag.c_str());
-            appendBotVersions(kTag, tag.substr(name + kBotVersionName.size()), botVersions);
+            appendBotVersions(kTag, tag.substr(name + chatbot::kVersionTagName.size()), botVersions);
         }
         IMS_LOG(kFlow, "%s::generateFtVectorsFromFtString pushing back ft %s", kTag, tag.c_str());
         tags.push_back(std::move(tag));
@@ -125,7 +122,7 @@ std::string ImsSipConnectionImpl::generateSupportedString() const {
     bool botVersionsDue = !mSupportedBotVersions.empty() && isChatbotOrChatbotSaSupported();
     std::string supported;
     for (const std::string& tag : mRequestedFtVector) {
-        if (tag.find(kBotVersionName) != std::string::npos) {
+        if (tag.find(chatbot::kVersionTagName) != std::string::npos) {
             if (std::exchange(botVersionsDue, false)) {
                 supported += botVersionTag(mSupportedBotVersions) + kTagSeparator;
             }

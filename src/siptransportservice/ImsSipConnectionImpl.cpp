@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "connection/ClientFields.h"
+#include "connection/Requests.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
-#include "modem/RcsIpcRequest.h"
 #include "sessionservice/ImsSessionServiceFactory.h"
 #include "sessionservice/ImsSessionServiceImpl.h"
 
@@ -32,9 +32,10 @@ ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<Listener> listener, s
     }
 }
 
-void ImsSipConnectionImpl::post(std::unique_ptr<RcsIpcRequest> request) {
+template <typename Encoder, typename... Args>
+void ImsSipConnectionImpl::post(Encoder encoder, const Args&... args) {
     if (mRcsProxy != nullptr) {
-        mRcsProxy->postIpcMessage(request.release());
+        connection::postRequest(*mRcsProxy, encoder, mHandle.load(), args..., mSlotId);
     }
 }
 
@@ -44,9 +45,7 @@ ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message,
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.pairs);
     if (record.has_value() && !message.bytes.empty()) {
         connection::setBytes(*record, message.bytes);
-        auto request = std::make_unique<RcsIpcRequest>();
-        request->SendMessage(mHandle, &*record, toUserData(userData), mSlotId);
-        post(std::move(request));
+        post(connection::addressedTo(mSlotId, &RcsIpcRequest::SendMessage), &*record, toUserData(userData));
         *status = StatusCode::kSuccess;
     }
     IMS_LOG(kFlow, "%s::SEND_MESSAGE end", kTag);
@@ -58,12 +57,10 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
     *status = StatusCode::kFailure;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
-        auto request = std::make_unique<RcsIpcRequest>();
-        request->CloseTransaction(mHandle, callId.c_str(), toUserData(userData), mSlotId);
         if (const auto sessions = sessionServiceOf(mSlotId)) {
             sessions->closeTransaction(callId);
         }
-        post(std::move(request));
+        post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData));
         *status = StatusCode::kSuccess;
     }
     IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION end", kTag);
@@ -72,12 +69,10 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
 
 ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->CloseAllTransactions(mHandle, toUserData(userData), mSlotId);
     if (const auto sessions = sessionServiceOf(mSlotId)) {
         sessions->closeAllTransaction();
     }
-    post(std::move(request));
+    post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData));
     *status = StatusCode::kSuccess;
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS end", kTag);
     return ndk::ScopedAStatus::ok();
@@ -87,9 +82,7 @@ ndk::ScopedAStatus ImsSipConnectionImpl::setStatus(const std::string& featureTag
                                                    int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::SET_STATUS start for featureTag: %s, status: %d", kTag, featureTag.c_str(),
             static_cast<int>(sessionStatus));
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->SetStatus(mHandle, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), toUserData(userData), mSlotId);
-    post(std::move(request));
+    post(&RcsIpcRequest::SetStatus, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), toUserData(userData));
     *status = StatusCode::kSuccess;
     IMS_LOG(kFlow, "%s::SET_STATUS end", kTag);
     return ndk::ScopedAStatus::ok();

@@ -13,8 +13,6 @@
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
-class RcsIpcRequest;
-
 class ImsSipConnectionImpl final : public rcssipaidlservice::BnSipConnection {
 public:
     using Listener = rcssipaidlservice::ISipConnectionListener;
@@ -81,7 +79,9 @@ public:
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
 
-    void post(std::unique_ptr<RcsIpcRequest> request);
+    // Posts a request whose encoder takes this connection's handle, `args` and the slot.
+    template <typename Encoder, typename... Args>
+    void post(Encoder encoder, const Args&... args);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);

@@ -19,10 +19,6 @@ constexpr uint8_t kLastSharedRat = 6;
 constexpr uint32_t kFirstVersionWithRat = 6;
 constexpr int32_t kSipOk = 200;
 
-int32_t clientUserData(const void* userData) {
-    return static_cast<int32_t>(fromUserData(userData));
-}
-
 }  // namespace
 
 SipTransportStatusCode ImsSipConnectionImpl::ConvertToSipTransportStatusCode(uint16_t status) {

@@ -1,8 +1,8 @@
 // The modem's answers to the requests of the transport service and its connections.
 
+#include "connection/Requests.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
-#include "modem/RcsIpcRequest.h"
 #include "siptransportservice/ImsSipTransportServiceImpl.h"
 
 using namespace rcssipaidlservice;
@@ -21,7 +21,7 @@ void ImsSipTransportServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
         return;
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> NotifyIpcResponse Passed response [0x%x] and listenerUserData [%x]", kTag,
-            logAddress(response), logAddress(this));
+            logAddress(response), logAddress(response->getUserData()));
     HandleIpcResponse(response);
 }
 
@@ -89,9 +89,8 @@ void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const
         return;
     }
     IMS_LOG(kFlow, "%s::CREATE_CONNECTION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->CreateConnection(supported.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
-    mProxy->postIpcMessage(request.release());
+    connection::postRequest(*mProxy, connection::addressedTo(mSlot, &RcsIpcRequest::CreateConnection),
+                            supported.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
 }
 
 void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& response) {
@@ -121,7 +120,7 @@ void ImsSipTransportServiceImpl::onTriggerAnswered(RcsIpcResponse* response) {
             connection->HandleModemResponse(response);
         }
     }
-    const auto userData = static_cast<int32_t>(fromUserData(response->getUserData()));
+    const int32_t userData = clientUserData(response->getUserData());
     IMS_LOG(kFlow, "%s :: TriggerReg onCommandStatusCalled with userdata : %d", kTag, userData);
     if (!mTransportListener->onCommandStatus(processModemStatusCode(response->getResponseStatus()), userData).isOk()) {
         IMS_LOG(kDetail, "%s::: FAILED to notify Client : iIPCID :[%d]", kTag, static_cast<int>(trigger));

@@ -1,19 +1,12 @@
 #include "siptransportservice/ImsSipTransportServiceImpl.h"
 
 #include "connection/ClientFields.h"
+#include "connection/Requests.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
-#include "modem/RcsIpcRequest.h"
+#include "imsframework/TextFields.h"
 
 using namespace rcssipaidlservice;
-
-namespace {
-
-std::string upToFirstNul(const std::string& text) {
-    return text.substr(0, text.find('\0'));
-}
-
-}  // namespace
 
 ImsSipTransportServiceImpl::ImsSipTransportServiceImpl(std::shared_ptr<ISipTransportListener> listener,
                                                        DaemonBase* loop, uint32_t slotId)
@@ -61,7 +54,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::share
     IMS_LOG(kMilestone, "%s:createConnection_1_2 Native layer invoked ", kTag);
     Connection connection;
     const uint64_t handle = mConnectionList.addMade([&](uint64_t freeHandle) {
-        connection = make<ImsSipConnectionImpl>(listener, upToFirstNul(featureTags), mSlot, freeHandle);
+        connection = make<ImsSipConnectionImpl>(listener, upToNul(featureTags), mSlot, freeHandle);
         return connection;
     });
     if (connection == nullptr) {
@@ -116,9 +109,8 @@ void ImsSipTransportServiceImpl::refuseLater(const Connection& connection, Statu
 
 void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle) {
     IMS_LOG(kMilestone, "%s::verifyFeatureTagString before calling verifyFtStatus ", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->VerifyFeatureTagStatus(featureTags.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
-    mProxy->postIpcMessage(request.release());
+    connection::postRequest(*mProxy, connection::addressedTo(mSlot, &RcsIpcRequest::VerifyFeatureTagStatus),
+                            featureTags.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
 }
 
 ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectionHandle, ReasonCode reason,
@@ -166,9 +158,7 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
 
 void ImsSipTransportServiceImpl::sendCloseConnectionRequest(const Connection& connection, uint64_t modemHandle) {
     IMS_LOG(kDetail, "%s::sendCloseConnectionRequest start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->CloseConnection(modemHandle, connection.get(), mSlot);
-    mProxy->postIpcMessage(request.release());
+    connection::postRequest(*mProxy, &RcsIpcRequest::CloseConnection, modemHandle, connection.get(), mSlot);
 }
 
 ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHandle(uint64_t modemHandle) const {
@@ -179,9 +169,7 @@ ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHa
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerRegistration", kTag);
     IMS_LOG(kDetail, "%s::TRIGGER_REGISTRATION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->TriggerRegistration(toUserData(userData), mSlot);
-    mProxy->postIpcMessage(request.release());
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegistration, toUserData(userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -190,9 +178,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userD
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerDeRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerDeRegistration", kTag);
     IMS_LOG(kDetail, "%s: TRIGGER_DEREGISTRATION start", kTag);
-    auto request = std::make_unique<RcsIpcRequest>();
-    request->TriggerDeregistration(toUserData(userData), mSlot);
-    mProxy->postIpcMessage(request.release());
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerDeregistration, toUserData(userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerDeRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -206,9 +192,8 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegRestoration(const RegRe
         IMS_LOG(kError, "%s : no data in RegRestorationData", kTag);
     } else if (const auto restoration = connection::readFields<connection::Restoration>(data.pairs)) {
         IMS_LOG(kDetail, "%s: TRIGGER_REG_RESTORATION start", kTag);
-        auto request = std::make_unique<RcsIpcRequest>();
-        request->TriggerRegRestoration(restoration->text.c_str(), restoration->code, toUserData(userData), mSlot);
-        mProxy->postIpcMessage(request.release());
+        connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegRestoration, restoration->text.c_str(),
+                                restoration->code, toUserData(userData), mSlot);
         IMS_LOG(kDetail, "%s - TriggerRegRestoration Returning", kTag);
         *status = StatusCode::kSuccess;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sip_utility/src/Ascii.h"
 #include "uce/ServiceNames.h"
 
 namespace uce {
@@ -108,7 +109,7 @@ constexpr struct {
 };
 
 char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return static_cast<char>(sip_utility::toLower(sip_utility::toByte(c)));
 }
 
 Capability withMedia(Capability capability, const xrRichPresenceInfo& tuple) {
@@ -142,10 +143,6 @@ std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple) {
         }
     }
     return std::nullopt;
-}
-
-std::string botVersionTag(std::string_view versions) {
-    return std::string("+g.gsma.rcs.botversion=\"").append(versions).append("\"");
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

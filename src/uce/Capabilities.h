@@ -63,9 +63,6 @@ std::optional<Capability> capabilityOfTag(std::string_view text);
 // The capability that a tuple announces through its service id, its version and its media.
 std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple);
 
-// The feature tag that lists the versions which a chatbot service speaks, such as "#=1,#=2".
-std::string botVersionTag(std::string_view versions);
-
 // For ASCII letters only, whatever the locale.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string lowerCased(std::string_view text);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <span>
 
+#include "imsframework/ChatbotTags.h"
 #include "imsframework/ImsLog.h"
 #include "uce/ServiceNames.h"
 
@@ -79,7 +80,7 @@ void CapabilityWrapper::botVersion(const char* version) {
     for (FeatureDesc& feature : mFeatures) {
         if (uce::equalsIgnoringCase(feature.featureTag, uce::tag::kChatbot) ||
             uce::equalsIgnoringCase(feature.featureTag, uce::tag::kStandaloneChatbot)) {
-            feature.version = uce::botVersionTag(version);
+            feature.version = chatbot::versionTag(version);
             IMS_LOG(kMilestone, "CapabilityWrapper::botVersion string: %s", feature.version.c_str());
         }
     }

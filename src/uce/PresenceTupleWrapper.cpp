@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "imsframework/ChatbotTags.h"
 #include "imsframework/ImsLog.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
@@ -49,7 +50,7 @@ void PresenceTupleWrapper::get(PresTupleInfo& info) const {
 
 void PresenceTupleWrapper::moveInto(PresTupleInfo& info) && {
     if (isChatbotService()) {
-        info.version = uce::botVersionTag(mVersion);
+        info.version = chatbot::versionTag(mVersion);
         IMS_LOG(kMilestone, "PresenceTupleWrapper::get full string: %s", info.version.c_str());
     }
     info.featureTag = std::move(mFeatureTag);

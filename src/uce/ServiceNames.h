@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "imsframework/ChatbotTags.h"
+
 namespace uce::tag {
 
 inline constexpr std::string_view kChat = "+g.3gpp.iari-ref=\"urn%3Aurn-7%3A3gpp-application.ims.iari.rcse.im\"";
@@ -38,11 +40,10 @@ inline constexpr std::string_view kSharedMap =
     "+g.3gpp.icsi-ref=\"urn%3Aurn-7%3A3gpp-service.ims.icsi.gsma.sharedmap\"";
 inline constexpr std::string_view kSharedSketch =
     "+g.3gpp.icsi-ref=\"urn%3Aurn-7%3A3gpp-service.ims.icsi.gsma.sharedsketch\"";
-inline constexpr std::string_view kChatbot = "+g.3gpp.iari-ref=\"urn%3Aurn-7%3A3gpp-application.ims.iari.rcs.chatbot\"";
+inline constexpr std::string_view kChatbot = chatbot::kTag;
 inline constexpr std::string_view kIsBot = "+g.gsma.rcs.isbot";
 inline constexpr std::string_view kMmtelCallComposer = "+g.gsma.callcomposer";
-inline constexpr std::string_view kStandaloneChatbot =
-    "+g.3gpp.iari-ref=\"urn%3Aurn-7%3A3gpp-application.ims.iari.rcs.chatbot.sa\"";
+inline constexpr std::string_view kStandaloneChatbot = chatbot::kStandaloneTag;
 
 }  // namespace uce::tag
 

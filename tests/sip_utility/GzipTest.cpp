@@ -1,30 +1,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "imsframework/Malloced.h"
 #include "sip_utility/src/xrSipUtils.h"
+#include "support/Gzip.h"
 #include "support/LogCapture.h"
 
 namespace {
-
-enum Format { kGzip = 31, kZlib = 15, kRawDeflate = -15 };
-
-std::string packed(std::string text, Format format = kGzip) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, format, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string result(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(text.data());
-    stream.avail_in = text.size();
-    stream.next_out = reinterpret_cast<Bytef*>(result.data());
-    stream.avail_out = result.size();
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    result.resize(stream.total_out);
-    deflateEnd(&stream);
-    return result;
-}
 
 // Empty for failure.
 std::string inflated(const std::string& body) {

@@ -13,20 +13,25 @@ inline std::vector<uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-inline std::vector<uint8_t> gzipped(std::string_view text) {
-    constexpr int kGzipWindow = MAX_WBITS + 16;
-    std::vector<uint8_t> input = bytesOf(text);
+// The values are zlib's window bits.
+enum DeflateFormat { kGzip = 31, kZlib = 15, kRawDeflate = -15 };
+
+inline std::string packed(std::string text, DeflateFormat format = kGzip) {
     z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> output(deflateBound(&stream, input.size()));
-    stream.next_in = input.data();
-    stream.avail_in = input.size();
-    stream.next_out = output.data();
-    stream.avail_out = output.size();
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, format, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string result(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(text.data());
+    stream.avail_in = text.size();
+    stream.next_out = reinterpret_cast<Bytef*>(result.data());
+    stream.avail_out = result.size();
     EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    output.resize(stream.total_out);
+    result.resize(stream.total_out);
     deflateEnd(&stream);
-    return output;
+    return result;
+}
+
+inline std::vector<uint8_t> gzipped(std::string_view text) {
+    return bytesOf(packed(std::string(text)));
 }
 
 // A stream that is too long to inflate, but would be a good one if its length were cut to 16 bits.

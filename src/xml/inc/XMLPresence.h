@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xml/inc/Presence.h"
 #include "xml/inc/PresenceMarshaller.h"
@@ -28,6 +29,7 @@ public:
 private:
     struct Tag;
 
+    std::string_view withoutPrefix(const char* name);
     bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
     XMLElement* processExtension(const Tag& tag, const char* value);
     template <typename T>

@@ -69,19 +69,25 @@ struct XMLPresenceDecoder::Tag {
     Kind kind;
 };
 
+// Only the end tag of a prefixed element needs a copy, for its '/'. A NUL follows the result.
+std::string_view XMLPresenceDecoder::withoutPrefix(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    if (colon == nullptr) {
+        return name;
+    }
+    if (*name != '/') {
+        return colon + 1;
+    }
+    m_PassName = colon;
+    m_PassName.front() = '/';
+    return m_PassName;
+}
+
 int XMLPresenceDecoder::XMLRemoveNameSpaceTag(const char* name) {
     if (name == nullptr) {
         return 0;
     }
-    const char* colon = std::strchr(name, ':');
-    if (colon == nullptr) {
-        m_PassName = name;
-    } else if (*name == '/') {
-        m_PassName = colon;
-        m_PassName.front() = '/';
-    } else {
-        m_PassName = colon + 1;
-    }
+    m_PassName = withoutPrefix(name);
     return 1;
 }
 
@@ -90,8 +96,7 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    XMLRemoveNameSpaceTag(name);
-    const Tag tag(m_PassName);
+    const Tag tag(withoutPrefix(name));
     if (tag.kind == Kind::kPresence) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
         return kHandled;
