@@ -1,7 +1,8 @@
-#include <functional>
 #include <future>
 
+#include "support/CapabilityClients.h"
 #include "support/ServiceFixture.h"
+#include "support/SipClients.h"
 
 namespace {
 
@@ -75,6 +76,46 @@ TEST_F(Factory, RefusesUntilStartedInSingleRegistrationMode) {
 
     EXPECT_EQ(binder::findService<factoryaidlservice::IImsFactory>(), factory);
     EXPECT_EQ(binder::threadPool().maxThreads, 1U);
+}
+
+// With no creatable registered and no such slot, only a call that passes the version's gate complains of the slot.
+TEST_F(Factory, GatesEachServiceOnItsOwnModemVersion) {
+    enum Outcome { kPasses, kInvalid, kUnsupported };
+    const struct {
+        int ipcVersion;
+        int uceVersion;
+        Outcome options;
+        Outcome presence;
+        Outcome transport;
+    } cases[] = {
+        {0, 7, kUnsupported, kPasses, kUnsupported},
+        {6, 0, kPasses, kUnsupported, kPasses},
+        {1, 1, kPasses, kInvalid, kInvalid},
+        {5, 6, kPasses, kUnsupported, kUnsupported},
+    };
+    const auto outcomeOf = [&]<typename Client, typename Listener, typename Service>(
+                               std::shared_ptr<Client> client, ndk::ScopedAStatus (ImsFactoryImpl::*create)(
+                                                                   int32_t, const Listener&, ResultStatus*, Service*)) {
+        log.clear();
+        ResultStatus status{};
+        Service created;
+        (*factory.*create)(3, client, &status, &created);
+        if (status == ResultStatus::kNotSupported) {
+            return kUnsupported;
+        }
+        return log.contains("Invalid slot id") ? kPasses : kInvalid;
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "IPC " << row.ipcVersion << ", UCE " << row.uceVersion);
+        factory->updateModemRcmIpcVersion(row.ipcVersion);
+        factory->updateModemUceVersion(row.uceVersion);
+        EXPECT_EQ(outcomeOf(SharedRefBase::make<clients::SlotOptions>(), &ImsFactoryImpl::createOptionsService),
+                  row.options);
+        EXPECT_EQ(outcomeOf(SharedRefBase::make<clients::SlotPresence>(), &ImsFactoryImpl::createPresenceService),
+                  row.presence);
+        EXPECT_EQ(outcomeOf(SharedRefBase::make<SipTransportClient>(), &ImsFactoryImpl::createRcsSipTransportService),
+                  row.transport);
+    }
 }
 
 TEST_F(Factory, OwnsACreatableOnceHoweverManyOfItsNamesItAccepts) {

@@ -15,7 +15,7 @@ std::string libraryThatDefines(const char* symbol) {
 }
 
 TEST(Module, ExportsItsPlainNamesAndHoldsNoPlatformCode) {
-    for (const char* symbol : {"initRcsService"}) {
+    for (const char* symbol : {"initRcsService", "DeCompressGzipData", "initSipMultipartMessageBodyUtilityObj"}) {
         EXPECT_TRUE(libraryThatDefines(symbol).ends_with("/librcsservice.so")) << symbol;
     }
     for (const char* symbol : {"property_get", "msg_sprintf"}) {
@@ -31,6 +31,21 @@ TEST(Module, LeavesTheFactoryAloneWithSeparateRegistrations) {
         EXPECT_TRUE(log.contains("rcsmain:Run start"));
         EXPECT_EQ(ImsCreatableImpl::mImsFactoryImpl, nullptr);
         EXPECT_NE(binder::findService<uceaidlservice::IUceService>(), nullptr);
+    });
+}
+
+TEST(Module, StartsUpInOrderWithASingleRegistration) {
+    runInFreshProcess([] {
+        LogCapture log;
+        ASSERT_NE(HostDaemon::start(true), nullptr);
+        const std::vector<std::string> lines = log.lines();
+        auto next = lines.begin();
+        for (const char* text : {"RCS SERVICE START", "UCEAIDL service got", "IMSCMAIDL service got",
+                                 "api:createRcsSipTransportService", "api:createConnectionService",
+                                 "api:createOptionsService", "api:createPresenceService", "rcsmain:Run start"}) {
+            next = std::find_if(next, lines.end(), [&](const auto& line) { return line.find(text) != line.npos; });
+            ASSERT_NE(next, lines.end()) << text;
+        }
     });
 }
 
