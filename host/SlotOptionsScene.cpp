@@ -64,6 +64,23 @@ void scriptModem(const Stage& stage) {
     });
 }
 
+// The README shows these two.
+
+std::shared_ptr<IOptionsService> openOptionsService(int slot, const std::shared_ptr<IOptionsListener>& listener) {
+    const auto factory = binder::findService<factoryaidlservice::IImsFactory>();
+    factoryaidlservice::ResultStatus result{};
+    std::shared_ptr<IOptionsService> service;
+    factory->createOptionsService(slot, listener, &result, &service);
+    return service;  // null unless `result` is kSuccess
+}
+
+// Call it once the listener has had `onServiceStatus`. The answer comes as `onSipResponseReceived`, with `userData`.
+bool askContact(IOptionsService& service, const std::string& uri, int64_t userData) {
+    UceStatusCode status{};
+    service.getContactCapability(uri, {"+g.gsma.rcs.ipcall"}, userData, &status);
+    return status == UceStatusCode::kAccepted;
+}
+
 }  // namespace
 
 void playSlotOptions(const Stage& stage) {
@@ -72,17 +89,13 @@ void playSlotOptions(const Stage& stage) {
     scriptModem(stage);
 
     const auto listener = ndk::SharedRefBase::make<Listener>(transcript);
-    factoryaidlservice::ResultStatus result{};
-    std::shared_ptr<IOptionsService> service;
     transcript.call("createOptionsService(slot " + number(SimulatedModem::kSlot) + ")");
-    binder::findService<factoryaidlservice::IImsFactory>()->createOptionsService(SimulatedModem::kSlot, listener,
-                                                                                 &result, &service);
+    const auto service = openOptionsService(SimulatedModem::kSlot, listener);
     transcript.require(service != nullptr, "the factory to hand out an options service");
     transcript.expect("onServiceStatus");
 
-    UceStatusCode status{};
     transcript.call(std::string("getContactCapability(") + kContact + ", query " + number(kQuery) + ")");
-    service->getContactCapability(kContact, {kOwnTag}, kQuery, &status);
+    transcript.require(askContact(*service, kContact, kQuery), "the query to be accepted");
     transcript.expect("onCmdStatus");
     transcript.expect("onSipResponseReceived");
 
@@ -91,6 +104,7 @@ void playSlotOptions(const Stage& stage) {
                           UCE_IND_INCOMINGOPTIONS{kContact, kTransaction, {kVideoCallMask}}));
     transcript.expect("onIncomingOptions");
     transcript.call("respondToIncomingOptions(transaction " + number(kTransaction) + ", 200 OK, " + kOwnTag + ")");
+    UceStatusCode status{};
     service->respondToIncomingOptions(kTransaction, {kSipOk, "OK"}, {kOwnTag}, 0, &status);
     transcript.require(status == UceStatusCode::kAccepted, "the answer to be accepted");
     stage.modem.waitUntilIdle();
