@@ -1,6 +1,6 @@
 // A whole NOTIFY, into both presence services. The input is a line each for the packing, the Content-Type and the
 // Subscription-State, and then the body. The packings: "compress" has the body gzipped here, "gzip" only claims that
-// it is, "overlong" announces a byte too many, and anything else is plain.
+// it is, "overlong" announces a byte too many, "short" a byte too few, and anything else is plain.
 
 #include <memory>
 
@@ -48,6 +48,7 @@ UCE_IND_NOTIFYMSGRECEIVED notifyOf(std::string_view input) {
     auto notify = packing == "compress" ? sample::gzipNotify(type, body) : sample::plainNotify(type, body);
     notify.isGzip |= packing == "gzip" ? 1 : 0;
     notify.bodyLength += packing == "overlong" ? 1 : 0;
+    notify.bodyLength -= packing == "short" && notify.bodyLength != 0 ? 1 : 0;
     notify.subscriptionState = state;
     return notify;
 }

@@ -94,7 +94,7 @@ NotifyKind classifyContentType(const char* contentType) {
 NotifyBody::NotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, Malloced<char> inflated)
     : mInflated(std::move(inflated)), mLength(mInflated ? std::strlen(mInflated.get()) : notify.bodyLength) {
     if (!mInflated) {
-        mPlain.assign(notify.body.begin(), notify.body.end());
+        mPlain.assign(notify.body.begin(), notify.body.begin() + mLength);
     }
 }
 

@@ -60,7 +60,8 @@ NotifyKind classifyContentType(const char* contentType);
 // Owns the text of one NOTIFY and, once it is split, its parts.
 class NotifyBody {
 public:
-    // The text is `inflated`, or a copy of the record's bytes if that is null. Needs `hasWholeBody(notify)`.
+    // The text is `inflated`, or a copy of the record's first `bodyLength` bytes if that is null. Needs
+    // `hasWholeBody(notify)`.
     NotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, Malloced<char> inflated);
     ~NotifyBody();
 

@@ -100,6 +100,14 @@ TEST_F(NotifyAnswer, RefusesARecordWhoseBytesAreNotWhatItSays) {
     EXPECT_TRUE(slotClient->deliveries.all().empty());
 }
 
+TEST_F(NotifyAnswer, ReadsNoBytesBeyondTheBodyLength) {
+    auto notify = sample::plainNotify(kPidfType, kPidf + "<trailing bytes");
+    notify.bodyLength = kPidf.size();
+    expectBothAccept(notify);
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).presentityUri, "tel:+15550100");
+    EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).pidf, kPidf);
+}
+
 TEST_F(NotifyAnswer, IsNotGivenToAPayloadThatIsNoRecord) {
     modem.deliver(makeIndication(kSim, IndicationType::kNotify));
     modem.deliver(makeIndication(kSlot, IndicationType::kNotify));
