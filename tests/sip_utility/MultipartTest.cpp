@@ -79,10 +79,16 @@ constexpr char kList[] =
     "--50UBfW7 LSCV=--\r\n";
 const Texts kListBodies = {"<list/>\r\n", "<presence/>\r\n\r\n"};
 
+// The same type as a peer may write it, with white space and folded lines between the parameters.
+constexpr char kFoldedListType[] =
+    "multipart/related; type=\"application/rlmi+xml\";\r\n"
+    "    start=\"<root@example.com>\";\r\n\tboundary=\"50UBfW7 LSCV=\" ";
+
 TEST(Multipart, SplitsAResourceListNotification) {
-    for (const std::string opening : {"", "\r\n"}) {
+    for (const auto& [opening, contentType] : {std::pair{"", kListType}, std::pair{"\r\n", kListType},
+                                               std::pair{"", kFoldedListType}, std::pair{"\r\n", kFoldedListType}}) {
         Parser parser;
-        const Part* const root = parse(parser, opening + kList, kListType);
+        const Part* const root = parse(parser, opening + std::string(kList), contentType);
         ASSERT_EQ(bodiesFrom(root), kListBodies);
         EXPECT_EQ(headersOf(*root), (Texts{"Content-Transfer-Encoding=binary", "Content-ID=root@example.com",
                                            "Content-Type=application/rlmi+xml"}));
