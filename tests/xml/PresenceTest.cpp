@@ -140,15 +140,9 @@ TEST(PidfWriter, RefusesATreeWithoutEntityOrTupleId) {
 }
 
 TEST(PidfWriter, RefusesADocumentThatDoesNotFit) {
-    const auto withNote = [](size_t length) {
+    expectDocumentsUpToTheLimit<PresenceMarshaller>([](size_t length) {
         return readPidf("<presence entity='e'><note>" + std::string(length, 'x') + "</note></presence>");
-    };
-    LogCapture log;
-    PresenceMarshaller writer;
-    const size_t room = 32767 - std::strlen(writer.Marshall(withNote(0).get()));
-    EXPECT_EQ(writer.Marshall(withNote(room + 1).get()), nullptr);
-    EXPECT_TRUE(log.contains("document is longer than 32767 characters"));
-    EXPECT_NE(writer.Marshall(withNote(room).get()), nullptr);
+    });
 }
 
 }  // namespace
