@@ -1,4 +1,4 @@
-// One text into the three XML readers, and each tree that comes of it into its writer.
+// One text into the three XML readers, each tree that comes of it into its writer, and what that writes back in.
 
 #include <memory>
 #include <string>
@@ -14,7 +14,14 @@ template <typename Context>
 void readAndWrite(const std::string& text) {
     Context context;
     const std::unique_ptr<XMLElement> root(context.createUnMarshaller()->UnMarshall(text.c_str()));
-    context.createMarshaller()->Marshall(root.get());
+    const char* written = context.createMarshaller()->Marshall(root.get());
+    if (written == nullptr) {
+        return;
+    }
+    const std::string document(written);  // the next writer releases it
+    const std::unique_ptr<XMLElement> again(context.createUnMarshaller()->UnMarshall(document.c_str()));
+    const char* rewritten = context.createMarshaller()->Marshall(again.get());
+    require(rewritten != nullptr && document == rewritten, "a written document reads back into itself");
 }
 
 int decodeInTwo(std::string_view text, size_t split) {

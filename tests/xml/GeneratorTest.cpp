@@ -27,7 +27,7 @@ TEST(XmlGenerator, SpacesTheOperationsThatNoWriterUses) {
     generator.xrEndXmlElementNs("a", "n");
     EXPECT_STREQ(generator.xrGetXmlDoc(), R"(<?xml version="1.0" encoding="ISO-8859-15"?>
 <!--c -->
-<n:a xmlns:n="urn:n"  n:x="&lt;1>" y="">
+<n:a xmlns:n="urn:n"  n:x="&lt;1&gt;" y="">
 <p:b> <p:c  p:z="2"/>
 <p:d/>
 </p:b>

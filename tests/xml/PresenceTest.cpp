@@ -91,7 +91,7 @@ TEST(PidfReader, TheRootIsTheLastPresenceElement) {
 
 TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
     const auto presence = readPidf(
-        "<presence entity='a&amp;\"b'><note>1 &lt; \"2\"</note>"
+        "<presence entity='a&amp;\"&gt;b'><note>1 &lt; \"2\"</note>"
         "<tuple id='t1'><note/><timestamp>now</timestamp><contact priority='1'>tel:1</contact><duplex/>"
         "<service-description><description>d</description><version>v</version><service-id>s</service-id>"
         "</service-description><servcaps><video>false</video><audio>true</audio>"
@@ -100,7 +100,7 @@ TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
         "<tuple id='t2'><status/><servcaps/><contact>tel:2</contact></tuple></presence>");
     const char* expected = R"(<?xml version="1.0" encoding="UTF-8"?>
 <presence  xmlns="urn:ietf:params:xml:ns:pidf"  xmlns:op="urn:oma:xml:prs:pidf:oma-pres"  )"
-                           R"(xmlns:caps="urn:ietf:params:xml:ns:pidf:caps"  entity="a&amp;&quot;b">
+                           R"(xmlns:caps="urn:ietf:params:xml:ns:pidf:caps"  entity="a&amp;&quot;&gt;b">
 <tuple  id="t1">
 <status>
 <basic>open</basic></status>
@@ -140,15 +140,9 @@ TEST(PidfWriter, RefusesATreeWithoutEntityOrTupleId) {
 }
 
 TEST(PidfWriter, RefusesADocumentThatDoesNotFit) {
-    const auto withNote = [](size_t length) {
+    expectDocumentsUpToTheLimit<PresenceMarshaller>([](size_t length) {
         return readPidf("<presence entity='e'><note>" + std::string(length, 'x') + "</note></presence>");
-    };
-    LogCapture log;
-    PresenceMarshaller writer;
-    const size_t room = 32767 - std::strlen(writer.Marshall(withNote(0).get()));
-    EXPECT_EQ(writer.Marshall(withNote(room + 1).get()), nullptr);
-    EXPECT_TRUE(log.contains("document is longer than 32767 characters"));
-    EXPECT_NE(writer.Marshall(withNote(room).get()), nullptr);
+    });
 }
 
 }  // namespace

@@ -71,4 +71,11 @@ TEST(ResourceListsWriter, WritesATreeBuiltByHand) {
     EXPECT_TRUE(text.ends_with(R"(<list  name="n"  x=""></list></resource-lists>)")) << text;
 }
 
+TEST(ResourceListsWriter, RefusesADocumentThatDoesNotFit) {
+    expectDocumentsUpToTheLimit<Resource_listsMarshall>([](size_t length) {
+        return readResourceLists("<resource-lists><list><display-name>" + std::string(length, 'x') +
+                                 "</display-name></list></resource-lists>");
+    });
+}
+
 }  // namespace

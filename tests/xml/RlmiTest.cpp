@@ -77,4 +77,9 @@ TEST(RlmiWriter, RefusesATreeThatLacksAMandatoryValue) {
     }
 }
 
+TEST(RlmiWriter, RefusesADocumentThatDoesNotFit) {
+    expectDocumentsUpToTheLimit<ListMarshaller>(
+        [](size_t length) { return readRlmi("<list uri='u'><name>" + std::string(length, 'x') + "</name></list>"); });
+}
+
 }  // namespace

@@ -42,7 +42,8 @@ public:
     void xrStartAttributeNs(const char* name, const char* value, const char* prefix, int selfEnd, int close);
     void xrStartAttribute(const char* name, const char* value, int usePrefix, int selfEnd, int close);
 
-    // A copy fit for a double-quoted attribute value, which the caller frees; NULL for NULL.
+    // A copy fit for a double-quoted attribute value, with '&', '<', '>' and '"' escaped, which the caller frees; NULL
+    // for NULL.
     static char* escapeString(const char* text);
 
     char* xrGetXmlDoc();

@@ -21,6 +21,9 @@ std::string escape(std::string_view text, Place place) {
             escaped += "&lt;";
         } else if (c == '"' && place == Place::kAttribute) {
             escaped += "&quot;";
+        } else if (c == '>' && place == Place::kAttribute) {
+            // Our reader ends a tag at its first '>', even inside quotes.
+            escaped += "&gt;";
         } else {
             escaped += c;
         }
