@@ -138,6 +138,8 @@ TEST_F(EventLoop, SleepsInsteadOfSpinningWhenItsSetUpFailed) {
             setrlimit(RLIMIT_NOFILE, &usual);
             EXPECT_FALSE(initialized);
             EXPECT_TRUE(log.contains(spare == 0 ? "unable to create epoll instance" : "unable to create socket pair"));
+            EXPECT_FALSE(handler.post(1));  // nothing will run it
+            EXPECT_TRUE(log.contains("postToQueue: Unable to send data [-1]"));
 
             const auto start = std::chrono::steady_clock::now();
             loop.processEvents(20);
