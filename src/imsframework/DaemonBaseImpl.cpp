@@ -25,11 +25,13 @@ thread_local bool tReportingFailedWakeUp = false;
 bool DaemonBaseImpl::initialize() {
     const int epollFd = epoll_create(kMaxReadyDescriptors);
     if (epollFd < 0) {
+        mSetUpFailed = true;
         IMS_LOG(kError, "unable to create epoll instance");
         return false;
     }
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_DGRAM, 0, sockets) != 0) {
+        mSetUpFailed = true;
         IMS_LOG(kError, "unable to create socket pair");
         close(epollFd);
         return false;
@@ -63,14 +65,16 @@ bool DaemonBaseImpl::postToQueue(ImsEventBase* handler, std::shared_ptr<ImsEvent
 
 bool DaemonBaseImpl::wakeUp() {
     const int socket = miWriteSocket;
-    if (socket < 0) {
+    ssize_t sent = -1;
+    if (socket >= 0) {
+        const uint64_t one = 1;
+        sent = TEMP_FAILURE_RETRY(write(socket, &one, sizeof one));
+        // A full socket means that a wake-up is pending anyway.
+        if (sent == sizeof one || (sent < 0 && errno == EAGAIN)) {
+            return true;
+        }
+    } else if (!mSetUpFailed) {
         return true;  // `initialize` will see the entry
-    }
-    const uint64_t one = 1;
-    const ssize_t sent = TEMP_FAILURE_RETRY(write(socket, &one, sizeof one));
-    // A full socket means that a wake-up is pending anyway.
-    if (sent == sizeof one || (sent < 0 && errno == EAGAIN)) {
-        return true;
     }
     if (!std::exchange(tReportingFailedWakeUp, true)) {
         IMS_LOG(kError, "postToQueue: Unable to send data [%d]", static_cast<int>(sent));

@@ -41,7 +41,8 @@ private:
     std::deque<std::unique_ptr<EVENT_DATA>> mQueue;
     std::mutex mQueueMutex;  // guards mQueue
     int miReadSocket = -1;
-    std::atomic<int> miWriteSocket = -1;  // posters may read it while `initialize` sets it
+    std::atomic<int> miWriteSocket = -1;     // posters may read it while `initialize` sets it
+    std::atomic<bool> mSetUpFailed = false;  // nothing will ever wake the loop
     std::map<int, ImsEventBase*> mWatched;
     int mEpollFd = -1;
     std::array<epoll_event, kMaxReadyDescriptors> mReady{};

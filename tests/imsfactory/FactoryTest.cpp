@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include "support/CapabilityClients.h"
 #include "support/ServiceFixture.h"
@@ -134,6 +135,30 @@ TEST_F(Factory, OwnsACreatableOnceHoweverManyOfItsNamesItAccepts) {
     binder::forgetServices();
     factory.reset();
     EXPECT_EQ(Creatable::destroyed, 3);
+}
+
+// The host reports the mode and the versions on its own thread while clients call on binder threads.
+TEST_F(Factory, TakesTheHostsReportsWhileClientsCall) {
+    new Creatable("createConfigService");
+    std::jthread host([&] {
+        for (int version = 0; version < 200; ++version) {
+            factory->updateModemRcmIpcVersion(version);
+            factory->updateModemUceVersion(version);
+            factory->start(version % 2 == 0);
+        }
+        factory->start(true);
+    });
+    const auto client = SharedRefBase::make<clients::SlotPresence>();
+    for (int call = 0; call < 200; ++call) {
+        const ResultStatus status = createConfig(1);
+        EXPECT_TRUE(status == ResultStatus::kSuccess || status == ResultStatus::kNotSupported);
+        std::shared_ptr<rcsuceaidlservice::IPresenceService> presence;
+        ResultStatus refused{};
+        factory->createPresenceService(1, client, &refused, &presence);
+        EXPECT_NE(refused, ResultStatus::kSuccess);  // nothing is registered for it
+    }
+    host.join();
+    EXPECT_EQ(createConfig(1), ResultStatus::kSuccess);
 }
 
 TEST_F(Factory, KeepsClientsFromACreatableThatIsBeingBuilt) {

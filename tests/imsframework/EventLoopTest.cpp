@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "imsframework/DaemonBaseImpl.h"
@@ -55,6 +59,18 @@ int lowestFreeDescriptor() {
     return fd;
 }
 
+std::set<int> openSockets() {
+    std::set<int> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename());
+        struct stat status {};
+        if (fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode)) {
+            sockets.insert(fd);
+        }
+    }
+    return sockets;
+}
+
 class EventLoop : public testing::Test {
 protected:
     LogCapture log;
@@ -94,12 +110,15 @@ TEST_F(EventLoop, RunsEarlyPostsAndWhatTheyPostInItsFirstPass) {
 }
 
 TEST_F(EventLoop, CountsAFullSocketAsSentAndABrokenOneAsFailed) {
-    const int epollFd = lowestFreeDescriptor();
+    const std::set<int> before = openSockets();
     ASSERT_TRUE(loop.initialize());
+    std::vector<int> wakeUpPair;
+    std::ranges::set_difference(openSockets(), before, std::back_inserter(wakeUpPair));
+    ASSERT_EQ(wakeUpPair.size(), 2U);
     for (int number = 0; number < 5000; ++number) {
         ASSERT_TRUE(handler.post(number));
     }
-    ASSERT_EQ(shutdown(epollFd + 2, SHUT_WR), 0);  // the write end
+    ASSERT_EQ(shutdown(wakeUpPair[1], SHUT_WR), 0);  // the write end, made after the read end
     const auto previous = signal(SIGPIPE, SIG_IGN);
     EXPECT_FALSE(handler.post(5000));
     signal(SIGPIPE, previous);
@@ -119,6 +138,8 @@ TEST_F(EventLoop, SleepsInsteadOfSpinningWhenItsSetUpFailed) {
             setrlimit(RLIMIT_NOFILE, &usual);
             EXPECT_FALSE(initialized);
             EXPECT_TRUE(log.contains(spare == 0 ? "unable to create epoll instance" : "unable to create socket pair"));
+            EXPECT_FALSE(handler.post(1));  // nothing will run it
+            EXPECT_TRUE(log.contains("postToQueue: Unable to send data [-1]"));
 
             const auto start = std::chrono::steady_clock::now();
             loop.processEvents(20);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "android/LogControl.h"
 #include "imsframework/ImsLog.h"
@@ -150,6 +154,45 @@ TEST_F(LogBuffer, TakesSizeZeroAsOneAndDropsTheLinesOfADumpThatCannotBeOpened) {
         EXPECT_TRUE(log.contains("dumpsys_file is null."));
         buffer.dumpLogs(file.fd);
         EXPECT_TRUE(file.text().ends_with("##LAST CAPTURED LOGS ##\n0\n"));
+    });
+}
+
+TEST_F(LogBuffer, GoesOnWritingAfterAShortWrite) {
+    runInFreshProcess([] {
+        // A signal that interrupts a blocked write to a stream makes it return what it has sent so far.
+        struct sigaction interrupting {};
+        interrupting.sa_handler = [](int) {};
+        sigaction(SIGUSR1, &interrupting, nullptr);
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        constexpr int kSmallBuffer = 4096;
+        setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &kSmallBuffer, sizeof kSmallBuffer);
+
+        const std::string report(256 * 1024, 'r');
+        std::atomic<bool> writing = true;
+        ssize_t result = 0;
+        std::thread writer([&] {
+            result = LocalLogBuffer::toFd(report, pair[0]);
+            writing = false;
+            shutdown(pair[0], SHUT_WR);
+        });
+        std::string received;
+        char chunk[kSmallBuffer];
+        for (;;) {
+            if (writing) {
+                pthread_kill(writer.native_handle(), SIGUSR1);
+            }
+            const ssize_t count = read(pair[1], chunk, sizeof chunk);
+            if (count <= 0) {
+                break;  // the writer is done
+            }
+            received.append(chunk, count);
+        }
+        writer.join();
+        EXPECT_EQ(result, static_cast<ssize_t>(report.size()));
+        EXPECT_EQ(received.size(), report.size());
+        close(pair[0]);
+        close(pair[1]);
     });
 }
 

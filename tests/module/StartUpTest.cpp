@@ -1,9 +1,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "aidl/uceaidlservice/Root.h"
 #include "binder/BinderControl.h"
+#include "diag/DiagControl.h"
 #include "host/HostDaemon.h"
+#include "rcsMain.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
@@ -56,6 +59,28 @@ TEST(Module, StartsUpAlthoughARootServiceCannotBePublished) {
         ASSERT_NE(HostDaemon::start(false), nullptr);
         EXPECT_FALSE(log.contains("UCEAIDL service got registered succesfully"));
         EXPECT_TRUE(log.contains("IMSCMAIDL service got registered succesfully"));
+    });
+}
+
+TEST(Module, SaysSoWhenItsMainThreadCannotStart) {
+    runInFreshProcess([] {
+        LogCapture log;
+        diag::Record lastRecord;
+        diag::setSink([&](const diag::Record& record) { lastRecord = record; });
+        pthread_attr_t impossible;
+        pthread_attr_init(&impossible);
+        pthread_attr_setstacksize(&impossible, size_t{1} << 50);  // more than the address space
+        ASSERT_EQ(pthread_setattr_default_np(&impossible), 0);
+
+        ImsMain host(false, nullptr);
+        IImsService* module = initRcsService();
+        module->initialize(&host);
+        module->startService();
+        diag::setSink(nullptr);
+        EXPECT_TRUE(log.contains("unable to start the rcs main thread"));
+        EXPECT_EQ(lastRecord.mask, 4U);
+        EXPECT_FALSE(log.contains("rcs from thread"));
+        delete module;
     });
 }
 
