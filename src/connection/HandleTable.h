@@ -22,8 +22,9 @@ inline uint64_t generateHandle(const void* owner, uint8_t counter) {
 
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
-// Objects leave the table as references, so they are called and released with no lock held. The functions passed in
-// run under the lock: they call no listener and do not use the table.
+// One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
+// so they are called and released with no lock held. The functions passed in run under the lock: they call no
+// listener and do not use the table.
 template <typename Object>
 class HandleTable {
 public:
@@ -31,7 +32,13 @@ public:
     using Entries = std::map<uint64_t, Pointer>;
 
     // `owner` only lends its address to the handles.
-    explicit HandleTable(const void* owner) : mOwner(owner) {}
+    explicit HandleTable(const void* owner) : mOwner(owner), mLock(mOwnLock) {}
+
+    // Guarded by `lock`, which outlives the table and guards nothing that is held while the table is called.
+    HandleTable(const void* owner, std::mutex& lock) : mOwner(owner), mLock(lock) {}
+
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
 
     // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken.
     template <typename Make>
@@ -116,7 +123,8 @@ private:
     static bool anyObject(const Object& /*object*/) { return true; }
 
     const void* const mOwner;
-    mutable std::mutex mLock;  // guards mEntries
+    std::mutex mOwnLock;
+    std::mutex& mLock;  // guards mEntries
     Entries mEntries;
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ private:
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
 
     RcsProxy* const m_pRcsProxy;
-    connection::HandleTable<Listener> m_ConnListenerList{this};
+    std::mutex m_ListenerLock;  // guards m_ConnListenerList
+    connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
     std::atomic<uint64_t> m_ModemHandle = 0;  // 0 until the modem has answered the connection request
 
     // The connection manager writes these two before it shares the connection.

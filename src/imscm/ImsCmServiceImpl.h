@@ -128,6 +128,7 @@ private:
     mutable std::mutex m_ServiceLock;  // guards m_ServiceHandleList; taken before the lock of any handle table
     ServiceMap m_ServiceHandleList;
     ndk::ScopedAIBinder_DeathRecipient m_DeathRecipient;  // the cookies are service handles
-    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this};
+    std::mutex m_ConnectionLock;                          // guards mConnectionList
+    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this, m_ConnectionLock};
     const bool m_SingleRegEnabled;
 };

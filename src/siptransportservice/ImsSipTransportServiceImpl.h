@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -118,7 +119,8 @@ private:
     RcsProxy* const mProxy = RcsProxy::getInstance();
     const uint32_t mSlot;  // also the modem instance
     const std::shared_ptr<rcssipaidlservice::ISipTransportListener> mTransportListener;
-    // By the handle that the client holds; it has its own lock. Refused connections stay until they are closed.
-    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this};
+    std::mutex mConnectionLock;  // guards mConnectionList
+    // By the handle that the client holds. Refused connections stay until they are closed.
+    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock};
     uint32_t mCmVersion = mProxy->mRcsIpcVersion;  // delivery thread only
 };
