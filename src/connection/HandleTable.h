@@ -34,7 +34,7 @@ public:
     // `owner` only lends its address to the handles.
     explicit HandleTable(const void* owner) : mOwner(owner), mLock(mOwnLock) {}
 
-    // Guarded by `lock`, which outlives the table and guards nothing that is held while the table is called.
+    // Guarded by `lock`, which outlives the table. Nobody calls the table while holding it.
     HandleTable(const void* owner, std::mutex& lock) : mOwner(owner), mLock(lock) {}
 
     HandleTable(const HandleTable&) = delete;
