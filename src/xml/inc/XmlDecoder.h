@@ -98,6 +98,7 @@ private:
     Step decodeEndTag(char* content, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
     static std::span<char> cutName(char* tag, const char* end);
+    static void logAttributeValidity(int validity);
 
     int decodePending();
     int keepForNextCall(const char* rest);
