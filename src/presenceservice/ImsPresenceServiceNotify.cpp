@@ -35,9 +35,8 @@ SipCode answerTo(NotifyResult result) {
 }
 
 // Nothing when `pidf` does not decode.
-std::optional<std::string> entityOf(const IMSPresenceXmlParser& parser, const std::string& pidf) {
-    const uce::DecodedPidf document(parser.decodePidfXml(pidf.c_str()));
-    return document ? std::optional<std::string>(document->entity) : std::nullopt;
+std::optional<std::string> entityOf(const std::string& pidf) {
+    return uce::entityOfPidf(pidf.c_str());
 }
 
 }  // namespace
@@ -46,7 +45,7 @@ std::optional<std::string> entityOf(const IMSPresenceXmlParser& parser, const st
 class ImsPresenceServiceImpl::DocumentTable {
 public:
     // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
-    DocumentTable(const IMSPresenceXmlParser& parser, const SipMultipartMessageBody* part) : mParser(parser) {
+    explicit DocumentTable(const SipMultipartMessageBody* part) {
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
@@ -61,7 +60,7 @@ public:
         Document& document = found->second;
         info.pidf = document.text;
         if (!document.isRead) {
-            document.entity = entityOf(mParser, info.pidf);
+            document.entity = entityOf(info.pidf);
             document.isRead = true;
         }
         if (document.entity) {
@@ -96,7 +95,6 @@ private:
         mDocuments[removeStartAndEndTagChar(contentId.data())].text = text;
     }
 
-    const IMSPresenceXmlParser& mParser;
     std::map<std::string, Document> mDocuments;
 };
 
@@ -166,7 +164,7 @@ NotifyResult ImsPresenceServiceImpl::HandlePidfNotify(const char* subscriptionSt
     unsigned short expires = 0;  // only logged
     ParseSubscribeStatus(subscriptionState, contact.status, &expires);
     contact.pidf = pidf == nullptr ? "" : pidf;
-    if (const auto entity = entityOf(mParser, contact.pidf)) {
+    if (const auto entity = entityOf(contact.pidf)) {
         contact.presentityUri = *entity;
         IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
     }
@@ -194,7 +192,7 @@ NotifyResult ImsPresenceServiceImpl::HandleMultiPartNotify(const char* subscript
     const unsigned parts = GetNumMultiPartMsg(root->m_pNextMultipartMessage);
     IMS_LOG(kFlow, "%s::HandleMultiPartNotify # of pidfs = %d", kTag, static_cast<int>(parts));
 
-    DocumentTable documents(mParser, root->m_pNextMultipartMessage);
+    DocumentTable documents(root->m_pNextMultipartMessage);
     std::vector<SubscriptionInfo> batch;
     for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
          resource = resource->next) {
