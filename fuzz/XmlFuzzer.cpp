@@ -35,6 +35,9 @@ int decodeInTwo(std::string_view text, size_t split) {
 
 }  // namespace
 
+// The diagnostics channel alone, whose lines go nowhere.
+const char kLoggingMode[] = "2";
+
 void fuzz(std::string_view input) {
     const std::string text(input.substr(0, input.find('\0')));
     readAndWrite<PresenceContext>(text);

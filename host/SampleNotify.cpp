@@ -185,7 +185,8 @@ std::string listOfTuples(size_t named) {
     std::string body;
     const std::string document = pidfFilledWith(kTupleWithServcaps, kMostPart);
     while (body.size() + document.size() + 200 * parts.size() < kMostInflated) {
-        const std::string cid = "p" + std::to_string(parts.size());
+        const std::string number = std::to_string(parts.size());
+        const std::string cid = join({"p", number});
         if (parts.size() <= named) {
             resources += resource(contactUri(parts.size()), cid);
         }
