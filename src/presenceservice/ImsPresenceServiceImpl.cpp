@@ -40,7 +40,7 @@ void ImsPresenceServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
-    mManager.removeService(mInstanceId);
+    mManager.removeService(mInstanceId, ref<ImsPresenceServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
 }
 
