@@ -107,12 +107,12 @@ void useConnectionManager(Storm& storm, const std::string& iccId, Ending ending)
 TEST(Stress, SeparateRegistrationsSurviveRacingClients) {
     runInFreshProcess([] {
         Storm& storm = Storm::start(false);
-        storm.modem().insertSim(1, "sim1");
-        storm.modem().insertSim(2, "sim2");
         storm.run([&](int number, Ending ending) {
-            // Rounds on other threads share the SIM, so that its services have several clients at once.
-            const int instance = 1 + number % 2;
+            // The rounds that the threads play at the same time share a SIM, so that its services have several
+            // clients at once; the next rounds take the next SIM, away from the services that were left behind.
+            const int instance = 1 + (number - 1) % Storm::kRoundsEach;
             const std::string iccId = "sim" + std::to_string(instance);
+            storm.modem().insertSim(instance, iccId);
             storm.aimAt(instance);
 
             const auto rootClient = SharedRefBase::make<clients::Root>();
