@@ -144,6 +144,21 @@ TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
     });
 }
 
+// Both clients' services get one NOTIFY, and each client hears `delivery` of it; the modem has one answer.
+template <typename Client>
+void expectOneAnswerAndBothDeliveries(ModemControl& modem, const std::shared_ptr<Client>& first,
+                                      const std::shared_ptr<Client>& second, const std::string& delivery) {
+    settle(modem);
+    for (const auto& client : {first, second}) {
+        client->calls.take();
+    }
+    modem.deliver(listNotify(258));
+    EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{258});
+    for (const auto& client : {first, second}) {
+        EXPECT_EQ(client->calls.take(), Calls{delivery});
+    }
+}
+
 TEST(SharedSim, EachNotifyIsAnsweredOnceAndReachesEveryPresenceService) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
@@ -153,16 +168,8 @@ TEST(SharedSim, EachNotifyIsAnsweredOnceAndReachesEveryPresenceService) {
         uceaidlservice::UceStatus status;
         root->createPresenceService(first, 1, kIccId, &status);
         root->createPresenceService(second, 2, kIccId, &status);
-        settle(modem);
-        for (const auto& client : {first, second}) {
-            client->calls.take();
-        }
-
-        modem.deliver(listNotify(258));
-        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{258});
-        for (const auto& client : {first, second}) {
-            EXPECT_EQ(client->calls.take(), Calls{"onListContactCapInfoReceived [sip:friends@example.com] 1"});
-        }
+        expectOneAnswerAndBothDeliveries(modem, first, second,
+                                         "onListContactCapInfoReceived [sip:friends@example.com] 1");
     });
 }
 
@@ -176,16 +183,7 @@ TEST(SharedSlot, EachNotifyIsAnsweredOnceAndReachesEveryPresenceService) {
             fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, first);
         const auto replacing =
             fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, second);
-        settle(modem);
-        for (const auto& client : {first, second}) {
-            client->calls.take();
-        }
-
-        modem.deliver(listNotify(258));
-        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{258});
-        for (const auto& client : {first, second}) {
-            EXPECT_EQ(client->calls.take(), Calls{"onSubscriptionInfoReceived 0 0 1 1"});
-        }
+        expectOneAnswerAndBothDeliveries(modem, first, second, "onSubscriptionInfoReceived 0 0 1 1");
     });
 }
 
