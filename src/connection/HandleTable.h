@@ -17,14 +17,9 @@ inline constexpr uint64_t kNoHandle = 0;
 inline constexpr size_t kHandlesPerOwner = 256;
 
 // 0xFFttnn: tt is the owner's tag, nn the counter.
-inline uint64_t handleOf(uint8_t tag, uint8_t counter) {
+inline uint64_t generateHandle(uint8_t tag, uint8_t counter) {
     constexpr uint64_t kPrefix = 0xFF0000;
     return kPrefix | tag * kHandlesPerOwner | counter;
-}
-
-// With the low byte of the owner's address as its tag.
-inline uint64_t generateHandle(const void* owner, uint8_t counter) {
-    return handleOf(static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)), counter);
 }
 
 // kByAddress: the tag is the low byte of the owner's address, for handles that are only looked up in their own
@@ -61,10 +56,10 @@ public:
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(mEntries.size() + 1);
-        while (mEntries.contains(handleOf(*mTag, counter))) {
+        while (mEntries.contains(generateHandle(*mTag, counter))) {
             ++counter;
         }
-        const uint64_t handle = handleOf(*mTag, counter);
+        const uint64_t handle = generateHandle(*mTag, counter);
         mEntries.emplace(handle, make(handle));
         return handle;
     }
