@@ -44,22 +44,46 @@ ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* sta
     return removed != nullptr ? succeed(status) : fail(status);
 }
 
+std::optional<uint64_t> ImsCMConnectionImpl::markClosed() {
+    const std::lock_guard lock(m_StateLock);
+    m_Closed = true;
+    return m_ModemHandle != 0 ? std::optional<uint64_t>(m_ModemHandle) : std::nullopt;
+}
+
+// The answer to a command goes by its modem handle, so one without a handle of its own would reach another
+// connection.
+std::optional<uint64_t> ImsCMConnectionImpl::commandHandle() {
+    const std::lock_guard lock(m_StateLock);
+    if (m_Closed || m_ModemHandle == 0) {
+        IMS_LOG(kError, "%s -<API SVC CTX> connection is not open, nothing sent", kTag);
+        return std::nullopt;
+    }
+    return m_ModemHandle;
+}
+
 ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, m_ModemHandle, toUserData(userData),
-                            m_InstanceId);
+    const auto modemHandle = commandHandle();
+    if (modemHandle.has_value()) {
+        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, *modemHandle, toUserData(userData),
+                                m_InstanceId);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS end", kTag);
-    return succeed(status);
+    return modemHandle.has_value() ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
+    bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
-        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, m_ModemHandle, callId.c_str(),
-                                toUserData(userData), m_InstanceId);
+        if (const auto modemHandle = commandHandle()) {
+            connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, *modemHandle, callId.c_str(),
+                                    toUserData(userData), m_InstanceId);
+            sent = true;
+        }
     }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION end", kTag);
-    return callId.empty() ? fail(status) : succeed(status);
+    return sent ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
@@ -73,12 +97,13 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
-    const bool sent = postMessage(message, userData);
+    const auto modemHandle = commandHandle();
+    const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE end", kTag);
     return sent ? succeed(status) : fail(status);
 }
 
-bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t userData) {
+bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessage& message, int32_t userData) {
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.strings);
     if (!record.has_value()) {
         return false;
@@ -94,12 +119,18 @@ bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t us
         return false;
     }
     connection::postRequest(*m_pRcsProxy, connection::addressedTo(m_InstanceId, &RcsIpcRequest::SendMessage),
-                            m_ModemHandle, &*record, toUserData(userData), m_InstanceId);
+                            modemHandle, &*record, toUserData(userData), m_InstanceId);
     return true;
 }
 
-void ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    m_ModemHandle = modemHandle;
+bool ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
+    {
+        const std::lock_guard lock(m_StateLock);
+        if (m_Closed) {
+            return false;
+        }
+        m_ModemHandle = modemHandle;
+    }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,
                                     m_FeatureTag};
     for (const auto& [token, listener] : m_ConnListenerList.entries()) {
@@ -107,6 +138,7 @@ void ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
             IMS_LOG(kFlow, "%s::: TriggerConnectionSuccess: FAILED to notify Client", kTag);
         }
     }
+    return true;
 }
 
 void ImsCMConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ public:
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
-    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection.
-    void TriggerConnectionSuccess(uint64_t modemHandle);
+    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection. False, and
+    // nobody is told, when the connection was closed before the answer: the modem's connection is then the caller's
+    // to close.
+    bool TriggerConnectionSuccess(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
     void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event);
     void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
@@ -46,13 +49,19 @@ public:
 private:
     friend class ImsCmServiceImpl;
 
-    bool postMessage(const imscmaidlservice::OutgoingMessage& message, int32_t userData);
+    // When the connection is closed, for good: the modem handle to close, unless the modem has not given one yet.
+    std::optional<uint64_t> markClosed();
+    // The modem handle under which a command may go: none before the modem has answered and once closed.
+    std::optional<uint64_t> commandHandle();
+    bool postMessage(uint64_t modemHandle, const imscmaidlservice::OutgoingMessage& message, int32_t userData);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
+    std::mutex m_StateLock;                   // guards m_Closed and the writes of m_ModemHandle
     std::atomic<uint64_t> m_ModemHandle = 0;  // 0 until the modem has answered the connection request
+    bool m_Closed = false;                    // its service has let it go
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

@@ -1,6 +1,7 @@
 // What the modem sends to the connection manager, on the delivery thread. Answers are not told apart by instance:
 // those of a connection go by its handle, and the others to every listener of every service.
 
+#include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
 #include "imsframework/ImsLog.h"
@@ -19,7 +20,11 @@ std::vector<std::shared_ptr<IImsCmServiceListener>> ImsCmServiceImpl::allListene
     return listeners;
 }
 
+// A handle of 0 names no connection: those that wait for the modem's answer have it.
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_t modemHandle) const {
+    if (modemHandle == 0) {
+        return nullptr;
+    }
     return mConnectionList.findIf(
         [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle == modemHandle; });
 }
@@ -92,10 +97,17 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
             static_cast<long>(modemHandle));
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
             connectionHandle);
-    if (const auto requester = mConnectionList.find(connectionHandle)) {
-        requester->TriggerConnectionSuccess(modemHandle);
-    } else {
-        IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    const auto requester = mConnectionList.find(connectionHandle);
+    if (requester != nullptr && requester->TriggerConnectionSuccess(modemHandle)) {
+        return;
+    }
+    IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    if (modemHandle != 0) {
+        // The connection was closed before the modem made it.
+        IMS_LOG(kDetail, "%s - closing the modem connection %llu of a connection that is gone", kTag,
+                logHandle(modemHandle));
+        connection::postRequest(*m_pProxy, &RcsIpcRequest::CloseConnection, modemHandle, nullptr,
+                                static_cast<eInstanceID2>(response.getInstanceId()));
     }
 }
 

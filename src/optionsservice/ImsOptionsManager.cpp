@@ -31,8 +31,12 @@ std::shared_ptr<ndk::ICInterface> ImsOptionsManager::createInstance(const Creata
 }
 
 void ImsOptionsManager::removeService(unsigned int slot) {
+    removeService(slot, nullptr);
+}
+
+void ImsOptionsManager::removeService(unsigned int slot, std::shared_ptr<ImsOptionsServiceImpl> closing) {
     IMS_LOG(kFlow, "%s : removeService called", kTag);
-    mLoop->postToQueue(this, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kRemove, slot, nullptr));
+    mLoop->postToQueue(this, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kRemove, slot, std::move(closing)));
 }
 
 void ImsOptionsManager::optionsClientDied(void* cookie) {
@@ -50,7 +54,7 @@ void ImsOptionsManager::handleEvent(std::shared_ptr<ImsEvent> event) {
     if (change->type == SlotChange::kCreate) {
         start(change->slot, change->service);
     } else if (change->type == SlotChange::kRemove) {
-        drop(change->slot);
+        drop(change->slot, change->service);
     }
 }
 
@@ -64,11 +68,14 @@ void ImsOptionsManager::start(uint32_t slot, const std::shared_ptr<ImsOptionsSer
     mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientPresent);
 }
 
-void ImsOptionsManager::drop(uint32_t slot) {
+void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing) {
     if (!isValidSlot(slot)) {
         IMS_LOG(kError, "%s::handleEvent::NotifyModemOptionsClientStatus Invalid slotId param %d,", kTag,
                 static_cast<int>(slot));
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
+        return;
+    }
+    if (!removes(mServices, slot, closing, kTag)) {
         return;
     }
     mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientGone);

@@ -32,8 +32,13 @@ std::shared_ptr<ndk::ICInterface> ImsPresenceManager::createInstance(const Creat
 }
 
 void ImsPresenceManager::removeService(unsigned int slot) {
+    removeService(slot, nullptr);
+}
+
+void ImsPresenceManager::removeService(unsigned int slot, std::shared_ptr<ImsPresenceServiceImpl> closing) {
     IMS_LOG(kFlow, "%s : removeService called", kTag);
-    mLoop->postToQueue(this, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kRemove, slot, nullptr, mFlag));
+    mLoop->postToQueue(this,
+                       std::make_shared<ImsPresenceManagerEvent>(SlotChange::kRemove, slot, std::move(closing), mFlag));
 }
 
 void ImsPresenceManager::presenceClientDied(void* cookie) {
@@ -51,7 +56,7 @@ void ImsPresenceManager::handleEvent(std::shared_ptr<ImsEvent> event) {
     if (change->type == SlotChange::kCreate) {
         start(change->slot, change->service);
     } else if (change->type == SlotChange::kRemove) {
-        drop(change->slot);
+        drop(change->slot, change->service);
     }
 }
 
@@ -64,9 +69,11 @@ void ImsPresenceManager::start(uint32_t slot, const std::shared_ptr<ImsPresenceS
     service->initialize();
 }
 
-void ImsPresenceManager::drop(uint32_t slot) {
+void ImsPresenceManager::drop(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& closing) {
     if (isValidSlot(slot)) {
-        mServices.erase(slot);
+        if (removes(mServices, slot, closing, kTag)) {
+            mServices.erase(slot);
+        }
     } else {
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
     }

@@ -9,6 +9,7 @@
 #include "imsframework/ImsLog.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
+#include "uce/AnswerBook.h"
 
 using rcsuceaidlservice::SubscriptionInfo;
 using rcsuceaidlservice::SubscriptionState;
@@ -249,7 +250,7 @@ bool ImsPresenceServiceImpl::ParseSubscribeStatus(const char* header, Subscripti
 }
 
 void ImsPresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, NotifyResult result) {
-    uce::answerNotify(mProxy, mInstanceId, transactionId, answerTo(result));
+    uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, answerTo(result));
 }
 
 char* ImsPresenceServiceImpl::removeStartAndEndTagChar(char* text) {

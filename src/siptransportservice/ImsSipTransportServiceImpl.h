@@ -121,6 +121,7 @@ private:
     const std::shared_ptr<rcssipaidlservice::ISipTransportListener> mTransportListener;
     std::mutex mConnectionLock;  // guards mConnectionList
     // By the handle that the client holds. Refused connections stay until they are closed.
-    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock};
+    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock,
+                                                                  connection::Tagging::kUniqueInProcess};
     uint32_t mCmVersion = mProxy->mRcsIpcVersion;  // delivery thread only
 };

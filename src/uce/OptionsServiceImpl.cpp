@@ -293,7 +293,7 @@ void OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication&
     }
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));
     const OptionsCapabilityInfo info = toAidl(OptionsCapWrapper(incoming.capabilities));
-    const auto tId = static_cast<uint16_t>(incoming.transactionId);
+    const auto tId = static_cast<int32_t>(incoming.transactionId);
     if (mlistnerlist.forEach([&](Listener& listener) { listener.onIncomingOptions(incoming.uri, info, tId); })) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "imsframework/ModemValues.h"
 #include "imsframework/StatusCodes.h"
+#include "uce/AnswerBook.h"
 #include "uce/ModemRecords.h"
 
 using uce::reply;
@@ -228,6 +229,7 @@ void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
             break;
         case IndicationType::kNotify:
             if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                const uce::AnsweringFor answering(this, indication);
                 HandleIncomingNotifyMsg(&notify, indication->getRequestId());
             }
             break;

@@ -8,6 +8,7 @@
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
+#include "uce/AnswerBook.h"
 #include "uce/PresenceServiceImpl.h"
 
 using uce::NotifyKind;
@@ -278,7 +279,7 @@ void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
 }
 
 void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, SipCode sipCode) {
-    uce::answerNotify(mProxy, mInstanceId, transactionId, sipCode);
+    uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, sipCode);
 }
 
 char* PresenceServiceImpl::removeStartAndEndTagChar(char* text) {

@@ -125,7 +125,7 @@ TEST_F(SlotPresence, ReportsTheModemsStateAndIgnoresNoise) {
     EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
 }
 
-TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilEitherIsClosed) {
+TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilItClosesItself) {
     const std::weak_ptr<IPresenceService> first = std::exchange(service, nullptr);
     const auto successor = make<clients::SlotPresence>();
     const auto second = create(1, successor);
@@ -133,6 +133,9 @@ TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilEitherIsClosed) {
     EXPECT_FALSE(first.expired());
 
     second->closeService(&status);
+    loop.drain();
+    EXPECT_FALSE(first.expired());
+    first.lock()->closeService(&status);
     loop.drain();
     EXPECT_TRUE(first.expired());
     reportAvailability(1);
