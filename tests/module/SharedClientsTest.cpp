@@ -276,6 +276,69 @@ TEST(SharedSlot, AReplacedOptionsServiceThatClosesLeavesTheSlotsCurrentOne) {
     });
 }
 
+void reportUnavailable(ModemControl& modem) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kServiceAvailable),
+                       UCE_IND_SERVICEAVAILABLE{UCE_IND_SERVICEAVAILABLE::Status::kUnavailable, {}}));
+    modem.waitUntilIdle();
+}
+
+void killAndSettle(ModemControl& modem, ndk::ICInterface& client) {
+    binder::kill(client);
+    binder::waitForDeathNotices();
+    settle(modem);
+}
+
+TEST(SharedSlot, OnlyTheDeathOfTheClientWhoseServiceTheSlotKeepsRemovesIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto keeping = make<clients::SlotPresence>();
+        const auto later = make<clients::SlotPresence>();
+        // The slot keeps the first service, which hears the modem although its client holds no reference to it.
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, keeping);
+        const auto notKept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, later);
+        settle(modem);
+        keeping->calls.take();
+
+        killAndSettle(modem, *later);
+        reportUnavailable(modem);
+        EXPECT_EQ(keeping->calls.take(), Calls{"onServiceStatus 1"});
+
+        // Once the first client dies, the slot keeps the next one.
+        killAndSettle(modem, *keeping);
+        const auto next = make<clients::SlotPresence>();
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, next);
+        settle(modem);
+        next->calls.take();
+        reportUnavailable(modem);
+        EXPECT_EQ(next->calls.take(), Calls{"onServiceStatus 1"});
+    });
+}
+
+TEST(SharedSlot, TheDeathOfAClientWhoseOptionsServiceWasReplacedTellsTheModemNothing) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto replaced = make<clients::SlotOptions>();
+        const auto current = make<clients::SlotOptions>();
+        // Its notice comes while the replaced service is still held.
+        const auto held =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, replaced);
+        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, current);
+        settle(modem);
+        modem.takeOptionsClientNotices();
+        current->calls.take();
+
+        killAndSettle(modem, *replaced);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+        sendIncomingOptions(modem, 7);
+        modem.waitUntilIdle();
+        EXPECT_EQ(current->calls.take(), Calls{"onIncomingOptions [sip:bob@example.com] 7"});
+
+        killAndSettle(modem, *current);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
 class CmScene {
 public:
     CmScene() : mModem(startModule(false)) {}
