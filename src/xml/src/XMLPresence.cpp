@@ -96,13 +96,19 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    const Tag tag(withoutPrefix(name));
-    if (tag.kind == Kind::kPresence) {
+    Tag tag(withoutPrefix(name));
+    if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
+        m_HasRoot = true;
+        m_StartTagKept = !tag.isEnd;
         return kHandled;
     }
     XMLElement* open = top();
+    if (!tag.isEnd) {
+        m_StartTagKept = false;
+    }
     if (open == nullptr || processPidfElement(tag, *open, value)) {
+        m_StartTagKept = !tag.isEnd && top() != open;
         return kHandled;
     }
 
@@ -113,8 +119,19 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
     open->ProcessUnMarshall(tag.name, value, extension);
     if (extension != nullptr) {
         keepUnlessAdopted(extension);
+        m_StartTagKept = true;
     }
     return kHandled;
+}
+
+// Only the first presence element is the root; one inside it is read as an unknown element.
+bool XMLPresenceDecoder::readsAsNestedPresence(Tag& tag) {
+    if (tag.isEnd ? m_NestedPresences == 0 : !m_HasRoot) {
+        return false;
+    }
+    tag.isEnd ? --m_NestedPresences : ++m_NestedPresences;
+    tag.kind = Kind::kUnknown;
+    return true;
 }
 
 // False for a tag that is not PIDF's own, or has no place in `open`.
@@ -191,8 +208,8 @@ int XMLPresenceDecoder::ProcessAttribute(const char* element, const char* attrib
         return kBadArgument;
     }
     XMLElement* open = top();
-    if (open == nullptr) {
-        return kHandled;
+    if (open == nullptr || !m_StartTagKept) {
+        return kHandled;  // the attributes of an element that is not kept go with it
     }
     // Only here does the element's name matter; copying it for every attribute would take quadratic time.
     if (value == nullptr) {
