@@ -252,8 +252,8 @@ TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
 <caps:send-only></caps:send-only></caps:supported></caps:duplex>
 <caps:video>false</caps:video></caps:servcaps>
 <contact  priority="1" >tel:1</contact>
-<timestamp >now</timestamp>
-<note></note></tuple>
+<note></note>
+<timestamp >now</timestamp></tuple>
 <tuple  id="t2">
 <status></status>
 <caps:servcaps></caps:servcaps>

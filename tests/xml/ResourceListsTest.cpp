@@ -41,7 +41,7 @@ TEST(ResourceListsWriter, WritesAFixedLayoutThatReadsBack) {
 <list  name="a">
 <display-name>Friends</display-name>
 <entry  uri="tel:+1"  cp:copyControl="to">
-<display-name>&lt;entry/> &amp; co</display-name></entry>
+<display-name>&lt;entry/&gt; &amp; co</display-name></entry>
 <list>
 <entry-ref  ref="r"></entry-ref>
 <external></external></list>
