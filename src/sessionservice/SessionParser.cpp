@@ -154,7 +154,8 @@ bool SessionParser::parseMediaHeader(const std::string& line, std::string& media
     }
     const int firstPort = leadingDecimal(portField);
     const int portCount = protocol == Transport::kRtp ? 2 * streams : streams;
-    if (firstPort < 0 || firstPort > kHighestPort || firstPort + portCount - 1 > kHighestPort) {
+    // The limit is for the port written; the RTCP port of 65535 and further streams lie past it and are kept.
+    if (firstPort < 0 || firstPort > kHighestPort) {
         IMS_LOG(kError, "%s:   parseMediaHeader: port out of range [%s]", kTag, portField.c_str());
         return false;
     }
