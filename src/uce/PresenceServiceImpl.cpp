@@ -37,10 +37,12 @@ ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const
     return reply(status, UceStatusCode::kSuccess);
 }
 
-ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) {
+// Unlike the other calls, this one leaves `status` as the caller gave it.
+ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle,
+                                                       UceStatus* /*status*/) {
     postKeepingAlive(
         ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle, PresServiceEvents::Type::kRemove));
-    return reply(status, UceStatusCode::kSuccess);
+    return ndk::ScopedAStatus::ok();
 }
 
 void PresenceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
