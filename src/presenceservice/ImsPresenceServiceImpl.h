@@ -72,7 +72,7 @@ private:
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
-    const IMSPresenceXmlParser mParser;
+    IMSPresenceXmlParser mParser;
     // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
     std::map<uint32_t, int64_t> mPublishMap;
     std::map<uint32_t, int64_t> mSubscriptionMap;

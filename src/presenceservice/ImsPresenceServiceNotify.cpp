@@ -35,7 +35,7 @@ SipCode answerTo(NotifyResult result) {
 }
 
 // Nothing when `pidf` does not decode.
-std::optional<std::string> entityOf(const IMSPresenceXmlParser& parser, const std::string& pidf) {
+std::optional<std::string> entityOf(IMSPresenceXmlParser& parser, const std::string& pidf) {
     const uce::DecodedPidf document(parser.decodePidfXml(pidf.c_str()));
     return document ? std::optional<std::string>(document->entity) : std::nullopt;
 }
@@ -46,7 +46,7 @@ std::optional<std::string> entityOf(const IMSPresenceXmlParser& parser, const st
 class ImsPresenceServiceImpl::DocumentTable {
 public:
     // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
-    DocumentTable(const IMSPresenceXmlParser& parser, const SipMultipartMessageBody* part) : mParser(parser) {
+    DocumentTable(IMSPresenceXmlParser& parser, const SipMultipartMessageBody* part) : mParser(parser) {
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
@@ -96,7 +96,7 @@ private:
         mDocuments[removeStartAndEndTagChar(contentId.data())].text = text;
     }
 
-    const IMSPresenceXmlParser& mParser;
+    IMSPresenceXmlParser& mParser;
     std::map<std::string, Document> mDocuments;
 };
 

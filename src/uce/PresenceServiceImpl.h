@@ -109,5 +109,5 @@ private:
     void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector);
     void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo);
 
-    const IMSPresenceXmlParser mParser;
+    IMSPresenceXmlParser mParser;
 };

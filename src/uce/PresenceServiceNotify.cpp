@@ -269,7 +269,7 @@ void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
     if (collector == nullptr) {
         return;
     }
-    IMSPresenceXmlParser::freePresenceNotifyList(collector->list);
+    uce::freeNotifyList(collector->list);
     for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
         std::free(document->tuples);
         std::free(std::exchange(document, document->next));
