@@ -55,7 +55,8 @@ TEST(IndependentRead, PidfDocumentsKeepTheirValuesAndTheTupleOrderOfRfc3863) {
 TEST(IndependentRead, RlmiDocumentsKeepTheirValues) {
     const auto list = readRlmi(
         "<list uri='sip:l&amp;1' version='1' fullState='true'><name>a ]]&gt; &lt;b/> &amp; \"q\" 'x' &amp;amp;</name>"
-        "<resource uri='tel:+1&gt;'><name>n&gt;</name><instance id='i' state='active' cid='c&lt;'/></resource>"
+        "<resource uri='tel:+1&gt;' cid='r'><name>n&gt;</name><x cid='x' uri='u'/>"
+        "<instance id='i' state='active' cid='c&lt;'/></resource>"
         "</list>");
     ListMarshaller writer;
     const XmlTree document = readBack(writer.Marshall(list.get()));
@@ -65,6 +66,7 @@ TEST(IndependentRead, RlmiDocumentsKeepTheirValues) {
     const XmlTree* resource = document.child("resource");
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(*resource->attribute("uri"), "tel:+1>");
+    EXPECT_EQ(*resource->attribute("cid"), "r") << "an unknown child's attributes go with it";
     EXPECT_EQ(resource->child("name")->text, "n>");
     EXPECT_EQ(*resource->child("instance")->attribute("cid"), "c<");
 }

@@ -38,7 +38,6 @@ private:
 
     bool m_HasRoot = false;
     int m_NestedPresences = 0;
-    bool m_StartTagKept = false;  // whether the last start tag opened an element, which then takes its attributes
 };
 
 class PresenceUnMarshaller final : public XMLUnMarshaller {

@@ -100,15 +100,10 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
     if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
         m_HasRoot = true;
-        m_StartTagKept = !tag.isEnd;
         return kHandled;
     }
     XMLElement* open = top();
-    if (!tag.isEnd) {
-        m_StartTagKept = false;
-    }
     if (open == nullptr || processPidfElement(tag, *open, value)) {
-        m_StartTagKept = !tag.isEnd && top() != open;
         return kHandled;
     }
 
@@ -119,7 +114,6 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
     open->ProcessUnMarshall(tag.name, value, extension);
     if (extension != nullptr) {
         keepUnlessAdopted(extension);
-        m_StartTagKept = true;
     }
     return kHandled;
 }
@@ -207,9 +201,9 @@ int XMLPresenceDecoder::ProcessAttribute(const char* element, const char* attrib
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessAttribute: n_strElement is NULL");
         return kBadArgument;
     }
-    XMLElement* open = top();
-    if (open == nullptr || !m_StartTagKept) {
-        return kHandled;  // the attributes of an element that is not kept go with it
+    XMLElement* open = attributeOwner();
+    if (open == nullptr) {
+        return kHandled;
     }
     // Only here does the element's name matter; copying it for every attribute would take quadratic time.
     if (value == nullptr) {
