@@ -48,8 +48,9 @@ public:
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
     // On the RCS main thread. Every listener hears anew whether the service is available.
+    // `fromCreate` is a `uce::ListenerOrigin`.
     void addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener, int64_t clientHandle,
-                     uce::ListenerOrigin fromCreate);
+                     int fromCreate);
 
     // Delivers what the NOTIFY carries to the listeners, then answers it: exactly once, whatever it holds. Nothing of
     // it is kept.
@@ -95,7 +96,8 @@ private:
     void HandleIpcResponse(RcsIpcResponse* response);
     void HandleIpcIndication(RcsIpcIndication* indication);
     void handleSipResponse(const RcsIpcIndication& indication);
-    static uceaidlservice::PresCmdId GetPresenceClientCommandID(ClientCmdId modemCmd);
+    // `modemCmd` is a `ClientCmdId`.
+    static uceaidlservice::PresCmdId GetPresenceClientCommandID(unsigned short modemCmd);
     static uceaidlservice::PresPublishTriggerType mapToHidlUceTriggerType(int32_t modemTrigger);
 
     void TriggerServiceCreatedCb(int64_t serviceHandle);
