@@ -69,12 +69,13 @@ public:
     void parseRequestedFeatureTags();
     // The requested tags less those that the modem refuses, in their order. The bot-version tag loses the refused
     // versions, and goes altogether when none is left or no chatbot tag is.
-    std::string generateSupportedFtStringFromDeniedList(const std::string& unsupported);
-    void setFeatureTagVector(const std::vector<std::string>& tags, TagList kind);
+    std::string generateSupportedFtStringFromDeniedList(std::string unsupported);
+    // `kind` is a `TagList`; any other value adds nothing.
+    void setFeatureTagVector(std::vector<std::string> tags, int kind);
 
     // Appends the tags of `text`, and the versions that its bot-version tags list. The separator is always ';'.
-    static void generateFtVectorsFromFtString(std::string_view text, char separator, std::vector<int>& botVersions,
-                                              std::vector<std::string>& tags);
+    void generateFtVectorsFromFtString(std::string text, char separator, std::vector<int>& botVersions,
+                                       std::vector<std::string>& tags);
 
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
