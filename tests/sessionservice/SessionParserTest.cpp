@@ -12,7 +12,8 @@ using Ports = std::vector<int>;
 namespace {
 
 struct ParsedSdp {
-    explicit ParsedSdp(std::string_view sdp) : ok(SessionParser::parseSDP(PeerInfo::kPeer, sdp, media, transport)) {}
+    explicit ParsedSdp(std::string_view sdp)
+        : ok(SessionParser::parseSDP(PeerInfo::kPeer, std::string(sdp), media, transport)) {}
 
     SessionParser::SessionsByMedia media;
     Transport transport = Transport::kUnknown;
