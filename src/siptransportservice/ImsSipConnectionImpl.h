@@ -46,11 +46,11 @@ public:
     void TriggerConnectionSuccess(uint64_t modemHandle);
     void TriggerConnectionFailure(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
-    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event, uint32_t cmVersion);
-    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+    void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion);
+    void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
     // Calls no listener: the URIs go out with the next "registered" event.
-    void HandleTevoRegisteredInd(const std::vector<std::string>& uris);
-    void HandleTevoNotRegisteredInd(uint16_t sipCode, const std::string& reason);
+    void HandleTevoRegisteredInd(std::vector<std::string> uris);
+    void HandleTevoNotRegisteredInd(uint16_t sipCode, std::string reason);
 
     static StatusCode ConvertToSipTransportStatusCode(uint16_t status);
     static rcssipaidlservice::ConnectionEvent ConvertToSipTransportConnectionEvent(uint8_t event);
@@ -59,7 +59,7 @@ public:
     // Refused tags as `onConnectionCreated` carries them: all in one entry, or no entry when there are none.
     static std::vector<rcssipaidlservice::FeatureTagData> refusalOf(const std::string& featureTags);
     // The inflated bytes and one NUL; empty on failure.
-    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+    static std::vector<uint8_t> ExtractGzipContent(std::vector<uint8_t> bytes);
 
     // Negotiation of feature tags, which are written "tagA;tagB;". Any thread (ImsSipConnectionFeatureTags.cpp).
 
