@@ -24,7 +24,7 @@ void logEnd(const SessionParamInfo& end) {
 
 }  // namespace
 
-bool ImsDialog::updateSession(const std::vector<rcssipaidlservice::SessionData>& sessions) {
+bool ImsDialog::updateSession(std::vector<rcssipaidlservice::SessionData> sessions) {
     bool changed = false;
     for (const auto& session : sessions) {
         const auto peer = static_cast<PeerInfo>(session.key);

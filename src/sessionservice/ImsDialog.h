@@ -16,7 +16,7 @@ public:
     explicit ImsDialog(std::string dialogCallId) : callId(std::move(dialogCallId)) {}
 
     // Applies the SDP bodies in order; true when any media parameters changed. Media that a body no longer lists stay.
-    bool updateSession(const std::vector<rcssipaidlservice::SessionData>& sessions);
+    bool updateSession(std::vector<rcssipaidlservice::SessionData> sessions);
 
     // Appends one entry per media name, in the order of the names.
     void getSessionInfoVec(std::vector<connectionaidlservice::SessionInfo>& out) const;
