@@ -18,8 +18,9 @@ public:
     using Listener = rcssipaidlservice::ISipConnectionListener;
     using StatusCode = rcssipaidlservice::SipTransportStatusCode;
 
-    // Without a listener, everything that the modem reports is dropped.
-    ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId, uint64_t handle);
+    // `listener` is a `Listener`; without one, everything that the modem reports is dropped.
+    ImsSipConnectionImpl(std::shared_ptr<ndk::ICInterface> listener, std::string featureTags, uint32_t slotId,
+                         uint64_t handle);
 
     // The client's commands, on binder threads (ImsSipConnectionImpl.cpp).
 
