@@ -235,7 +235,8 @@ char* IMSPresenceXmlParser::encodeResListsXml(xrRichPresenceSubscribeList* list)
         return nullptr;
     }
     auto members = std::make_unique<xr_listType>();
-    members->setNameValue(*list->listName != '\0' ? list->listName : "dummy-rfc5367");
+    char unnamed[] = "dummy-rfc5367";
+    members->setNameValue(*list->listName != '\0' ? list->listName : unnamed);
     for (uint32_t i = 0; i < list->count; ++i) {
         auto entry = std::make_unique<xr_entryType>();
         entry->mUri = xml::copyText(list->uris[i]);

@@ -59,7 +59,8 @@ TEST(ResourceListsWriter, WritesATreeBuiltByHand) {
     const std::unique_ptr<xr_resource_lists> root(binder.CreateRootElement());
     xr_listType* list = binder.CreateListType();
     ASSERT_EQ(root->ProcessUnMarshall("listing", nullptr, list), 1);
-    list->setNameValue("n");
+    char name[] = "n";
+    list->setNameValue(name);
     auto* attributes = new XrSingleElementList;
     attributes->Add(new xr_AttributeValuePair("x", nullptr));
     attributes->Add(new xr_AttributeValuePair(nullptr, "nameless"));
