@@ -52,8 +52,8 @@ public:
                                   unsigned short* expires);
     // Answers with the SIP code of a pipeline result; a value that is none answers 400.
     void RespondIncomingNotify(unsigned int transactionId, int result);
-    static char* removeStartAndEndTagChar(char* text);
-    static unsigned GetNumMultiPartMsg(SipMultipartMessageBody* part);
+    char* removeStartAndEndTagChar(char* text);
+    unsigned GetNumMultiPartMsg(SipMultipartMessageBody* part);
 
 private:
     class DocumentTable;

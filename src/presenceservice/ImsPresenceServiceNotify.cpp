@@ -93,7 +93,7 @@ private:
             return;
         }
         std::string contentId = header;
-        mDocuments[removeStartAndEndTagChar(contentId.data())].text = text;
+        mDocuments[uce::stripAngleBrackets(contentId.data())].text = text;
     }
 
     IMSPresenceXmlParser& mParser;

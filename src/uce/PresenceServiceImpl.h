@@ -77,11 +77,11 @@ public:
     // 1 when the state is a known one, else 0. What the header does not give is not written.
     unsigned imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
                                      unsigned short* expires, char* reason, unsigned short reasonSize);
-    static void FreeNotifyData(xrPresenceEnNotify* collector);
+    void FreeNotifyData(xrPresenceEnNotify* collector);
     // A code above 65535 is refused with a log line: the answer carries 16 bits.
     void RespondIncomingNotify(unsigned int transactionId, unsigned int sipCode);
-    static char* removeStartAndEndTagChar(char* text);
-    static unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
+    char* removeStartAndEndTagChar(char* text);
+    unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
     void NotifyListener_ContactCapInfoReceived(char* entity, std::vector<PresenceTupleWrapper>& wrappers);
     void NotifyListener_ContactListCapInfoReceived(uceaidlservice::PresRlmiInfo* list,
                                                    std::vector<uceaidlservice::PresResInfo>* resources);

@@ -17,8 +17,21 @@ using uce::SipCode;
 
 namespace {
 
+// What FreeNotifyData does.
+void freeCollector(xrPresenceEnNotify* collector) {
+    if (collector == nullptr) {
+        return;
+    }
+    uce::freeNotifyList(collector->list);
+    for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
+        std::free(document->tuples);
+        std::free(std::exchange(document, document->next));
+    }
+    std::free(collector);
+}
+
 struct CollectorDeleter {
-    void operator()(xrPresenceEnNotify* collector) const { PresenceServiceImpl::FreeNotifyData(collector); }
+    void operator()(xrPresenceEnNotify* collector) const { freeCollector(collector); }
 };
 using Collector = std::unique_ptr<xrPresenceEnNotify, CollectorDeleter>;
 
@@ -260,15 +273,7 @@ void PresenceServiceImpl::countDownDocuments(const char* subscriptionState, unsi
 }
 
 void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
-    if (collector == nullptr) {
-        return;
-    }
-    uce::freeNotifyList(collector->list);
-    for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
-        std::free(document->tuples);
-        std::free(std::exchange(document, document->next));
-    }
-    std::free(collector);
+    freeCollector(collector);
 }
 
 void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, unsigned int sipCode) {
