@@ -27,7 +27,7 @@ struct Services {
         auto* manager = new ImsPresenceManager("createPresenceService", &loop, modem.proxy());
         perSlot = std::static_pointer_cast<ImsPresenceServiceImpl>(manager->createInstance({slotClient, kSlot}));
         perSim = SharedRefBase::make<PresenceServiceImpl>(kSlot, modem.proxy(), &loop);
-        perSim->addListener(0, simClient, 0, uce::ListenerOrigin::kAdded);
+        perSim->addListener(0, simClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
     ModemControl modem;

@@ -156,7 +156,7 @@ void ImsCMConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* u
     }
 }
 
-void ImsCMConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event) {
+void ImsCMConnectionImpl::HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event) {
     IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: start", kTag);
     const ConnectionEventData data{event.event, m_FeatureTag};
     IMS_LOG(kFlow, "%s : Passed Values : Event [%d] , FeatureTag [%s]", kTag, data.event, data.featureTag.c_str());
@@ -167,7 +167,7 @@ void ImsCMConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CON
     }
 }
 
-void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message) {
+void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message) {
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: start", kTag);
     IncomingMessage incoming;
     incoming.strings.push_back({IncomingMessage::kTextKey, message.text});
@@ -183,6 +183,6 @@ void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
 }
 
-std::vector<uint8_t> ImsCMConnectionImpl::ExtractGzipContent(const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> ImsCMConnectionImpl::ExtractGzipContent(std::vector<uint8_t> bytes) {
     return connection::inflateMessage(kTag, bytes);
 }

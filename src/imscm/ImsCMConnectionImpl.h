@@ -41,11 +41,11 @@ public:
     // to close.
     bool TriggerConnectionSuccess(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
-    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event);
-    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+    void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event);
+    void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
 
     // The inflated message and one NUL; empty on failure.
-    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+    static std::vector<uint8_t> ExtractGzipContent(std::vector<uint8_t> bytes);
 
 private:
     friend class ImsCmServiceImpl;

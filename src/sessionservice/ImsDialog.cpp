@@ -23,6 +23,10 @@ void logEnd(const SessionParamInfo& end) {
 
 }  // namespace
 
+bool ImsDialog::updateSession(std::vector<rcssipaidlservice::SessionData> sessions) {
+    return applyBodies(readBodies(sessions));
+}
+
 ImsDialog::ReadBodies ImsDialog::readBodies(const std::vector<rcssipaidlservice::SessionData>& sessions) {
     ReadBodies read;
     for (const auto& session : sessions) {
@@ -38,7 +42,7 @@ ImsDialog::ReadBodies ImsDialog::readBodies(const std::vector<rcssipaidlservice:
     return read;
 }
 
-bool ImsDialog::updateSession(const ReadBodies& bodies) {
+bool ImsDialog::applyBodies(const ReadBodies& bodies) {
     bool changed = false;
     for (const auto& [peer, parsed] : bodies.media) {
         for (const auto& [name, info] : parsed) {

@@ -26,11 +26,14 @@ public:
 
     explicit ImsDialog(std::string dialogCallId) : callId(std::move(dialogCallId)) {}
 
-    // On the caller's thread, once per body; it may block while a host name is resolved. Any thread may call.
-    static ReadBodies readBodies(const std::vector<rcssipaidlservice::SessionData>& sessions);
+    // Reads and applies the SDP bodies in order; true when any media parameters changed. Media that a body no longer
+    // lists stay.
+    bool updateSession(std::vector<rcssipaidlservice::SessionData> sessions);
 
-    // Applies the bodies in order; true when any media parameters changed. Media that a body no longer lists stay.
-    bool updateSession(const ReadBodies& bodies);
+    // The two halves of `updateSession`. Reading, once per body, may block while a host name is resolved; any thread
+    // may call it. Applying takes the bodies in order.
+    static ReadBodies readBodies(const std::vector<rcssipaidlservice::SessionData>& sessions);
+    bool applyBodies(const ReadBodies& bodies);
 
     // Appends one entry per media name, in the order of the names.
     void getSessionInfoVec(std::vector<connectionaidlservice::SessionInfo>& out) const;

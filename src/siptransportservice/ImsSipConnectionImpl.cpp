@@ -19,9 +19,12 @@ std::shared_ptr<ImsSessionServiceImpl> sessionServiceOf(uint32_t slot) {
 
 }  // namespace
 
-ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId,
-                                           uint64_t handle)
-    : mListener(std::move(listener)), mSlotId(slotId), mHandle(handle), mRequestedFtString(std::move(featureTags)) {
+ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<ndk::ICInterface> listener, std::string featureTags,
+                                           uint32_t slotId, uint64_t handle)
+    : mListener(std::static_pointer_cast<Listener>(std::move(listener))),
+      mSlotId(slotId),
+      mHandle(handle),
+      mRequestedFtString(std::move(featureTags)) {
     if (mRcsProxy == nullptr) {
         return;
     }

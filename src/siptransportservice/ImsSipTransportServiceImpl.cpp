@@ -71,8 +71,10 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::share
 }
 
 void ImsSipTransportServiceImpl::processCreateConnection(const Connection& connection, uint64_t handle,
-                                                         const std::string& featureTags) {
+                                                         const std::string& text) {
     IMS_LOG(kMilestone, "%s::processCreateConnection entry", kTag);
+    // A client's text ends at its first NUL, so that one starting with a NUL counts as empty.
+    const std::string featureTags = upToNul(text);
     if (checkForInvalidParameter(connection, featureTags) || checkForModemSupport(connection, featureTags)) {
         return;
     }

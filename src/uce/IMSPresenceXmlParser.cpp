@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "uce/Capabilities.h"
@@ -12,31 +14,32 @@
 
 namespace service = uce::service;
 
-const std::array<std::string_view, 24> supportedServiceIds{
-    service::kRcseDp,
-    service::kMmtel,
-    service::kImSession,
-    service::kChatSession,
-    service::kStoredGroupChat,
-    service::kFileTransfer,
-    service::kFileThumbnail,
-    service::kFileTransfer,
-    service::kFileOverHttp,
-    service::kStandaloneMessaging,
-    service::kGeoPullByFile,
-    service::kGeoPull,
-    service::kGeoPush,
-    service::kIpCall,
-    service::kIpVideoCallOnly,
-    service::kGeoSms,
-    service::kCallComposer,
-    service::kCallUnanswered,
-    service::kSharedMap,
-    service::kSharedSketch,
-    service::kChatbot,
-    service::kIsBot,
-    service::kStandaloneChatbot,
-    service::kCallComposer,
+// The service names end in a NUL: they are views of literals.
+const char* const supportedServiceIds[24]{
+    service::kRcseDp.data(),
+    service::kMmtel.data(),
+    service::kImSession.data(),
+    service::kChatSession.data(),
+    service::kStoredGroupChat.data(),
+    service::kFileTransfer.data(),
+    service::kFileThumbnail.data(),
+    service::kFileTransfer.data(),
+    service::kFileOverHttp.data(),
+    service::kStandaloneMessaging.data(),
+    service::kGeoPullByFile.data(),
+    service::kGeoPull.data(),
+    service::kGeoPush.data(),
+    service::kIpCall.data(),
+    service::kIpVideoCallOnly.data(),
+    service::kGeoSms.data(),
+    service::kCallComposer.data(),
+    service::kCallUnanswered.data(),
+    service::kSharedMap.data(),
+    service::kSharedSketch.data(),
+    service::kChatbot.data(),
+    service::kIsBot.data(),
+    service::kStandaloneChatbot.data(),
+    service::kCallComposer.data(),
 };
 
 const char* const serviceDescTag = "service-description";
@@ -82,7 +85,8 @@ void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps
     }
 }
 
-void copyTuples(xrRichPresenceNotifyIndvResource& document, const xml::OwnedList<xr_tuple>& tuples) {
+void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
+                const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so those get no room. `parseTuple` clears a record
     // when it uses it.
     size_t room = 0;
@@ -93,7 +97,7 @@ void copyTuples(xrRichPresenceNotifyIndvResource& document, const xml::OwnedList
         document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
     }
     for (xr_tuple* tuple : tuples) {
-        document.tupleCount += IMSPresenceXmlParser::parseTuple(document.tupleCount, tuple, &document);
+        document.tupleCount += parser.parseTuple(document.tupleCount, tuple, &document);
     }
 }
 
@@ -112,7 +116,7 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
-xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) const {
+xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
     PresenceContext context;
     const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
     if (!tree) {
@@ -121,7 +125,7 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
     auto* document = uce::allocateRecord<xrRichPresenceNotifyIndvResource>();
     if (document != nullptr && tree->mEntity) {
         copyGiven(document->entity, tree->mEntity);
-        copyTuples(*document, tree->mTuples);
+        copyTuples(*this, *document, tree->mTuples);
     }
     return document;
 }
@@ -160,11 +164,12 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
     if (serviceId == nullptr) {
         return false;
     }
-    return std::any_of(supportedServiceIds.begin(), supportedServiceIds.end(),
-                       [id = std::string_view(serviceId)](auto known) { return uce::equalsIgnoringCase(known, id); });
+    return std::any_of(
+        std::begin(supportedServiceIds), std::end(supportedServiceIds),
+        [id = std::string_view(serviceId)](const char* known) { return uce::equalsIgnoringCase(known, id); });
 }
 
-xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) const {
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
     if (!tree || !tree->mUri || tree->mResources.empty()) {
@@ -212,6 +217,10 @@ unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourc
 }
 
 void IMSPresenceXmlParser::freePresenceNotifyList(xrRichPresenceNotifyList* list) {
+    uce::freeNotifyList(list);
+}
+
+void uce::freeNotifyList(xrRichPresenceNotifyList* list) {
     if (list == nullptr) {
         return;
     }
@@ -226,7 +235,8 @@ char* IMSPresenceXmlParser::encodeResListsXml(xrRichPresenceSubscribeList* list)
         return nullptr;
     }
     auto members = std::make_unique<xr_listType>();
-    members->setNameValue(*list->listName != '\0' ? list->listName : "dummy-rfc5367");
+    char unnamed[] = "dummy-rfc5367";
+    members->setNameValue(*list->listName != '\0' ? list->listName : unnamed);
     for (uint32_t i = 0; i < list->count; ++i) {
         auto entry = std::make_unique<xr_entryType>();
         entry->mUri = xml::copyText(list->uris[i]);

@@ -236,7 +236,7 @@ void UceServiceImpl::OptionServiceCreatedCb(const localCbObj& created) {
         return;
     }
     created.optionsService->addlistener(created.serviceHandle, created.optionsListener, created.clientHandle,
-                                        uce::ListenerOrigin::kFromCreate);
+                                        static_cast<int>(uce::ListenerOrigin::kFromCreate));
 }
 
 void UceServiceImpl::PresServiceCreatedCb(const localCbObj& created) {
@@ -247,7 +247,7 @@ void UceServiceImpl::PresServiceCreatedCb(const localCbObj& created) {
     IMS_LOG(kFlow, "%s:PresServiceCreatedCb Triggering ServiceCreatedCallback", kTag);
     if (created.presenceListener != nullptr) {
         created.presenceService->addListener(created.serviceHandle, created.presenceListener, created.clientHandle,
-                                             uce::ListenerOrigin::kFromCreate);
+                                             static_cast<int>(uce::ListenerOrigin::kFromCreate));
     }
 }
 

@@ -19,6 +19,7 @@ public:
     XMLElement* read(const char* text);
 
     int Validate() override;
+    // Ends the attributes of a start tag.
     int ProcessState(const char* element) override;
     // Passes the root to the caller; a root never handed out goes with the builder. NULL when the stack overflowed,
     // because content has then landed in the wrong elements.
@@ -35,6 +36,11 @@ protected:
     };
 
     XMLElement* top() const { return static_cast<XMLElement*>(mStack.top()); }
+    // The element that the current start tag opened, which takes its attributes; null when the reader does not keep
+    // that element, so that its attributes go with it.
+    XMLElement* attributeOwner() const {
+        return mOpenedByStartTag != nullptr && top() == mOpenedByStartTag ? top() : nullptr;
+    }
     void push(XMLElement* element);
     void pop() { mStack.pop(); }
 
@@ -80,6 +86,7 @@ private:
 
     XmlCodeGenStack mStack;
     bool mOverflowed = false;
+    XMLElement* mOpenedByStartTag = nullptr;  // the last element pushed, until its start tag ends
     XMLElement* mRoot = nullptr;
     std::unique_ptr<XMLElement> mOwnedRoot;  // mRoot until it is handed out
     // Elements that nothing else owns. They may still be on the stack, so they live as long as the builder.

@@ -14,7 +14,7 @@
 
 class XMLPresenceDecoder final : public xml::TreeBuilder {
 public:
-    // Attributes go to the innermost element that has a class, whichever element they were written on.
+    // Attributes go to the element they were written on if it is kept, and are dropped otherwise.
     int ProcessAttribute(const char* element, const char* attribute, const char* value) override;
     int ProcessElement(const char* name, const char* value) override;
 
@@ -32,8 +32,12 @@ private:
     std::string_view withoutPrefix(const char* name);
     bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
     XMLElement* processExtension(const Tag& tag, const char* value);
+    bool readsAsNestedPresence(Tag& tag);
     template <typename T>
     XMLElement* openOrCloseExtension(const Tag& tag);
+
+    bool m_HasRoot = false;
+    int m_NestedPresences = 0;
 };
 
 class PresenceUnMarshaller final : public XMLUnMarshaller {

@@ -21,6 +21,7 @@ int TreeBuilder::Validate() {
 }
 
 int TreeBuilder::ProcessState(const char*) {
+    mOpenedByStartTag = nullptr;
     return kHandled;
 }
 
@@ -34,6 +35,7 @@ XMLElement* TreeBuilder::GetSessionData() {
 void TreeBuilder::SetSchemaListener(void*) {}
 
 void TreeBuilder::push(XMLElement* element) {
+    mOpenedByStartTag = element;
     if (!mStack.push(element)) {
         mOverflowed = true;
     }
@@ -76,7 +78,7 @@ int TreeBuilder::offerAttribute(std::span<const KnownAttribute> known, const cha
     if (element == nullptr || attribute == nullptr) {
         return kBadArgument;
     }
-    XMLElement* open = top();
+    XMLElement* open = attributeOwner();
     if (open == nullptr) {
         return kHandled;
     }
