@@ -68,6 +68,11 @@ public:
         return addMade([&](uint64_t /*handle*/) { return object; });
     }
 
+    // Whether `handle` is of the kind that this table gives, in use or not.
+    bool gives(uint64_t handle) const {
+        return mTag.has_value() && handle / kHandlesPerOwner == generateHandle(*mTag, 0) / kHandlesPerOwner;
+    }
+
     // Null for an unknown handle.
     Pointer find(uint64_t handle) const {
         const std::lock_guard lock(mLock);

@@ -44,26 +44,9 @@ ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* sta
     return removed != nullptr ? succeed(status) : fail(status);
 }
 
-std::optional<uint64_t> ImsCMConnectionImpl::markClosed() {
-    const std::lock_guard lock(m_StateLock);
-    m_Closed = true;
-    return m_ModemHandle != 0 ? std::optional<uint64_t>(m_ModemHandle) : std::nullopt;
-}
-
-// The answer to a command goes by its modem handle, so one without a handle of its own would reach another
-// connection.
-std::optional<uint64_t> ImsCMConnectionImpl::commandHandle() {
-    const std::lock_guard lock(m_StateLock);
-    if (m_Closed || m_ModemHandle == 0) {
-        IMS_LOG(kError, "%s -<API SVC CTX> connection is not open, nothing sent", kTag);
-        return std::nullopt;
-    }
-    return m_ModemHandle;
-}
-
 ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
-    const auto modemHandle = commandHandle();
+    const auto modemHandle = m_Link.commandHandle(kTag);
     if (modemHandle.has_value()) {
         connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, *modemHandle, toUserData(userData),
                                 m_InstanceId);
@@ -76,7 +59,7 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
     bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
-        if (const auto modemHandle = commandHandle()) {
+        if (const auto modemHandle = m_Link.commandHandle(kTag)) {
             connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, *modemHandle, callId.c_str(),
                                     toUserData(userData), m_InstanceId);
             sent = true;
@@ -89,7 +72,7 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     // The answer carries no handle, so the connection manager finds this connection by its address.
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle, featureTag.c_str(),
+    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_Link.modemHandle(), featureTag.c_str(),
                             static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return succeed(status);
@@ -97,7 +80,7 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
-    const auto modemHandle = commandHandle();
+    const auto modemHandle = m_Link.commandHandle(kTag);
     const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE end", kTag);
     return sent ? succeed(status) : fail(status);
@@ -124,12 +107,8 @@ bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessag
 }
 
 bool ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    {
-        const std::lock_guard lock(m_StateLock);
-        if (m_Closed) {
-            return false;
-        }
-        m_ModemHandle = modemHandle;
+    if (!m_Link.answer(modemHandle)) {
+        return false;
     }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,
                                     m_FeatureTag};

@@ -11,6 +11,7 @@
 
 #include "aidl/imscmaidlservice/Connection.h"
 #include "connection/HandleTable.h"
+#include "connection/ModemLink.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -49,19 +50,13 @@ public:
 private:
     friend class ImsCmServiceImpl;
 
-    // When the connection is closed, for good: the modem handle to close, unless the modem has not given one yet.
-    std::optional<uint64_t> markClosed();
-    // The modem handle under which a command may go: none before the modem has answered and once closed.
-    std::optional<uint64_t> commandHandle();
     bool postMessage(uint64_t modemHandle, const imscmaidlservice::OutgoingMessage& message, int32_t userData);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
-    std::mutex m_StateLock;                   // guards m_Closed and the writes of m_ModemHandle
-    std::atomic<uint64_t> m_ModemHandle = 0;  // 0 until the modem has answered the connection request
-    bool m_Closed = false;                    // its service has let it go
+    connection::ModemLink m_Link;
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

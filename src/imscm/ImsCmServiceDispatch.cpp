@@ -26,7 +26,7 @@ std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_
         return nullptr;
     }
     return mConnectionList.findIf(
-        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle == modemHandle; });
+        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_Link.modemHandle() == modemHandle; });
 }
 
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::addresseeOf(const RcsIpcIndication& indication) const {
@@ -102,13 +102,7 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
         return;
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    if (modemHandle != 0) {
-        // The connection was closed before the modem made it.
-        IMS_LOG(kDetail, "%s - closing the modem connection %llu of a connection that is gone", kTag,
-                logHandle(modemHandle));
-        connection::postRequest(*m_pProxy, &RcsIpcRequest::CloseConnection, modemHandle, nullptr,
-                                static_cast<eInstanceID2>(response.getInstanceId()));
-    }
+    connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
 }
 
 void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response) {

@@ -26,7 +26,7 @@ std::shared_ptr<ndk::ICInterface> ImsOptionsManager::createInstance(const Creata
     IMS_LOG(kFlow, "%s : createInstance called", kTag);
     auto service = ndk::SharedRefBase::make<ImsOptionsServiceImpl>(
         params.slotId, std::static_pointer_cast<rcsuceaidlservice::IOptionsListener>(params.listener), mProxy, *this);
-    admit(params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service));
+    admit(params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service), service);
     return service;
 }
 
@@ -42,7 +42,9 @@ void ImsOptionsManager::removeService(unsigned int slot, std::shared_ptr<ImsOpti
 void ImsOptionsManager::optionsClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s optionsListenerDeathCb called!", kTag);
     if (ImsOptionsManager* manager = mImsOptionsManager) {
-        manager->mClients.clientDied(cookie, [manager](uint32_t slot) { manager->removeService(slot); });
+        manager->mClients.clientDied(cookie, [manager](uint32_t slot, std::shared_ptr<void> service) {
+            manager->removeService(slot, std::static_pointer_cast<ImsOptionsServiceImpl>(std::move(service)));
+        });
     }
 }
 

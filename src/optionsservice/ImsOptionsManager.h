@@ -31,7 +31,7 @@ public:
 
     // From any thread. The service goes on working for as long as its client holds it.
     void removeService(unsigned int slot);
-    // The same for a service that closes itself: it leaves only if it is still the slot's.
+    // The same for a service that closes itself, or whose client died: it leaves only if it is still the slot's.
     void removeService(unsigned int slot, std::shared_ptr<ImsOptionsServiceImpl> closing);
 
     static std::atomic<ImsOptionsManager*> mImsOptionsManager;

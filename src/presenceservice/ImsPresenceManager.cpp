@@ -27,7 +27,8 @@ std::shared_ptr<ndk::ICInterface> ImsPresenceManager::createInstance(const Creat
     mFlag = params.flag;
     auto service =
         ndk::SharedRefBase::make<ImsPresenceServiceImpl>(params.slotId, params.listener, mProxy, *this, params.flag);
-    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag));
+    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag),
+          service);
     return service;
 }
 
@@ -44,7 +45,9 @@ void ImsPresenceManager::removeService(unsigned int slot, std::shared_ptr<ImsPre
 void ImsPresenceManager::presenceClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s presenseListenerDeathRecpientCb called!", kTag);
     if (ImsPresenceManager* manager = mImsPresenceManager) {
-        manager->mClients.clientDied(cookie, [manager](uint32_t slot) { manager->removeService(slot); });
+        manager->mClients.clientDied(cookie, [manager](uint32_t slot, std::shared_ptr<void> service) {
+            manager->removeService(slot, std::static_pointer_cast<ImsPresenceServiceImpl>(std::move(service)));
+        });
     }
 }
 

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aidl/rcssipaidlservice/Transport.h"
+#include "connection/ModemLink.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -36,6 +38,8 @@ public:
 
     // The service's own handle until the modem has answered the connection request, then the modem's. Any thread.
     uint64_t handle() const { return mHandle; }
+    // Its service lets it go: the modem handle to close, unless the modem has not given one yet. Any thread.
+    std::optional<uint64_t> markClosed() { return mLink.close(); }
 
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
@@ -44,8 +48,9 @@ public:
 
     // ... and these on the modem's delivery thread.
 
-    void TriggerConnectionSuccess(uint64_t modemHandle);
-    void TriggerConnectionFailure(uint64_t modemHandle);
+    // False, and nothing reported, for a connection closed before the answer: the caller closes the modem's one.
+    bool TriggerConnectionSuccess(uint64_t modemHandle);
+    bool TriggerConnectionFailure(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
     void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion);
     void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
@@ -84,6 +89,9 @@ private:
     // Posts a request whose encoder takes this connection's handle, `args` and the slot.
     template <typename Encoder, typename... Args>
     void post(Encoder encoder, const Args&... args);
+    // Whether a command may go out under the modem's handle.
+    bool open() { return mLink.commandHandle(kTag).has_value(); }
+    bool answered(uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);
@@ -99,6 +107,7 @@ private:
     const std::shared_ptr<Listener> mListener;
     const uint32_t mSlotId;
     std::atomic<uint64_t> mHandle;
+    connection::ModemLink mLink;
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
     // Guards the rest. Handles are reused, so a late answer for a closed connection can meet its successor's set-up.

@@ -77,20 +77,26 @@ std::vector<FeatureTagData> ImsSipConnectionImpl::refusalOf(const std::string& f
     return {{featureTags, FeatureTagReason::kRefused}};
 }
 
-void ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    mHandle = modemHandle;
+bool ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
+    if (!answered(modemHandle)) {
+        return false;
+    }
     if (mListener != nullptr) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionSuccess posting onConnectionCreated", kTag);
         mListener->onConnectionCreated(StatusCode::kSuccess, refusalOf(lockedCopy(mUnsupportedFtString)));
     }
+    return true;
 }
 
-void ImsSipConnectionImpl::TriggerConnectionFailure(uint64_t modemHandle) {
-    mHandle = modemHandle;
+bool ImsSipConnectionImpl::TriggerConnectionFailure(uint64_t modemHandle) {
+    if (!answered(modemHandle)) {
+        return false;
+    }
     if (mListener != nullptr) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionFailure posting onConnectionCreated", kTag);
         mListener->onConnectionCreated(StatusCode::kFailure, refusalOf(lockedCopy(mRequestedFtString)));
     }
+    return true;
 }
 
 void ImsSipConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {

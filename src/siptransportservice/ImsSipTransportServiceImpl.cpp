@@ -126,7 +126,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectio
         *status = StatusCode::kFailure;
         return ndk::ScopedAStatus::ok();
     }
-    sendCloseConnectionRequest(connection, connection->handle());
+    closeWithModem(connection);
     connection->reportDestruction(reason);
     IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection Returning to the Caller", kTag);
     *status = StatusCode::kSuccess;
@@ -151,10 +151,19 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
     for (const auto& [handle, connection] : closed) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> CloseAllSipConnections remove connection[%p] connectionhandle[%ld]", kTag,
                 static_cast<void*>(connection.get()), static_cast<long>(handle));
-        sendCloseConnectionRequest(connection, connection->handle());
+        closeWithModem(connection);
         if (tellClients == TellClients::kYes) {
             connection->reportDestruction(ReasonCode::kUnspecified);
         }
+    }
+}
+
+void ImsSipTransportServiceImpl::closeWithModem(const Connection& connection) {
+    if (const auto modemHandle = connection->markClosed()) {
+        sendCloseConnectionRequest(connection, *modemHandle);
+    } else {
+        IMS_LOG(kDetail, "%s - connection[%p] has no modem handle yet, closing it on the answer", kTag,
+                static_cast<void*>(connection.get()));
     }
 }
 

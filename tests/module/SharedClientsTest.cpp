@@ -276,6 +276,69 @@ TEST(SharedSlot, AReplacedOptionsServiceThatClosesLeavesTheSlotsCurrentOne) {
     });
 }
 
+void reportUnavailable(ModemControl& modem) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kServiceAvailable),
+                       UCE_IND_SERVICEAVAILABLE{UCE_IND_SERVICEAVAILABLE::Status::kUnavailable, {}}));
+    modem.waitUntilIdle();
+}
+
+void killAndSettle(ModemControl& modem, ndk::ICInterface& client) {
+    binder::kill(client);
+    binder::waitForDeathNotices();
+    settle(modem);
+}
+
+TEST(SharedSlot, OnlyTheDeathOfTheClientWhoseServiceTheSlotKeepsRemovesIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto keeping = make<clients::SlotPresence>();
+        const auto later = make<clients::SlotPresence>();
+        // The slot keeps the first service, which hears the modem although its client holds no reference to it.
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, keeping);
+        const auto notKept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, later);
+        settle(modem);
+        keeping->calls.take();
+
+        killAndSettle(modem, *later);
+        reportUnavailable(modem);
+        EXPECT_EQ(keeping->calls.take(), Calls{"onServiceStatus 1"});
+
+        // Once the first client dies, the slot keeps the next one.
+        killAndSettle(modem, *keeping);
+        const auto next = make<clients::SlotPresence>();
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, next);
+        settle(modem);
+        next->calls.take();
+        reportUnavailable(modem);
+        EXPECT_EQ(next->calls.take(), Calls{"onServiceStatus 1"});
+    });
+}
+
+TEST(SharedSlot, TheDeathOfAClientWhoseOptionsServiceWasReplacedTellsTheModemNothing) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto replaced = make<clients::SlotOptions>();
+        const auto current = make<clients::SlotOptions>();
+        // Its notice comes while the replaced service is still held.
+        const auto held =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, replaced);
+        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, current);
+        settle(modem);
+        modem.takeOptionsClientNotices();
+        current->calls.take();
+
+        killAndSettle(modem, *replaced);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+        sendIncomingOptions(modem, 7);
+        modem.waitUntilIdle();
+        EXPECT_EQ(current->calls.take(), Calls{"onIncomingOptions [sip:bob@example.com] 7"});
+
+        killAndSettle(modem, *current);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
 class CmScene {
 public:
     CmScene() : mModem(startModule(false)) {}
@@ -359,6 +422,78 @@ TEST(SharedConnectionManager, AConnectionWithoutItsModemHandleSendsNothingAndIsC
         scene.mManager->closeConnection(other->handle, waiting.connectionHandle, &status);
         EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{66});
         EXPECT_TRUE(scene.refusesCommands(*waiting.connection));
+    });
+}
+
+// A client's transport service of the slot, and one connection of it, whose creation the modem has been asked for.
+struct SipScene {
+    explicit SipScene(ModemControl& modem) {
+        rcssipaidlservice::SipTransportStatusCode status{};
+        service->createConnection(user, "tag;", 0, &connection, &status);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.send(with(responseTo(verification), std::string()));
+        }
+        const auto creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        EXPECT_EQ(creations.size(), 1U);
+        creation = creations.empty() ? RcsIpcMessage() : creations.front();
+    }
+
+    // Whether each command on the connection is refused, and nothing goes to the modem.
+    bool refusesCommands(ModemControl& modem) const {
+        using Status = rcssipaidlservice::SipTransportStatusCode;
+        Status sent = Status::kSuccess;
+        Status closed = Status::kSuccess;
+        Status allClosed = Status::kSuccess;
+        connection.connection->sendMessage({{{4001, "a"}}, {'x'}}, 1, &sent);
+        connection.connection->closeTransaction("call", 2, &closed);
+        connection.connection->closeAllTransactions(3, &allClosed);
+        modem.waitUntilIdle();
+        return sent == Status::kFailure && closed == Status::kFailure && allClosed == Status::kFailure &&
+               modem.takeRequests().empty();
+    }
+
+    void close() const {
+        rcssipaidlservice::SipTransportStatusCode status{};
+        service->closeConnection(connection.handle, rcssipaidlservice::ReasonCode{}, 0, &status);
+        EXPECT_EQ(status, rcssipaidlservice::SipTransportStatusCode::kSuccess);
+    }
+
+    std::shared_ptr<SipTransportClient> owner = make<SipTransportClient>();
+    std::shared_ptr<rcssipaidlservice::ISipTransportService> service =
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, kInstance,
+                                                             owner);
+    std::shared_ptr<SipConnectionClient> user = make<SipConnectionClient>();
+    rcssipaidlservice::SipConnectionInfo connection;
+    RcsIpcMessage creation;
+};
+
+TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnTheAnswer) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene early(modem);
+        const SipScene waiting(modem);
+        const auto closedHandles = [&] {
+            std::vector<uint64_t> handles;
+            for (const RcsIpcMessage& request : takeRequests(modem, ClientCmdId::kCloseConnection)) {
+                handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
+            }
+            return handles;
+        };
+        EXPECT_TRUE(early.refusesCommands(modem));
+
+        // Closed before the modem made it: the modem's connection is closed once its handle is known.
+        early.close();
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{});
+        modem.deliver(with(responseTo(early.creation), uint64_t{55}));
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{55});
+        EXPECT_EQ(early.user->calls.take(), Calls{"destroyed 0 0"});
+
+        // Closed by its service: it no longer sends under its old handle.
+        modem.deliver(with(responseTo(waiting.creation), uint64_t{66}));
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"created 0"});
+        waiting.close();
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{66});
+        EXPECT_TRUE(waiting.refusesCommands(modem));
     });
 }
 

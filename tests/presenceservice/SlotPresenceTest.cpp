@@ -146,11 +146,12 @@ TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
     service.reset();
     const auto successor = make<clients::SlotPresence>();
     binder::kill(*client);  // its notice races with the next call
-    create(1, successor);
+    auto next = create(1, successor);
     binder::waitForDeathNotices();
     loop.drain();
     EXPECT_EQ(modem.listenerCount(), 1U);
 
+    next.reset();
     kill(*successor);
     EXPECT_EQ(modem.listenerCount(), 0U);
 }

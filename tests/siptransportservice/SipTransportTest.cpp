@@ -57,8 +57,9 @@ TEST_F(SipTransport, RefusesFromTheLoopAndKeepsTheConnectionUntilItIsClosed) {
     EXPECT_EQ(unsupported.calls(), Calls{"created 1 {tagA; 202}"});
     EXPECT_TRUE(nothingSent());
 
+    // The modem never made them, so there is nothing of its own to close.
     service->clearSipTransportService(&status);
-    EXPECT_EQ(closed().size(), 3u);
+    EXPECT_TRUE(nothingSent());
     EXPECT_EQ(empty.calls(), Calls{"destroyed 0 0"});
     service->clearSipTransportService(&status);
     EXPECT_TRUE(nothingSent());
