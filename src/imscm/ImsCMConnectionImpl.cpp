@@ -46,7 +46,7 @@ ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* sta
 
 ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
-    const auto modemHandle = m_Link.commandHandle(kTag);
+    const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     if (modemHandle.has_value()) {
         connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, *modemHandle, toUserData(userData),
                                 m_InstanceId);
@@ -59,7 +59,7 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
     bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
-        if (const auto modemHandle = m_Link.commandHandle(kTag)) {
+        if (const auto modemHandle = m_ModemHandle.commandHandle(kTag)) {
             connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, *modemHandle, callId.c_str(),
                                     toUserData(userData), m_InstanceId);
             sent = true;
@@ -72,7 +72,7 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     // The answer carries no handle, so the connection manager finds this connection by its address.
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_Link.modemHandle(), featureTag.c_str(),
+    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle.modemHandle(), featureTag.c_str(),
                             static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return succeed(status);
@@ -80,7 +80,7 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
-    const auto modemHandle = m_Link.commandHandle(kTag);
+    const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE end", kTag);
     return sent ? succeed(status) : fail(status);
@@ -107,7 +107,7 @@ bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessag
 }
 
 bool ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    if (!m_Link.answer(modemHandle)) {
+    if (!m_ModemHandle.answer(modemHandle)) {
         return false;
     }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,

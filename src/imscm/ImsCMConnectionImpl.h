@@ -56,7 +56,7 @@ private:
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
-    connection::ModemLink m_Link;
+    connection::ModemLink m_ModemHandle;  // the modem's handle, 0 until it answers; and whether the service let it go
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

@@ -26,7 +26,7 @@ std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_
         return nullptr;
     }
     return mConnectionList.findIf(
-        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_Link.modemHandle() == modemHandle; });
+        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle.modemHandle() == modemHandle; });
 }
 
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::addresseeOf(const RcsIpcIndication& indication) const {

@@ -94,7 +94,7 @@ void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
 }
 
 void ImsCmServiceImpl::closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance) {
-    if (const auto modemHandle = connection->m_Link.close()) {
+    if (const auto modemHandle = connection->m_ModemHandle.close()) {
         sendCloseConnectionRequest(connection, *modemHandle, instance);
     } else {
         IMS_LOG(kDetail, "%s - <API SVC CTX> connection[%p] has no modem handle yet, closing it on the answer", kTag,
