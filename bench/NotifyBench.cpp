@@ -65,7 +65,7 @@ class Workload {
 public:
     explicit Workload(size_t contacts) : mContacts(contacts), mBody(sample::multipart(sample::listParts(contacts))) {
         mIndication.attach(sample::gzipNotify(sample::kListType, mBody));
-        mService->addListener(0, mClient, 0, uce::ListenerOrigin::kAdded);
+        mService->addListener(0, mClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
     size_t inflatedSize() const { return mBody.size(); }

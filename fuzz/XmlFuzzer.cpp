@@ -1,9 +1,11 @@
 // One text into the three XML readers, each tree that comes of it into its writer, and what that writes back in.
+// Where expat accepts the text, it must accept what is written too, and read there what our tokenizer reads.
 
 #include <memory>
 #include <string>
 
 #include "fuzz/Fuzzing.h"
+#include "support/XmlTree.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
@@ -11,7 +13,7 @@
 namespace {
 
 template <typename Context>
-void readAndWrite(const std::string& text) {
+void readAndWrite(const std::string& text, bool wellFormed) {
     Context context;
     const std::unique_ptr<XMLElement> root(context.createUnMarshaller()->UnMarshall(text.c_str()));
     const char* written = context.createMarshaller()->Marshall(root.get());
@@ -19,6 +21,11 @@ void readAndWrite(const std::string& text) {
         return;
     }
     const std::string document(written);  // the next writer releases it
+    if (wellFormed) {
+        const auto expat = readWithExpat(document);
+        require(expat.has_value(), "expat accepts a document written from a well-formed one");
+        require(expat == readWithDecoder(document), "expat reads in a written document what our tokenizer reads");
+    }
     const std::unique_ptr<XMLElement> again(context.createUnMarshaller()->UnMarshall(document.c_str()));
     const char* rewritten = context.createMarshaller()->Marshall(again.get());
     require(rewritten != nullptr && document == rewritten, "a written document reads back into itself");
@@ -40,9 +47,10 @@ const char kLoggingMode[] = "2";
 
 void fuzz(std::string_view input) {
     const std::string text(input.substr(0, input.find('\0')));
-    readAndWrite<PresenceContext>(text);
-    readAndWrite<ListContext>(text);
-    readAndWrite<ResourceListsContext>(text);
+    const bool wellFormed = expatAccepts(text);
+    readAndWrite<PresenceContext>(text, wellFormed);
+    readAndWrite<ListContext>(text, wellFormed);
+    readAndWrite<ResourceListsContext>(text, wellFormed);
     require(decodeInTwo(text, text.size()) == decodeInTwo(text, (text.size() + 1) / 2),
             "a document decodes alike whole and in two pieces");
 }

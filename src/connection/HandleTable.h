@@ -6,19 +6,26 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
+
+#include "connection/HandleTag.h"
 
 namespace connection {
 
 inline constexpr uint64_t kNoHandle = 0;
 inline constexpr size_t kHandlesPerOwner = 256;
 
-// 0xFFttnn: tt is the low byte of the owner's address, nn the counter.
-inline uint64_t generateHandle(const void* owner, uint8_t counter) {
+// 0xFFttnn: tt is the owner's tag, nn the counter.
+inline uint64_t generateHandle(uint8_t tag, uint8_t counter) {
     constexpr uint64_t kPrefix = 0xFF0000;
-    const auto tag = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner));
     return kPrefix | tag * kHandlesPerOwner | counter;
 }
+
+// kByAddress: the tag is the low byte of the owner's address, for handles that are only looked up in their own
+// table. kUniqueInProcess: no other such table that lives at the same time has the tag, for handles by which the
+// modem's answers are routed across owners. Without a free tag the table is full from the start.
+enum class Tagging : bool { kByAddress, kUniqueInProcess };
 
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
@@ -32,10 +39,11 @@ public:
     using Entries = std::map<uint64_t, Pointer>;
 
     // `owner` only lends its address to the handles.
-    explicit HandleTable(const void* owner) : mOwner(owner), mLock(mOwnLock) {}
+    explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
 
     // Guarded by `lock`, which outlives the table. Nobody calls the table while holding it.
-    HandleTable(const void* owner, std::mutex& lock) : mOwner(owner), mLock(lock) {}
+    HandleTable(const void* owner, std::mutex& lock, Tagging tagging = Tagging::kByAddress)
+        : mClaim(claim(owner, tagging)), mTag(mClaim ? mClaim->value() : addressTag(owner)), mLock(lock) {}
 
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
@@ -44,20 +52,25 @@ public:
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
-        if (mEntries.size() == kHandlesPerOwner) {
+        if (!mTag.has_value() || mEntries.size() == kHandlesPerOwner) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(mEntries.size() + 1);
-        while (mEntries.contains(generateHandle(mOwner, counter))) {
+        while (mEntries.contains(generateHandle(*mTag, counter))) {
             ++counter;
         }
-        const uint64_t handle = generateHandle(mOwner, counter);
+        const uint64_t handle = generateHandle(*mTag, counter);
         mEntries.emplace(handle, make(handle));
         return handle;
     }
 
     uint64_t add(const Pointer& object) {
         return addMade([&](uint64_t /*handle*/) { return object; });
+    }
+
+    // Whether `handle` is of the kind that this table gives, in use or not.
+    bool gives(uint64_t handle) const {
+        return mTag.has_value() && handle / kHandlesPerOwner == generateHandle(*mTag, 0) / kHandlesPerOwner;
     }
 
     // Null for an unknown handle.
@@ -121,8 +134,13 @@ public:
 
 private:
     static bool anyObject(const Object& /*object*/) { return true; }
+    static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
+    static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
+        return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
+    }
 
-    const void* const mOwner;
+    const std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process
+    const std::optional<uint8_t> mTag;
     std::mutex mOwnLock;
     std::mutex& mLock;  // guards mEntries
     Entries mEntries;

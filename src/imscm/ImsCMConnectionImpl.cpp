@@ -46,26 +46,33 @@ ScopedAStatus ImsCMConnectionImpl::removeListener(int64_t token, StatusCode* sta
 
 ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS start", kTag);
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, m_ModemHandle, toUserData(userData),
-                            m_InstanceId);
+    const auto modemHandle = m_ModemHandle.commandHandle(kTag);
+    if (modemHandle.has_value()) {
+        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseAllTransactions, *modemHandle, toUserData(userData),
+                                m_InstanceId);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_ALL_TRANSACTIONS end", kTag);
-    return succeed(status);
+    return modemHandle.has_value() ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
+    bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
-        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, m_ModemHandle, callId.c_str(),
-                                toUserData(userData), m_InstanceId);
+        if (const auto modemHandle = m_ModemHandle.commandHandle(kTag)) {
+            connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::CloseTransaction, *modemHandle, callId.c_str(),
+                                    toUserData(userData), m_InstanceId);
+            sent = true;
+        }
     }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION end", kTag);
-    return callId.empty() ? fail(status) : succeed(status);
+    return sent ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     // The answer carries no handle, so the connection manager finds this connection by its address.
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle, featureTag.c_str(),
+    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle.modemHandle(), featureTag.c_str(),
                             static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return succeed(status);
@@ -73,12 +80,13 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
-    const bool sent = postMessage(message, userData);
+    const auto modemHandle = m_ModemHandle.commandHandle(kTag);
+    const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE end", kTag);
     return sent ? succeed(status) : fail(status);
 }
 
-bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t userData) {
+bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessage& message, int32_t userData) {
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.strings);
     if (!record.has_value()) {
         return false;
@@ -94,12 +102,14 @@ bool ImsCMConnectionImpl::postMessage(const OutgoingMessage& message, int32_t us
         return false;
     }
     connection::postRequest(*m_pRcsProxy, connection::addressedTo(m_InstanceId, &RcsIpcRequest::SendMessage),
-                            m_ModemHandle, &*record, toUserData(userData), m_InstanceId);
+                            modemHandle, &*record, toUserData(userData), m_InstanceId);
     return true;
 }
 
-void ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    m_ModemHandle = modemHandle;
+bool ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
+    if (!m_ModemHandle.answer(modemHandle)) {
+        return false;
+    }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,
                                     m_FeatureTag};
     for (const auto& [token, listener] : m_ConnListenerList.entries()) {
@@ -107,6 +117,7 @@ void ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
             IMS_LOG(kFlow, "%s::: TriggerConnectionSuccess: FAILED to notify Client", kTag);
         }
     }
+    return true;
 }
 
 void ImsCMConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
@@ -145,7 +156,7 @@ void ImsCMConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* u
     }
 }
 
-void ImsCMConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event) {
+void ImsCMConnectionImpl::HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event) {
     IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: start", kTag);
     const ConnectionEventData data{event.event, m_FeatureTag};
     IMS_LOG(kFlow, "%s : Passed Values : Event [%d] , FeatureTag [%s]", kTag, data.event, data.featureTag.c_str());
@@ -156,7 +167,7 @@ void ImsCMConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CON
     }
 }
 
-void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message) {
+void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message) {
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: start", kTag);
     IncomingMessage incoming;
     incoming.strings.push_back({IncomingMessage::kTextKey, message.text});
@@ -172,6 +183,6 @@ void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
 }
 
-std::vector<uint8_t> ImsCMConnectionImpl::ExtractGzipContent(const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> ImsCMConnectionImpl::ExtractGzipContent(std::vector<uint8_t> bytes) {
     return connection::inflateMessage(kTag, bytes);
 }

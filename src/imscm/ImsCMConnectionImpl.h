@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "aidl/imscmaidlservice/Connection.h"
 #include "connection/HandleTable.h"
+#include "connection/ModemLink.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -34,25 +36,27 @@ public:
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
-    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection.
-    void TriggerConnectionSuccess(uint64_t modemHandle);
+    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection. False, and
+    // nobody is told, when the connection was closed before the answer: the modem's connection is then the caller's
+    // to close.
+    bool TriggerConnectionSuccess(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
-    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event);
-    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+    void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event);
+    void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
 
     // The inflated message and one NUL; empty on failure.
-    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+    static std::vector<uint8_t> ExtractGzipContent(std::vector<uint8_t> bytes);
 
 private:
     friend class ImsCmServiceImpl;
 
-    bool postMessage(const imscmaidlservice::OutgoingMessage& message, int32_t userData);
+    bool postMessage(uint64_t modemHandle, const imscmaidlservice::OutgoingMessage& message, int32_t userData);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
-    std::atomic<uint64_t> m_ModemHandle = 0;  // 0 until the modem has answered the connection request
+    connection::ModemLink m_ModemHandle;  // the modem's handle, 0 until it answers; and whether the service let it go
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

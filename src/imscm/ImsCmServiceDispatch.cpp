@@ -1,6 +1,7 @@
 // What the modem sends to the connection manager, on the delivery thread. Answers are not told apart by instance:
 // those of a connection go by its handle, and the others to every listener of every service.
 
+#include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
 #include "imsframework/ImsLog.h"
@@ -19,9 +20,13 @@ std::vector<std::shared_ptr<IImsCmServiceListener>> ImsCmServiceImpl::allListene
     return listeners;
 }
 
+// A handle of 0 names no connection: those that wait for the modem's answer have it.
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_t modemHandle) const {
+    if (modemHandle == 0) {
+        return nullptr;
+    }
     return mConnectionList.findIf(
-        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle == modemHandle; });
+        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle.modemHandle() == modemHandle; });
 }
 
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::addresseeOf(const RcsIpcIndication& indication) const {
@@ -92,11 +97,12 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
             static_cast<long>(modemHandle));
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
             connectionHandle);
-    if (const auto requester = mConnectionList.find(connectionHandle)) {
-        requester->TriggerConnectionSuccess(modemHandle);
-    } else {
-        IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    const auto requester = mConnectionList.find(connectionHandle);
+    if (requester != nullptr && requester->TriggerConnectionSuccess(modemHandle)) {
+        return;
     }
+    IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
 }
 
 void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response) {

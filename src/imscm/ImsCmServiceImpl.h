@@ -93,6 +93,8 @@ private:
         return [=](const ImsCMConnectionImpl& candidate) { return candidate.m_ServiceHandle == serviceHandle; };
     }
     void closeAllConnections(uint64_t serviceHandle);
+    // Closes a connection that has left the table; the modem's end now, or once the modem has answered its creation.
+    void closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance);
     void sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection, uint64_t modemHandle,
                                     eInstanceID2 instance);
 
@@ -129,6 +131,7 @@ private:
     ServiceMap m_ServiceHandleList;
     ndk::ScopedAIBinder_DeathRecipient m_DeathRecipient;  // the cookies are service handles
     std::mutex m_ConnectionLock;                          // guards mConnectionList
-    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this, m_ConnectionLock};
+    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this, m_ConnectionLock,
+                                                                 connection::Tagging::kUniqueInProcess};
     const bool m_SingleRegEnabled;
 };

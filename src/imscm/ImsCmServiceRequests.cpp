@@ -72,7 +72,7 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
                 logHandle(connectionHandle));
         return fail(status);
     }
-    sendCloseConnectionRequest(closed, closed->m_ModemHandle, instance);
+    closeWithModem(closed, instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSConnection_Close Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -89,7 +89,16 @@ void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
         IMS_LOG(kDetail,
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
                 kTag, logHandle(serviceHandle), static_cast<void*>(closed.get()), static_cast<long>(handle));
-        sendCloseConnectionRequest(closed, closed->m_ModemHandle, closed->m_InstanceId);
+        closeWithModem(closed, closed->m_InstanceId);
+    }
+}
+
+void ImsCmServiceImpl::closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance) {
+    if (const auto modemHandle = connection->m_ModemHandle.close()) {
+        sendCloseConnectionRequest(connection, *modemHandle, instance);
+    } else {
+        IMS_LOG(kDetail, "%s - <API SVC CTX> connection[%p] has no modem handle yet, closing it on the answer", kTag,
+                static_cast<void*>(connection.get()));
     }
 }
 

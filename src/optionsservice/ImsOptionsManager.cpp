@@ -26,19 +26,25 @@ std::shared_ptr<ndk::ICInterface> ImsOptionsManager::createInstance(const Creata
     IMS_LOG(kFlow, "%s : createInstance called", kTag);
     auto service = ndk::SharedRefBase::make<ImsOptionsServiceImpl>(
         params.slotId, std::static_pointer_cast<rcsuceaidlservice::IOptionsListener>(params.listener), mProxy, *this);
-    admit(params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service));
+    admit(params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service), service);
     return service;
 }
 
 void ImsOptionsManager::removeService(unsigned int slot) {
+    removeService(slot, nullptr);
+}
+
+void ImsOptionsManager::removeService(unsigned int slot, std::shared_ptr<ImsOptionsServiceImpl> closing) {
     IMS_LOG(kFlow, "%s : removeService called", kTag);
-    mLoop->postToQueue(this, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kRemove, slot, nullptr));
+    mLoop->postToQueue(this, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kRemove, slot, std::move(closing)));
 }
 
 void ImsOptionsManager::optionsClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s optionsListenerDeathCb called!", kTag);
     if (ImsOptionsManager* manager = mImsOptionsManager) {
-        manager->mClients.clientDied(cookie, [manager](uint32_t slot) { manager->removeService(slot); });
+        manager->mClients.clientDied(cookie, [manager](uint32_t slot, std::shared_ptr<void> service) {
+            manager->removeService(slot, std::static_pointer_cast<ImsOptionsServiceImpl>(std::move(service)));
+        });
     }
 }
 
@@ -50,7 +56,7 @@ void ImsOptionsManager::handleEvent(std::shared_ptr<ImsEvent> event) {
     if (change->type == SlotChange::kCreate) {
         start(change->slot, change->service);
     } else if (change->type == SlotChange::kRemove) {
-        drop(change->slot);
+        drop(change->slot, change->service);
     }
 }
 
@@ -64,11 +70,14 @@ void ImsOptionsManager::start(uint32_t slot, const std::shared_ptr<ImsOptionsSer
     mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientPresent);
 }
 
-void ImsOptionsManager::drop(uint32_t slot) {
+void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing) {
     if (!isValidSlot(slot)) {
         IMS_LOG(kError, "%s::handleEvent::NotifyModemOptionsClientStatus Invalid slotId param %d,", kTag,
                 static_cast<int>(slot));
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
+        return;
+    }
+    if (!removes(mServices, slot, closing, kTag)) {
         return;
     }
     mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientGone);

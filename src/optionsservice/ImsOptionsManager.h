@@ -18,7 +18,7 @@ public:
 
     uce::SlotChange type;
     uint32_t slot;
-    std::shared_ptr<ImsOptionsServiceImpl> service;  // empty for a removal
+    std::shared_ptr<ImsOptionsServiceImpl> service;  // for a removal, the service that closes itself, if any
 };
 
 class ImsOptionsManager final : public uce::SlotManager {
@@ -31,13 +31,15 @@ public:
 
     // From any thread. The service goes on working for as long as its client holds it.
     void removeService(unsigned int slot);
+    // The same for a service that closes itself, or whose client died: it leaves only if it is still the slot's.
+    void removeService(unsigned int slot, std::shared_ptr<ImsOptionsServiceImpl> closing);
 
     static std::atomic<ImsOptionsManager*> mImsOptionsManager;
 
 private:
     static void optionsClientDied(void* cookie);
     void start(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& service);
-    void drop(uint32_t slot);
+    void drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing);
 
     std::map<uint32_t, std::shared_ptr<ImsOptionsServiceImpl>> mServices;  // by slot; RCS main thread only
 };

@@ -40,7 +40,7 @@ void ImsOptionsServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
-    mManager.removeService(mInstanceId);
+    mManager.removeService(mInstanceId, ref<ImsOptionsServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
 }
 

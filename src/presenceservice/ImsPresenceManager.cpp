@@ -27,19 +27,27 @@ std::shared_ptr<ndk::ICInterface> ImsPresenceManager::createInstance(const Creat
     mFlag = params.flag;
     auto service =
         ndk::SharedRefBase::make<ImsPresenceServiceImpl>(params.slotId, params.listener, mProxy, *this, params.flag);
-    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag));
+    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag),
+          service);
     return service;
 }
 
 void ImsPresenceManager::removeService(unsigned int slot) {
+    removeService(slot, nullptr);
+}
+
+void ImsPresenceManager::removeService(unsigned int slot, std::shared_ptr<ImsPresenceServiceImpl> closing) {
     IMS_LOG(kFlow, "%s : removeService called", kTag);
-    mLoop->postToQueue(this, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kRemove, slot, nullptr, mFlag));
+    mLoop->postToQueue(this,
+                       std::make_shared<ImsPresenceManagerEvent>(SlotChange::kRemove, slot, std::move(closing), mFlag));
 }
 
 void ImsPresenceManager::presenceClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s presenseListenerDeathRecpientCb called!", kTag);
     if (ImsPresenceManager* manager = mImsPresenceManager) {
-        manager->mClients.clientDied(cookie, [manager](uint32_t slot) { manager->removeService(slot); });
+        manager->mClients.clientDied(cookie, [manager](uint32_t slot, std::shared_ptr<void> service) {
+            manager->removeService(slot, std::static_pointer_cast<ImsPresenceServiceImpl>(std::move(service)));
+        });
     }
 }
 
@@ -51,7 +59,7 @@ void ImsPresenceManager::handleEvent(std::shared_ptr<ImsEvent> event) {
     if (change->type == SlotChange::kCreate) {
         start(change->slot, change->service);
     } else if (change->type == SlotChange::kRemove) {
-        drop(change->slot);
+        drop(change->slot, change->service);
     }
 }
 
@@ -64,9 +72,11 @@ void ImsPresenceManager::start(uint32_t slot, const std::shared_ptr<ImsPresenceS
     service->initialize();
 }
 
-void ImsPresenceManager::drop(uint32_t slot) {
+void ImsPresenceManager::drop(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& closing) {
     if (isValidSlot(slot)) {
-        mServices.erase(slot);
+        if (removes(mServices, slot, closing, kTag)) {
+            mServices.erase(slot);
+        }
     } else {
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
     }

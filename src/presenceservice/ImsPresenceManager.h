@@ -18,7 +18,7 @@ public:
 
     uce::SlotChange type;
     uint32_t slot;
-    std::shared_ptr<ImsPresenceServiceImpl> service;  // empty for a removal
+    std::shared_ptr<ImsPresenceServiceImpl> service;  // for a removal, the service that closes itself, if any
     uint8_t flag;
 };
 
@@ -32,13 +32,15 @@ public:
 
     // From any thread. The service goes on working for as long as its client holds it.
     void removeService(unsigned int slot);
+    // The same for a service that closes itself, or whose client died: it leaves only if it is still the slot's.
+    void removeService(unsigned int slot, std::shared_ptr<ImsPresenceServiceImpl> closing);
 
     static std::atomic<ImsPresenceManager*> mImsPresenceManager;
 
 private:
     static void presenceClientDied(void* cookie);
     void start(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& service);
-    void drop(uint32_t slot);
+    void drop(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& closing);
 
     std::map<uint32_t, std::shared_ptr<ImsPresenceServiceImpl>> mServices;  // by slot; RCS main thread only
     std::atomic<uint8_t> mFlag = 0;                                         // that of the latest `CreatableParams`

@@ -3,6 +3,7 @@
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
+#include "uce/AnswerBook.h"
 #include "uce/ModemRecords.h"
 
 using rcsuceaidlservice::ServiceStatus;
@@ -40,7 +41,7 @@ void ImsPresenceServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
-    mManager.removeService(mInstanceId);
+    mManager.removeService(mInstanceId, ref<ImsPresenceServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
 }
 
@@ -138,6 +139,7 @@ void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
         }
         case IndicationType::kNotify:
             if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                const uce::AnsweringFor answering(this, indication);
                 HandleIncomingNotifyMsg(&notify, indication->getRequestId(), userData);
             }
             break;

@@ -38,21 +38,22 @@ public:
     // whatever it holds. Nothing of it is kept.
     void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId, long userData);
 
-    // Its steps.
+    // Its steps, in the codes of the module's interface: the results are `uce::NotifyResult` values and the content
+    // type a `uce::NotifyKind`.
 
     // The caller releases `*text` with `free`.
-    static uce::NotifyResult ExtractGzipContent(const char* body, unsigned int length, char** text);
-    static uce::NotifyKind GetContentType(const char* contentType);
-    uce::NotifyResult HandlePidfNotify(const char* subscriptionState, const char* pidf, unsigned int requestId,
-                                       long userData);
-    uce::NotifyResult HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root,
-                                            unsigned int requestId, long userData);
-    // Whether the state is a known one. What the header does not give is not written.
-    static bool ParseSubscribeStatus(const char* header, rcsuceaidlservice::SubscriptionStatus& status,
-                                     unsigned short* expires);
-    void RespondIncomingNotify(unsigned int transactionId, uce::NotifyResult result);
-    static char* removeStartAndEndTagChar(char* text);
-    static unsigned GetNumMultiPartMsg(SipMultipartMessageBody* part);
+    unsigned ExtractGzipContent(const char* body, unsigned int length, char** text);
+    unsigned GetContentType(const char* contentType);
+    unsigned HandlePidfNotify(const char* subscriptionState, const char* pidf, unsigned int requestId, long userData);
+    unsigned HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root, unsigned int requestId,
+                                   long userData);
+    // 1 when the state is a known one, else 0. What the header does not give is not written.
+    unsigned ParseSubscribeStatus(const char* header, rcsuceaidlservice::SubscriptionStatus& status,
+                                  unsigned short* expires);
+    // Answers with the SIP code of a pipeline result; a value that is none answers 400.
+    void RespondIncomingNotify(unsigned int transactionId, int result);
+    char* removeStartAndEndTagChar(char* text);
+    unsigned GetNumMultiPartMsg(SipMultipartMessageBody* part);
 
 private:
     class DocumentTable;
@@ -67,12 +68,21 @@ private:
     void handleSipResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleRepublishResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleAvailability(const RcsIpcIndication& indication);
+    // The typed forms of the steps above.
+    static uce::NotifyResult extractGzip(const char* body, unsigned int length, char** text);
+    uce::NotifyResult handlePidf(const char* subscriptionState, const char* pidf, unsigned int requestId,
+                                 long userData);
+    uce::NotifyResult handleMultiPart(const char* subscriptionState, SipMultipartMessageBody* root,
+                                      unsigned int requestId, long userData);
+    static bool parseSubscriptionState(const char* header, rcsuceaidlservice::SubscriptionStatus& status,
+                                       unsigned short* expires);
+    void respond(unsigned int transactionId, uce::NotifyResult result);
     uce::NotifyResult handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     void forgetIfTerminated(const rcsuceaidlservice::SubscriptionStatus& status, unsigned int requestId);
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
-    const IMSPresenceXmlParser mParser;
+    IMSPresenceXmlParser mParser;
     // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
     std::map<uint32_t, int64_t> mPublishMap;
     std::map<uint32_t, int64_t> mSubscriptionMap;

@@ -9,6 +9,7 @@
 #include "imsframework/ImsLog.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
+#include "uce/AnswerBook.h"
 
 using rcsuceaidlservice::SubscriptionInfo;
 using rcsuceaidlservice::SubscriptionState;
@@ -92,7 +93,7 @@ private:
             return;
         }
         std::string contentId = header;
-        mDocuments[removeStartAndEndTagChar(contentId.data())].text = text;
+        mDocuments[uce::stripAngleBrackets(contentId.data())].text = text;
     }
 
     std::map<std::string, Document> mDocuments;
@@ -103,7 +104,7 @@ void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* 
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (notify != nullptr) {
-        RespondIncomingNotify(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
+        respond(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
     }
 }
 
@@ -115,7 +116,7 @@ NotifyResult ImsPresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGREC
     char* inflated = nullptr;
     if (notify.isGzip != 0) {
         const NotifyResult result =
-            ExtractGzipContent(reinterpret_cast<const char*>(notify.body.data()), notify.bodyLength, &inflated);
+            extractGzip(reinterpret_cast<const char*>(notify.body.data()), notify.bodyLength, &inflated);
         if (result != NotifyResult::kHandled) {
             IMS_LOG(kError, "%s::HandleIncomingNotifyMsg ExtractGzipContent() failed!", kTag);
             return result;
@@ -124,21 +125,21 @@ NotifyResult ImsPresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGREC
     uce::NotifyBody body(notify, Malloced<char>(inflated));
 
     const char* state = notify.subscriptionState.c_str();
-    const NotifyKind kind = GetContentType(notify.contentType.c_str());
+    const NotifyKind kind = uce::classifyContentType(notify.contentType.c_str());
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg eContentType = [%d]", kTag, static_cast<int>(kind));
     if (kind == NotifyKind::kSingleDocument) {
-        return HandlePidfNotify(state, body.text(), requestId, userData);
+        return handlePidf(state, body.text(), requestId, userData);
     }
     if (kind == NotifyKind::kList) {
         if (SipMultipartMessageBody* root = body.split(notify.contentType.c_str())) {
-            return HandleMultiPartNotify(state, root, requestId, userData);
+            return handleMultiPart(state, root, requestId, userData);
         }
         IMS_LOG(kError, "%s::HandleMultiPartNotify initSipMultipartMessageBodyUtilityObj() failed!", kTag);
     }
     return NotifyResult::kFailed;
 }
 
-NotifyResult ImsPresenceServiceImpl::ExtractGzipContent(const char* body, unsigned int length, char** text) {
+NotifyResult ImsPresenceServiceImpl::extractGzip(const char* body, unsigned int length, char** text) {
     const auto [result, size] = uce::inflateText(body, length, text);
     if (result == NotifyResult::kInvalidInput) {
         return result;
@@ -152,17 +153,13 @@ NotifyResult ImsPresenceServiceImpl::ExtractGzipContent(const char* body, unsign
     return result;
 }
 
-NotifyKind ImsPresenceServiceImpl::GetContentType(const char* contentType) {
-    return uce::classifyContentType(contentType);
-}
-
-NotifyResult ImsPresenceServiceImpl::HandlePidfNotify(const char* subscriptionState, const char* pidf,
-                                                      unsigned int requestId, long userData) {
+NotifyResult ImsPresenceServiceImpl::handlePidf(const char* subscriptionState, const char* pidf, unsigned int requestId,
+                                                long userData) {
     IMS_LOG(kMilestone, "%s::HandlePidfNotify()", kTag);
     std::vector<SubscriptionInfo> contacts(1);
     SubscriptionInfo& contact = contacts.front();
     unsigned short expires = 0;  // only logged
-    ParseSubscribeStatus(subscriptionState, contact.status, &expires);
+    parseSubscriptionState(subscriptionState, contact.status, &expires);
     contact.pidf = pidf == nullptr ? "" : pidf;
     if (const auto entity = entityOf(contact.pidf)) {
         contact.presentityUri = *entity;
@@ -175,11 +172,11 @@ NotifyResult ImsPresenceServiceImpl::HandlePidfNotify(const char* subscriptionSt
     return NotifyResult::kHandled;
 }
 
-NotifyResult ImsPresenceServiceImpl::HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root,
-                                                           unsigned int requestId, long userData) {
+NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionState, SipMultipartMessageBody* root,
+                                                     unsigned int requestId, long userData) {
     IMS_LOG(kMilestone, "%s::HandleMultiPartNotify()", kTag);
     SubscriptionStatus status;
-    ParseSubscribeStatus(subscriptionState, status, nullptr);
+    parseSubscriptionState(subscriptionState, status, nullptr);
     if (root == nullptr || uce::bodyOf(*root).empty()) {
         IMS_LOG(kError, "%s::HandleMultiPartNotify pMultipartMessage invalid!", kTag);
         return NotifyResult::kInvalidInput;
@@ -212,8 +209,8 @@ void ImsPresenceServiceImpl::forgetIfTerminated(const SubscriptionStatus& status
     }
 }
 
-bool ImsPresenceServiceImpl::ParseSubscribeStatus(const char* header, SubscriptionStatus& status,
-                                                  unsigned short* expires) {
+bool ImsPresenceServiceImpl::parseSubscriptionState(const char* header, SubscriptionStatus& status,
+                                                    unsigned short* expires) {
     IMS_LOG(kMilestone, "%s::ParseSubscribeStatus() start", kTag);
     if (header == nullptr || *header == '\0') {
         IMS_LOG(kError, "%s::ParseSubscribeStatus pSubStateHeader is invalid", kTag);
@@ -246,8 +243,35 @@ bool ImsPresenceServiceImpl::ParseSubscribeStatus(const char* header, Subscripti
     return status.state != SubscriptionState::kUnknown;
 }
 
-void ImsPresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, NotifyResult result) {
-    uce::answerNotify(mProxy, mInstanceId, transactionId, answerTo(result));
+void ImsPresenceServiceImpl::respond(unsigned int transactionId, NotifyResult result) {
+    uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, answerTo(result));
+}
+
+void ImsPresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, int result) {
+    respond(transactionId, static_cast<NotifyResult>(result));
+}
+
+unsigned ImsPresenceServiceImpl::ExtractGzipContent(const char* body, unsigned int length, char** text) {
+    return uce::codeOf(extractGzip(body, length, text));
+}
+
+unsigned ImsPresenceServiceImpl::GetContentType(const char* contentType) {
+    return uce::codeOf(uce::classifyContentType(contentType));
+}
+
+unsigned ImsPresenceServiceImpl::HandlePidfNotify(const char* subscriptionState, const char* pidf,
+                                                  unsigned int requestId, long userData) {
+    return uce::codeOf(handlePidf(subscriptionState, pidf, requestId, userData));
+}
+
+unsigned ImsPresenceServiceImpl::HandleMultiPartNotify(const char* subscriptionState, SipMultipartMessageBody* root,
+                                                       unsigned int requestId, long userData) {
+    return uce::codeOf(handleMultiPart(subscriptionState, root, requestId, userData));
+}
+
+unsigned ImsPresenceServiceImpl::ParseSubscribeStatus(const char* header, SubscriptionStatus& status,
+                                                      unsigned short* expires) {
+    return parseSubscriptionState(header, status, expires) ? 1 : 0;
 }
 
 char* ImsPresenceServiceImpl::removeStartAndEndTagChar(char* text) {

@@ -1,7 +1,6 @@
 #include "sessionservice/ImsDialog.h"
 
 #include "imsframework/ImsLog.h"
-#include "sessionservice/SessionParser.h"
 
 using namespace connectionaidlservice;
 
@@ -24,12 +23,28 @@ void logEnd(const SessionParamInfo& end) {
 
 }  // namespace
 
-bool ImsDialog::updateSession(const std::vector<rcssipaidlservice::SessionData>& sessions) {
-    bool changed = false;
+bool ImsDialog::updateSession(std::vector<rcssipaidlservice::SessionData> sessions) {
+    return applyBodies(readBodies(sessions));
+}
+
+ImsDialog::ReadBodies ImsDialog::readBodies(const std::vector<rcssipaidlservice::SessionData>& sessions) {
+    ReadBodies read;
     for (const auto& session : sessions) {
         const auto peer = static_cast<PeerInfo>(session.key);
         SessionParser::SessionsByMedia parsed;
+        Transport transport = Transport::kUnknown;
         SessionParser::parseSDP(peer, session.sdp, parsed, transport);  // the lines before a malformed one count
+        if (!parsed.empty()) {
+            read.transport = transport;  // a media line that was read has set it
+        }
+        read.media.emplace_back(peer, std::move(parsed));
+    }
+    return read;
+}
+
+bool ImsDialog::applyBodies(const ReadBodies& bodies) {
+    bool changed = false;
+    for (const auto& [peer, parsed] : bodies.media) {
         for (const auto& [name, info] : parsed) {
             MediaSession& media = mediaSessions.try_emplace(name, name).first->second;
             if (media.updateSessionParm(peer == PeerInfo::kPeer, info)) {
@@ -37,6 +52,9 @@ bool ImsDialog::updateSession(const std::vector<rcssipaidlservice::SessionData>&
                 changed = true;
             }
         }
+    }
+    if (bodies.transport.has_value()) {
+        transport = *bodies.transport;
     }
     return changed;
 }

@@ -1,8 +1,9 @@
 // The media of one SIP dialog, as its SDP bodies describe them. It holds no lock: the session service calls it under
-// its own.
+// its own, but reads the bodies before it takes that.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,20 +11,34 @@
 #include "aidl/connectionaidlservice.h"
 #include "aidl/rcssipaidlservice/Types.h"
 #include "sessionservice/MediaSession.h"
+#include "sessionservice/SessionParser.h"
 
 class ImsDialog {
 public:
+    using Transport = connectionaidlservice::SessionTransportProtocol;
+
+    // What SDP bodies say, read apart from any dialog: a host name in them may take long to resolve, and the
+    // session service holds its lock only to apply what was read.
+    struct ReadBodies {
+        std::vector<std::pair<connectionaidlservice::PeerInfo, SessionParser::SessionsByMedia>> media;  // in order
+        std::optional<Transport> transport;  // of the last media line read, if any
+    };
+
     explicit ImsDialog(std::string dialogCallId) : callId(std::move(dialogCallId)) {}
 
-    // Applies the SDP bodies in order; true when any media parameters changed. Media that a body no longer lists stay.
-    bool updateSession(const std::vector<rcssipaidlservice::SessionData>& sessions);
+    // Reads and applies the SDP bodies in order; true when any media parameters changed. Media that a body no longer
+    // lists stay.
+    bool updateSession(std::vector<rcssipaidlservice::SessionData> sessions);
+
+    // The two halves of `updateSession`. Reading, once per body, may block while a host name is resolved; any thread
+    // may call it. Applying takes the bodies in order.
+    static ReadBodies readBodies(const std::vector<rcssipaidlservice::SessionData>& sessions);
+    bool applyBodies(const ReadBodies& bodies);
 
     // Appends one entry per media name, in the order of the names.
     void getSessionInfoVec(std::vector<connectionaidlservice::SessionInfo>& out) const;
 
 private:
-    using Transport = connectionaidlservice::SessionTransportProtocol;
-
     const std::string callId;
     Transport transport = Transport::kUnknown;          // of the last media line read; reported for all media
     std::map<std::string, MediaSession> mediaSessions;  // by media name

@@ -79,20 +79,22 @@ std::shared_ptr<ISessionListener> ImsSessionServiceImpl::subscriber() const {
     return mSessionListener;
 }
 
-void ImsSessionServiceImpl::updateSessionContent(const std::string& callId,
-                                                 const std::vector<rcssipaidlservice::SessionData>& sessions) {
+void ImsSessionServiceImpl::updateSessionContent(std::string callId,
+                                                 std::vector<rcssipaidlservice::SessionData> sessions) {
+    // Read before the lock, which the RCS main thread waits on: a host name may take seconds to resolve.
+    const ImsDialog::ReadBodies bodies = ImsDialog::readBodies(sessions);
     const std::lock_guard lock(mDialogLock);
     const auto [entry, isNew] = mDialogMap.try_emplace(callId, callId);
     if (isNew) {
         IMS_LOG(kMilestone, "%s(%d) - updateSessionContent: create new ImsDialog for callID[%s] ", kTag, mServiceSlot,
                 callId.c_str());
     }
-    if (entry->second.updateSession(sessions)) {
+    if (entry->second.applyBodies(bodies)) {
         post(EventType::kUpdateSession, callId);
     }
 }
 
-void ImsSessionServiceImpl::closeTransaction(const std::string& callId) {
+void ImsSessionServiceImpl::closeTransaction(std::string callId) {
     post(EventType::kCloseTransaction, callId);
 }
 

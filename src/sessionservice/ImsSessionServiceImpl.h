@@ -37,8 +37,8 @@ public:
         connectionaidlservice::StatusCode* status) override;
 
     // For the slot's SIP connections.
-    void updateSessionContent(const std::string& callId, const std::vector<rcssipaidlservice::SessionData>& sessions);
-    void closeTransaction(const std::string& callId);
+    void updateSessionContent(std::string callId, std::vector<rcssipaidlservice::SessionData> sessions);
+    void closeTransaction(std::string callId);
     void closeAllTransaction();
 
     void handleEvent(std::shared_ptr<ImsEvent> event) override;

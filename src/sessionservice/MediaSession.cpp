@@ -22,8 +22,8 @@ bool MediaSession::updateSessionParm(bool isPeer, std::shared_ptr<SessionParamIn
     return changed;
 }
 
-bool MediaSession::isSessionChange(const std::shared_ptr<SessionParamInfo>& newInfo,
-                                   const std::shared_ptr<SessionParamInfo>& oldInfo) {
+bool MediaSession::isSessionChange(std::shared_ptr<SessionParamInfo> newInfo,
+                                   std::shared_ptr<SessionParamInfo> oldInfo) {
     if (oldInfo == nullptr || newInfo == nullptr || oldInfo->ipType != newInfo->ipType ||
         oldInfo->ports != newInfo->ports || oldInfo->ipAddresses.size() != newInfo->ipAddresses.size()) {
         return true;

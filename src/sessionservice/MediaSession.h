@@ -17,8 +17,7 @@ public:
     bool updateSessionParm(bool isPeer, std::shared_ptr<SessionParamInfo> info);
 
     // Compares address type, ports and addresses, but not `peer`. A missing record counts as a change.
-    static bool isSessionChange(const std::shared_ptr<SessionParamInfo>& newInfo,
-                                const std::shared_ptr<SessionParamInfo>& oldInfo);
+    bool isSessionChange(std::shared_ptr<SessionParamInfo> newInfo, std::shared_ptr<SessionParamInfo> oldInfo);
 
     // Appends the ends that are known, the peer first.
     void getSessionParamInfo(std::vector<SessionParamInfo>& out) const;

@@ -67,7 +67,8 @@ bool advance(Address& address) {
 
 }  // namespace
 
-bool SessionParser::parseSDP(PeerInfo peer, std::string_view sdp, SessionsByMedia& sessions, Transport& transport) {
+bool SessionParser::parseSDP(PeerInfo peer, std::string text, SessionsByMedia& sessions, Transport& transport) {
+    std::string_view sdp = text;
     std::string connectionLine;
     std::vector<std::string> mediaLines;
     while (!sdp.empty()) {
@@ -88,7 +89,7 @@ bool SessionParser::parseSDP(PeerInfo peer, std::string_view sdp, SessionsByMedi
     if (!parseConnectionHeader(connectionLine, common.ipAddresses, common.ipType)) {
         return false;
     }
-    for (const std::string& line : mediaLines) {
+    for (std::string& line : mediaLines) {
         auto info = std::make_shared<SessionParamInfo>(common);
         std::string media;
         if (!parseMediaHeader(line, media, transport, info->ports)) {
@@ -99,7 +100,7 @@ bool SessionParser::parseSDP(PeerInfo peer, std::string_view sdp, SessionsByMedi
     return true;
 }
 
-bool SessionParser::parseConnectionHeader(const std::string& line, std::vector<std::string>& addresses,
+bool SessionParser::parseConnectionHeader(std::string& line, std::vector<std::string>& addresses,
                                           IpAddressType& ipType) {
     IMS_LOG(kMilestone, "%s:   parseConnectionHeader: [%s]", kTag, line.c_str());
     std::vector<std::string> fields;
@@ -135,7 +136,7 @@ bool SessionParser::parseConnectionHeader(const std::string& line, std::vector<s
     return true;
 }
 
-bool SessionParser::parseMediaHeader(const std::string& line, std::string& media, Transport& transport,
+bool SessionParser::parseMediaHeader(std::string& line, std::string& media, Transport& transport,
                                      std::vector<int>& ports) {
     IMS_LOG(kMilestone, "%s:   parseMediaHeader: %s", kTag, line.c_str());
     std::vector<std::string> fields;
@@ -154,7 +155,8 @@ bool SessionParser::parseMediaHeader(const std::string& line, std::string& media
     }
     const int firstPort = leadingDecimal(portField);
     const int portCount = protocol == Transport::kRtp ? 2 * streams : streams;
-    if (firstPort < 0 || firstPort > kHighestPort || firstPort + portCount - 1 > kHighestPort) {
+    // The limit is for the port written; the RTCP port of 65535 and further streams lie past it and are kept.
+    if (firstPort < 0 || firstPort > kHighestPort) {
         IMS_LOG(kError, "%s:   parseMediaHeader: port out of range [%s]", kTag, portField.c_str());
         return false;
     }
@@ -167,8 +169,7 @@ bool SessionParser::parseMediaHeader(const std::string& line, std::string& media
     return true;
 }
 
-bool SessionParser::parseFormatLine(const std::string& input, char separator, int count,
-                                    std::vector<std::string>& fields) {
+bool SessionParser::parseFormatLine(std::string input, char separator, int count, std::vector<std::string>& fields) {
     IMS_LOG(kMilestone, "%s:     parseFormatLine,input[%s]", kTag, input.c_str());
     std::string_view rest = input;
     for (int read = 0; read < count; ++read) {
@@ -209,7 +210,7 @@ bool SessionParser::getIPAddrFromName(const char* name, std::string& address) {
     return true;
 }
 
-bool SessionParser::multiCastIPv4addrToVec(const std::string& base, int count, std::vector<std::string>& addresses) {
+bool SessionParser::multiCastIPv4addrToVec(std::string& base, int count, std::vector<std::string>& addresses) {
     in_addr address{};
     if (inet_pton(AF_INET, base.c_str(), &address) != 1) {
         IMS_LOG(kError, "%s: multiCastIPv4addrToVec: IPv6 addree %s wrong", kTag, base.c_str());
@@ -231,7 +232,7 @@ bool SessionParser::multiCastIPv4addrToVec(const std::string& base, int count, s
     return true;
 }
 
-bool SessionParser::multiCastIPv6addrToVec(const std::string& base, int count, std::vector<std::string>& addresses) {
+bool SessionParser::multiCastIPv6addrToVec(std::string& base, int count, std::vector<std::string>& addresses) {
     in6_addr address{};
     if (inet_pton(AF_INET6, base.c_str(), &address) != 1) {
         IMS_LOG(kError, "%s: multiCastIPv6addrToVec: IPv6 addree %s wrong", kTag, base.c_str());

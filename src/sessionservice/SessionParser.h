@@ -21,26 +21,24 @@ public:
 
     // Adds or replaces one record per media line, up to the first malformed one. The last connection line serves all
     // of them, and `transport` ends as that of the last. Blocks while a host name is resolved.
-    static bool parseSDP(connectionaidlservice::PeerInfo peer, std::string_view sdp, SessionsByMedia& sessions,
+    static bool parseSDP(connectionaidlservice::PeerInfo peer, std::string sdp, SessionsByMedia& sessions,
                          Transport& transport);
 
-    // A connection line without its "c=": "IN IP4 224.2.1.1/127/3".
-    static bool parseConnectionHeader(const std::string& line, std::vector<std::string>& addresses,
-                                      IpAddressType& ipType);
+    // A connection line without its "c=": "IN IP4 224.2.1.1/127/3". The line is only read.
+    static bool parseConnectionHeader(std::string& line, std::vector<std::string>& addresses, IpAddressType& ipType);
 
     // A media line without its "m=": "audio 49170/2 RTP/AVP 0 8". An RTP stream takes two ports, the second for RTCP.
-    // Writes nothing on failure.
-    static bool parseMediaHeader(const std::string& line, std::string& media, Transport& transport,
-                                 std::vector<int>& ports);
+    // Writes nothing on failure. The line is only read.
+    static bool parseMediaHeader(std::string& line, std::string& media, Transport& transport, std::vector<int>& ports);
 
     // Appends the first `count` fields of `input`; false when it has fewer. A final separator starts no field.
-    static bool parseFormatLine(const std::string& input, char separator, int count, std::vector<std::string>& fields);
+    static bool parseFormatLine(std::string input, char separator, int count, std::vector<std::string>& fields);
 
     // An address literal as it is, or the first IPv4 address of a host name. `name` may point into `address`.
     static bool getIPAddrFromName(const char* name, std::string& address);
 
     // Append `base` and the addresses after it, `count` in all. False when `base` is not of the family, or when its
-    // highest address comes first.
-    static bool multiCastIPv4addrToVec(const std::string& base, int count, std::vector<std::string>& addresses);
-    static bool multiCastIPv6addrToVec(const std::string& base, int count, std::vector<std::string>& addresses);
+    // highest address comes first. `base` is only read.
+    static bool multiCastIPv4addrToVec(std::string& base, int count, std::vector<std::string>& addresses);
+    static bool multiCastIPv6addrToVec(std::string& base, int count, std::vector<std::string>& addresses);
 };

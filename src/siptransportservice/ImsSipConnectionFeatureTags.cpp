@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -50,9 +51,10 @@ bool holds(const std::vector<std::string>& tags, std::string_view tag) {
 
 }  // namespace
 
-void ImsSipConnectionImpl::generateFtVectorsFromFtString(std::string_view text, char /*separator*/,
+void ImsSipConnectionImpl::generateFtVectorsFromFtString(std::string ftString, char /*separator*/,
                                                          std::vector<int>& botVersions,
                                                          std::vector<std::string>& tags) {
+    std::string_view text = ftString;
     if (text.empty()) {
         IMS_LOG(kFlow, "%s :: generateFtVectorsFromFtString empty string passed", kTag);
     }
@@ -82,13 +84,14 @@ std::string ImsSipConnectionImpl::lockedCopy(const std::string& featureTags) con
     return featureTags;
 }
 
-void ImsSipConnectionImpl::setFeatureTagVector(const std::vector<std::string>& tags, TagList kind) {
+void ImsSipConnectionImpl::setFeatureTagVector(std::vector<std::string> tags, int tagList) {
+    const auto kind = static_cast<TagList>(tagList);
     if (kind != TagList::kRequested && kind != TagList::kOther) {
         return;
     }
     const std::lock_guard lock(mFeatureTagLock);
     auto& list = kind == TagList::kRequested ? mRequestedFtVector : mOtherFtVector;
-    list.insert(list.end(), tags.begin(), tags.end());
+    list.insert(list.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
 }
 
 void ImsSipConnectionImpl::parseRequestedFeatureTags() {
@@ -100,7 +103,7 @@ void ImsSipConnectionImpl::parseRequestedFeatureTags() {
     generateFtVectorsFromFtString(mRequestedFtString, kTagSeparator, mRequestedBotVersions, mRequestedFtVector);
 }
 
-std::string ImsSipConnectionImpl::generateSupportedFtStringFromDeniedList(const std::string& unsupported) {
+std::string ImsSipConnectionImpl::generateSupportedFtStringFromDeniedList(std::string unsupported) {
     IMS_LOG(kFlow, "%s::: generateSupportedFtStringFromDeniedList: unSupportedFTStr[%s]", kTag, unsupported.c_str());
     const std::lock_guard lock(mFeatureTagLock);
     mUnsupportedFtString = unsupported;

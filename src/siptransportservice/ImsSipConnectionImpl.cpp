@@ -19,9 +19,12 @@ std::shared_ptr<ImsSessionServiceImpl> sessionServiceOf(uint32_t slot) {
 
 }  // namespace
 
-ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId,
-                                           uint64_t handle)
-    : mListener(std::move(listener)), mSlotId(slotId), mHandle(handle), mRequestedFtString(std::move(featureTags)) {
+ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<ndk::ICInterface> listener, std::string featureTags,
+                                           uint32_t slotId, uint64_t handle)
+    : mListener(std::static_pointer_cast<Listener>(std::move(listener))),
+      mSlotId(slotId),
+      mHandle(handle),
+      mRequestedFtString(std::move(featureTags)) {
     if (mRcsProxy == nullptr) {
         return;
     }
@@ -39,11 +42,17 @@ void ImsSipConnectionImpl::post(Encoder encoder, const Args&... args) {
     }
 }
 
+// The handle first, so that a command let through goes out under it. A closed connection has left its table.
+bool ImsSipConnectionImpl::answered(uint64_t modemHandle) {
+    mHandle = modemHandle;
+    return mLink.answer(modemHandle);
+}
+
 ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::SEND_MESSAGE start", kTag);
     *status = StatusCode::kFailure;
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.pairs);
-    if (record.has_value() && !message.bytes.empty()) {
+    if (record.has_value() && !message.bytes.empty() && open()) {
         connection::setBytes(*record, message.bytes);
         post(connection::addressedTo(mSlotId, &RcsIpcRequest::SendMessage), &*record, toUserData(userData));
         *status = StatusCode::kSuccess;
@@ -55,7 +64,7 @@ ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message,
 ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& callId, int32_t userData,
                                                           StatusCode* status) {
     *status = StatusCode::kFailure;
-    if (!callId.empty()) {
+    if (!callId.empty() && open()) {
         IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
         if (const auto sessions = sessionServiceOf(mSlotId)) {
             sessions->closeTransaction(callId);
@@ -69,11 +78,14 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
 
 ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
-    if (const auto sessions = sessionServiceOf(mSlotId)) {
-        sessions->closeAllTransaction();
+    *status = StatusCode::kFailure;
+    if (open()) {
+        if (const auto sessions = sessionServiceOf(mSlotId)) {
+            sessions->closeAllTransaction();
+        }
+        post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData));
+        *status = StatusCode::kSuccess;
     }
-    post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData));
-    *status = StatusCode::kSuccess;
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS end", kTag);
     return ndk::ScopedAStatus::ok();
 }

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aidl/rcssipaidlservice/Transport.h"
+#include "connection/ModemLink.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -18,8 +20,9 @@ public:
     using Listener = rcssipaidlservice::ISipConnectionListener;
     using StatusCode = rcssipaidlservice::SipTransportStatusCode;
 
-    // Without a listener, everything that the modem reports is dropped.
-    ImsSipConnectionImpl(std::shared_ptr<Listener> listener, std::string featureTags, uint32_t slotId, uint64_t handle);
+    // `listener` is a `Listener`; without one, everything that the modem reports is dropped.
+    ImsSipConnectionImpl(std::shared_ptr<ndk::ICInterface> listener, std::string featureTags, uint32_t slotId,
+                         uint64_t handle);
 
     // The client's commands, on binder threads (ImsSipConnectionImpl.cpp).
 
@@ -35,6 +38,8 @@ public:
 
     // The service's own handle until the modem has answered the connection request, then the modem's. Any thread.
     uint64_t handle() const { return mHandle; }
+    // Its service lets it go: the modem handle to close, unless the modem has not given one yet. Any thread.
+    std::optional<uint64_t> markClosed() { return mLink.close(); }
 
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
@@ -43,14 +48,15 @@ public:
 
     // ... and these on the modem's delivery thread.
 
-    void TriggerConnectionSuccess(uint64_t modemHandle);
-    void TriggerConnectionFailure(uint64_t modemHandle);
+    // False, and nothing reported, for a connection closed before the answer: the caller closes the modem's one.
+    bool TriggerConnectionSuccess(uint64_t modemHandle);
+    bool TriggerConnectionFailure(uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
-    void HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event, uint32_t cmVersion);
-    void HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message);
+    void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion);
+    void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
     // Calls no listener: the URIs go out with the next "registered" event.
-    void HandleTevoRegisteredInd(const std::vector<std::string>& uris);
-    void HandleTevoNotRegisteredInd(uint16_t sipCode, const std::string& reason);
+    void HandleTevoRegisteredInd(std::vector<std::string> uris);
+    void HandleTevoNotRegisteredInd(uint16_t sipCode, std::string reason);
 
     static StatusCode ConvertToSipTransportStatusCode(uint16_t status);
     static rcssipaidlservice::ConnectionEvent ConvertToSipTransportConnectionEvent(uint8_t event);
@@ -59,7 +65,7 @@ public:
     // Refused tags as `onConnectionCreated` carries them: all in one entry, or no entry when there are none.
     static std::vector<rcssipaidlservice::FeatureTagData> refusalOf(const std::string& featureTags);
     // The inflated bytes and one NUL; empty on failure.
-    static std::vector<uint8_t> ExtractGzipContent(const std::vector<uint8_t>& bytes);
+    static std::vector<uint8_t> ExtractGzipContent(std::vector<uint8_t> bytes);
 
     // Negotiation of feature tags, which are written "tagA;tagB;". Any thread (ImsSipConnectionFeatureTags.cpp).
 
@@ -69,12 +75,13 @@ public:
     void parseRequestedFeatureTags();
     // The requested tags less those that the modem refuses, in their order. The bot-version tag loses the refused
     // versions, and goes altogether when none is left or no chatbot tag is.
-    std::string generateSupportedFtStringFromDeniedList(const std::string& unsupported);
-    void setFeatureTagVector(const std::vector<std::string>& tags, TagList kind);
+    std::string generateSupportedFtStringFromDeniedList(std::string unsupported);
+    // `kind` is a `TagList`; any other value adds nothing.
+    void setFeatureTagVector(std::vector<std::string> tags, int kind);
 
     // Appends the tags of `text`, and the versions that its bot-version tags list. The separator is always ';'.
-    static void generateFtVectorsFromFtString(std::string_view text, char separator, std::vector<int>& botVersions,
-                                              std::vector<std::string>& tags);
+    void generateFtVectorsFromFtString(std::string text, char separator, std::vector<int>& botVersions,
+                                       std::vector<std::string>& tags);
 
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
@@ -82,6 +89,9 @@ private:
     // Posts a request whose encoder takes this connection's handle, `args` and the slot.
     template <typename Encoder, typename... Args>
     void post(Encoder encoder, const Args&... args);
+    // Whether a command may go out under the modem's handle.
+    bool open() { return mLink.commandHandle(kTag).has_value(); }
+    bool answered(uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);
@@ -97,6 +107,7 @@ private:
     const std::shared_ptr<Listener> mListener;
     const uint32_t mSlotId;
     std::atomic<uint64_t> mHandle;
+    connection::ModemLink mLink;
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
     // Guards the rest. Handles are reused, so a late answer for a closed connection can meet its successor's set-up.

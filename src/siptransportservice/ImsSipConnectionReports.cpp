@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t kLastSharedEvent = 5;
 constexpr uint8_t kLastSharedRat = 6;
 
-constexpr uint32_t kFirstVersionWithRat = 6;
+constexpr int kFirstVersionWithRat = 6;
 constexpr int32_t kSipOk = 200;
 
 }  // namespace
@@ -54,7 +54,7 @@ RatType ImsSipConnectionImpl::ConvertToSipTransportRatType(uint8_t rat) {
     return result;
 }
 
-std::vector<uint8_t> ImsSipConnectionImpl::ExtractGzipContent(const std::vector<uint8_t>& bytes) {
+std::vector<uint8_t> ImsSipConnectionImpl::ExtractGzipContent(std::vector<uint8_t> bytes) {
     return connection::inflateMessage(kTag, bytes);
 }
 
@@ -77,20 +77,26 @@ std::vector<FeatureTagData> ImsSipConnectionImpl::refusalOf(const std::string& f
     return {{featureTags, FeatureTagReason::kRefused}};
 }
 
-void ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    mHandle = modemHandle;
+bool ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
+    if (!answered(modemHandle)) {
+        return false;
+    }
     if (mListener != nullptr) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionSuccess posting onConnectionCreated", kTag);
         mListener->onConnectionCreated(StatusCode::kSuccess, refusalOf(lockedCopy(mUnsupportedFtString)));
     }
+    return true;
 }
 
-void ImsSipConnectionImpl::TriggerConnectionFailure(uint64_t modemHandle) {
-    mHandle = modemHandle;
+bool ImsSipConnectionImpl::TriggerConnectionFailure(uint64_t modemHandle) {
+    if (!answered(modemHandle)) {
+        return false;
+    }
     if (mListener != nullptr) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionFailure posting onConnectionCreated", kTag);
         mListener->onConnectionCreated(StatusCode::kFailure, refusalOf(lockedCopy(mRequestedFtString)));
     }
+    return true;
 }
 
 void ImsSipConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
@@ -128,8 +134,7 @@ void ImsSipConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* 
     mListener->onCommandStatus(StatusCode{status}, clientUserData(userData));
 }
 
-void ImsSipConnectionImpl::HandleModemConnectionEventIndication(const RCS_IPC_CONNECTION_EVENT& event,
-                                                                uint32_t cmVersion) {
+void ImsSipConnectionImpl::HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion) {
     IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: start", kTag);
     IMS_LOG(kFlow, "%s : Passed Values : Event [%d]", kTag, event.event);
     if (mListener == nullptr) {
@@ -187,7 +192,7 @@ void ImsSipConnectionImpl::reportEvent(const EventData& data) {
     }
 }
 
-void ImsSipConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMING_MESSAGE& message) {
+void ImsSipConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message) {
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: start", kTag);
     if (mListener == nullptr) {
         return;
@@ -202,12 +207,12 @@ void ImsSipConnectionImpl::HandleModemIncomingMessageIndication(const CM_INCOMIN
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
 }
 
-void ImsSipConnectionImpl::HandleTevoRegisteredInd(const std::vector<std::string>& uris) {
+void ImsSipConnectionImpl::HandleTevoRegisteredInd(std::vector<std::string> uris) {
     if (uris == mUriString) {
         return;
     }
     const bool countChanged = uris.size() != mUriString.size();
-    mUriString = uris;
+    mUriString = std::move(uris);
     for (const std::string& uri : mUriString) {
         if (countChanged) {
             IMS_LOG(kMilestone, "%s::: HandleTevoRegisteredInd: pAssociatedUri is updated to %s", kTag, uri.c_str());
@@ -217,7 +222,7 @@ void ImsSipConnectionImpl::HandleTevoRegisteredInd(const std::vector<std::string
     }
 }
 
-void ImsSipConnectionImpl::HandleTevoNotRegisteredInd(uint16_t sipCode, const std::string& reason) {
+void ImsSipConnectionImpl::HandleTevoNotRegisteredInd(uint16_t sipCode, std::string reason) {
     IMS_LOG(kMilestone, "%s::: HandleTevoNotRegisteredInd: passed sipCode[%d] and reasonPhrase[%s]", kTag, sipCode,
             reason.c_str());
     EventData data;

@@ -1,5 +1,8 @@
 // What the modem reports to the transport service of its own accord.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "connection/ConfigLists.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
@@ -120,7 +123,8 @@ void ImsSipTransportServiceImpl::onConnectionEvent(const RcsIpcIndication& indic
     const Connection connection = findByModemHandle(modemHandle);
     RCS_IPC_CONNECTION_EVENT event;
     if (connection != nullptr && indication.decodeIndicationData(event)) {
-        connection->HandleModemConnectionEventIndication(event, mCmVersion);
+        const int version = static_cast<int>(std::min<uint32_t>(mCmVersion, INT32_MAX));  // no wrap to "old"
+        connection->HandleModemConnectionEventIndication(event, version);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "imsframework/DaemonBaseImpl.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "siptransportservice/ImsSipTransportServiceImpl.h"
@@ -15,7 +16,7 @@ constexpr const char* kTag = "ImsSipTransportManager";
 const std::vector<std::string> ImsSipTransportManager::mSupportedRcsSipVersions{"RcsSipTransportService"};
 std::atomic<ImsSipTransportManager*> ImsSipTransportManager::mImsSipTransportManager = nullptr;
 
-ImsSipTransportManager::ImsSipTransportManager(DaemonBase* loop)
+ImsSipTransportManager::ImsSipTransportManager(DaemonBaseImpl* loop)
     : ImsCreatableImpl(mSupportedRcsSipVersions), mLoop(loop) {
     IMS_LOG(kFlow, "%s : Ctor", kTag);
     mImsSipTransportManager = this;

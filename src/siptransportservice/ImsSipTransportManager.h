@@ -12,13 +12,13 @@
 #include "imsfactory/src/ImsCreatableImpl.h"
 #include "imsfactory/src/SlotClientWatch.h"
 
-class DaemonBase;
+class DaemonBaseImpl;
 class ImsSipTransportServiceImpl;
 
 // A process has one at a time. `loop` outlives the services.
 class ImsSipTransportManager final : public ImsCreatableImpl {
 public:
-    explicit ImsSipTransportManager(DaemonBase* loop);
+    explicit ImsSipTransportManager(DaemonBaseImpl* loop);
     ~ImsSipTransportManager() override;
 
     // A new service. The slot's earlier one is no longer watched, and lives while its client holds it.
@@ -32,6 +32,6 @@ private:
     static std::atomic<ImsSipTransportManager*> mImsSipTransportManager;
 
     std::map<uint32_t, std::shared_ptr<ImsSipTransportServiceImpl>> mServiceMap;  // guarded by the lock of mClients
-    DaemonBase* const mLoop;
+    DaemonBaseImpl* const mLoop;
     SlotClientWatch mClients{sipTransportClientDied};  // last, so that notices end before the services do
 };

@@ -104,12 +104,14 @@ void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& resp
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
             static_cast<long>(handle));
     const Connection connection = mConnectionList.find(handle);
-    if (connection == nullptr) {
-        IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    } else if (response.getResponseStatus() == kModemSuccess) {
-        connection->TriggerConnectionSuccess(modemHandle);
-    } else {
-        connection->TriggerConnectionFailure(modemHandle);
+    if (connection != nullptr &&
+        (response.getResponseStatus() == kModemSuccess ? connection->TriggerConnectionSuccess(modemHandle)
+                                                       : connection->TriggerConnectionFailure(modemHandle))) {
+        return;
+    }
+    IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
+    if (mConnectionList.gives(static_cast<uint64_t>(handle))) {  // the slot's other services hear the answer too
+        connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
     }
 }
 

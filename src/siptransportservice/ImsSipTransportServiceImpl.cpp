@@ -71,8 +71,10 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::share
 }
 
 void ImsSipTransportServiceImpl::processCreateConnection(const Connection& connection, uint64_t handle,
-                                                         const std::string& featureTags) {
+                                                         const std::string& text) {
     IMS_LOG(kMilestone, "%s::processCreateConnection entry", kTag);
+    // A client's text ends at its first NUL, so that one starting with a NUL counts as empty.
+    const std::string featureTags = upToNul(text);
     if (checkForInvalidParameter(connection, featureTags) || checkForModemSupport(connection, featureTags)) {
         return;
     }
@@ -124,7 +126,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectio
         *status = StatusCode::kFailure;
         return ndk::ScopedAStatus::ok();
     }
-    sendCloseConnectionRequest(connection, connection->handle());
+    closeWithModem(connection);
     connection->reportDestruction(reason);
     IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection Returning to the Caller", kTag);
     *status = StatusCode::kSuccess;
@@ -149,10 +151,19 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
     for (const auto& [handle, connection] : closed) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> CloseAllSipConnections remove connection[%p] connectionhandle[%ld]", kTag,
                 static_cast<void*>(connection.get()), static_cast<long>(handle));
-        sendCloseConnectionRequest(connection, connection->handle());
+        closeWithModem(connection);
         if (tellClients == TellClients::kYes) {
             connection->reportDestruction(ReasonCode::kUnspecified);
         }
+    }
+}
+
+void ImsSipTransportServiceImpl::closeWithModem(const Connection& connection) {
+    if (const auto modemHandle = connection->markClosed()) {
+        sendCloseConnectionRequest(connection, *modemHandle);
+    } else {
+        IMS_LOG(kDetail, "%s - connection[%p] has no modem handle yet, closing it on the answer", kTag,
+                static_cast<void*>(connection.get()));
     }
 }
 

@@ -94,6 +94,8 @@ private:
     void refuseLater(const Connection& connection, StatusCode status, rcssipaidlservice::FeatureTagData tags);
     void verifyFeatureTagString(const std::string& featureTags, uint64_t handle);
     void closeAllSipConnections(TellClients tellClients = TellClients::kYes);
+    // Closes the modem's connection now, or on the creation answer when the modem has not yet given its handle.
+    void closeWithModem(const Connection& connection);
     void sendCloseConnectionRequest(const Connection& connection, uint64_t modemHandle);
     Connection findByModemHandle(uint64_t modemHandle) const;
 
@@ -121,6 +123,7 @@ private:
     const std::shared_ptr<rcssipaidlservice::ISipTransportListener> mTransportListener;
     std::mutex mConnectionLock;  // guards mConnectionList
     // By the handle that the client holds. Refused connections stay until they are closed.
-    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock};
+    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock,
+                                                                  connection::Tagging::kUniqueInProcess};
     uint32_t mCmVersion = mProxy->mRcsIpcVersion;  // delivery thread only
 };

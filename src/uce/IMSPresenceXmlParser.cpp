@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "uce/Capabilities.h"
@@ -12,31 +14,32 @@
 
 namespace service = uce::service;
 
-const std::array<std::string_view, 24> supportedServiceIds{
-    service::kRcseDp,
-    service::kMmtel,
-    service::kImSession,
-    service::kChatSession,
-    service::kStoredGroupChat,
-    service::kFileTransfer,
-    service::kFileThumbnail,
-    service::kFileTransfer,
-    service::kFileOverHttp,
-    service::kStandaloneMessaging,
-    service::kGeoPullByFile,
-    service::kGeoPull,
-    service::kGeoPush,
-    service::kIpCall,
-    service::kIpVideoCallOnly,
-    service::kGeoSms,
-    service::kCallComposer,
-    service::kCallUnanswered,
-    service::kSharedMap,
-    service::kSharedSketch,
-    service::kChatbot,
-    service::kIsBot,
-    service::kStandaloneChatbot,
-    service::kCallComposer,
+// The service names end in a NUL: they are views of literals.
+const char* const supportedServiceIds[24]{
+    service::kRcseDp.data(),
+    service::kMmtel.data(),
+    service::kImSession.data(),
+    service::kChatSession.data(),
+    service::kStoredGroupChat.data(),
+    service::kFileTransfer.data(),
+    service::kFileThumbnail.data(),
+    service::kFileTransfer.data(),
+    service::kFileOverHttp.data(),
+    service::kStandaloneMessaging.data(),
+    service::kGeoPullByFile.data(),
+    service::kGeoPull.data(),
+    service::kGeoPush.data(),
+    service::kIpCall.data(),
+    service::kIpVideoCallOnly.data(),
+    service::kGeoSms.data(),
+    service::kCallComposer.data(),
+    service::kCallUnanswered.data(),
+    service::kSharedMap.data(),
+    service::kSharedSketch.data(),
+    service::kChatbot.data(),
+    service::kIsBot.data(),
+    service::kStandaloneChatbot.data(),
+    service::kCallComposer.data(),
 };
 
 const char* const serviceDescTag = "service-description";
@@ -83,27 +86,28 @@ void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps
 }
 
 // Whether `parseTuple` fills a record for `tuple`.
-bool isKept(const xr_tuple& tuple) {
+bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
     if (tuple.mExtensions.empty()) {
         return false;
     }
     const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
     return description == nullptr ||
-           IMSPresenceXmlParser::serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
+           parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
 }
 
-void copyTuples(xrRichPresenceNotifyIndvResource& document, const xml::OwnedList<xr_tuple>& tuples) {
+void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
+                const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
     // `parseTuple` clears a record when it uses it.
     size_t room = 0;
     for (const xr_tuple* tuple : tuples) {
-        room += isKept(*tuple) ? 1 : 0;
+        room += isKept(parser, *tuple) ? 1 : 0;
     }
     if (room != 0) {
         document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
     }
     for (xr_tuple* tuple : tuples) {
-        document.tupleCount += IMSPresenceXmlParser::parseTuple(document.tupleCount, tuple, &document);
+        document.tupleCount += parser.parseTuple(document.tupleCount, tuple, &document);
     }
 }
 
@@ -122,7 +126,7 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
-xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) const {
+xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
     PresenceContext context;
     const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
     if (!tree) {
@@ -131,7 +135,7 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
     auto* document = uce::allocateRecord<xrRichPresenceNotifyIndvResource>();
     if (document != nullptr && tree->mEntity) {
         copyGiven(document->entity, tree->mEntity);
-        copyTuples(*document, tree->mTuples);
+        copyTuples(*this, *document, tree->mTuples);
     }
     return document;
 }
@@ -155,7 +159,7 @@ std::optional<std::string> entityOfPidf(const char* pidf) {
 unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
                                           xrRichPresenceNotifyIndvResource* doc) {
     // Only a tuple that is kept has room.
-    if (tuple == nullptr || !isKept(*tuple) || doc == nullptr || doc->tuples == nullptr) {
+    if (tuple == nullptr || !isKept(*this, *tuple) || doc == nullptr || doc->tuples == nullptr) {
         return 0;
     }
     xrRichPresenceInfo& record = doc->tuples[index];
@@ -184,11 +188,12 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
     if (serviceId == nullptr) {
         return false;
     }
-    return std::any_of(supportedServiceIds.begin(), supportedServiceIds.end(),
-                       [id = std::string_view(serviceId)](auto known) { return uce::equalsIgnoringCase(known, id); });
+    return std::any_of(
+        std::begin(supportedServiceIds), std::end(supportedServiceIds),
+        [id = std::string_view(serviceId)](const char* known) { return uce::equalsIgnoringCase(known, id); });
 }
 
-xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) const {
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
     if (!tree || !tree->mUri || tree->mResources.empty()) {
@@ -236,6 +241,10 @@ unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourc
 }
 
 void IMSPresenceXmlParser::freePresenceNotifyList(xrRichPresenceNotifyList* list) {
+    uce::freeNotifyList(list);
+}
+
+void uce::freeNotifyList(xrRichPresenceNotifyList* list) {
     if (list == nullptr) {
         return;
     }
@@ -250,7 +259,8 @@ char* IMSPresenceXmlParser::encodeResListsXml(xrRichPresenceSubscribeList* list)
         return nullptr;
     }
     auto members = std::make_unique<xr_listType>();
-    members->setNameValue(*list->listName != '\0' ? list->listName : "dummy-rfc5367");
+    char unnamed[] = "dummy-rfc5367";
+    members->setNameValue(*list->listName != '\0' ? list->listName : unnamed);
     for (uint32_t i = 0; i < list->count; ++i) {
         auto entry = std::make_unique<xr_entryType>();
         entry->mUri = xml::copyText(list->uris[i]);

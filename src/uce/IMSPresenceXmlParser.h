@@ -1,14 +1,13 @@
 // The one place where the presence services meet the XML library: documents in, flat records out.
 //
-// The decoders keep no state, so any number of threads may call them at once. One thread at a time may encode.
+// The decoders change no state of the parser, so any number of threads may call them at once. One thread at a time
+// may encode.
 #pragma once
 
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "uce/PresenceRecords.h"
 
@@ -20,7 +19,7 @@ class xr_resource;
 class xr_tuple;
 
 // The services that a tuple may describe. Two of them are listed twice.
-extern const std::array<std::string_view, 24> supportedServiceIds;
+extern const char* const supportedServiceIds[24];
 
 // The tag names of the two extensions of a tuple that are read.
 extern const char* const serviceDescTag;
@@ -33,21 +32,22 @@ public:
 
     // Null for a text that is no PIDF document. The caller owns the result: see `uce::DecodedPidf`. A document without
     // entity has no tuples.
-    xrRichPresenceNotifyIndvResource* decodePidfXml(const char* pidf) const;
+    xrRichPresenceNotifyIndvResource* decodePidfXml(const char* pidf);
     // Null for a text that is no RLMI document, has no uri or does not begin with a usable resource. The caller owns
     // the result: see `uce::DecodedRlmi`.
-    xrRichPresenceNotifyList* decodeRlmiXml(const char* rlmi) const;
+    xrRichPresenceNotifyList* decodeRlmiXml(const char* rlmi);
     // Null for an empty list, or one too long for a document. The text stays the parser's, until the next call.
     char* encodeResListsXml(xrRichPresenceSubscribeList* list);
 
     // Fills `doc->tuples[index]` and returns 1, or returns 0 for a tuple that has no extensions or describes an
     // unsupported service.
-    static unsigned parseTuple(unsigned short index, xr_tuple* tuple, xrRichPresenceNotifyIndvResource* doc);
+    unsigned parseTuple(unsigned short index, xr_tuple* tuple, xrRichPresenceNotifyIndvResource* doc);
     // Fills a zeroed `info` and returns 1, or returns 0 for a resource without a plausible uri.
-    static unsigned fillResourceInfo(xr_resource* resource, xrResourceInfo* info);
+    unsigned fillResourceInfo(xr_resource* resource, xrResourceInfo* info);
     // Without regard to case, and whatever the version.
-    static bool serviceIdSupported(const char* serviceId, const char* version);
-    static void freePresenceNotifyList(xrRichPresenceNotifyList* list);
+    bool serviceIdSupported(const char* serviceId, const char* version);
+    // Null is ignored.
+    void freePresenceNotifyList(xrRichPresenceNotifyList* list);
 
 private:
     const std::unique_ptr<PresenceContext> mPresenceContext;  // the decoders make contexts of their own
@@ -62,12 +62,15 @@ namespace uce {
 // is no PIDF document. Any thread may call.
 std::optional<std::string> entityOfPidf(const char* pidf);
 
+// What `freePresenceNotifyList` does, for those that hold no parser.
+void freeNotifyList(xrRichPresenceNotifyList* list);
+
 struct DecodedDeleter {
     void operator()(xrRichPresenceNotifyIndvResource* document) const {
         std::free(document->tuples);
         std::free(document);
     }
-    void operator()(xrRichPresenceNotifyList* list) const { IMSPresenceXmlParser::freePresenceNotifyList(list); }
+    void operator()(xrRichPresenceNotifyList* list) const { freeNotifyList(list); }
 };
 
 // Owners for what the decoders return.

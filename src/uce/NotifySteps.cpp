@@ -161,6 +161,14 @@ SubscriptionHeader readSubscriptionHeader(const char* header) {
     return result;
 }
 
+std::optional<SipCode> sipCodeFrom(unsigned code) {
+    if (code > UINT16_MAX) {
+        IMS_LOG(kError, " UceProxy::RespondIncomingNotify refuses the response code %u", code);
+        return std::nullopt;
+    }
+    return static_cast<SipCode>(code);
+}
+
 void answerNotify(RcsProxy& proxy, eInstanceID2 instance, uint32_t transactionId, SipCode code) {
     IMS_LOG(kDetail, " UceProxy::RespondIncomingNotify tid[%d], ResponseCode[%d]", static_cast<int>(transactionId),
             static_cast<int>(code));

@@ -41,6 +41,15 @@ enum class SipCode : unsigned {
     kTemporarilyUnavailable = 480,
 };
 
+// The number by which the services' interface gives one of these values.
+template <typename Enum>
+constexpr unsigned codeOf(Enum value) {
+    return static_cast<unsigned>(value);
+}
+
+// Nothing, with a log line, for a code too large for the 16 bits that a NOTIFY answer carries.
+std::optional<SipCode> sipCodeFrom(unsigned code);
+
 // The body.
 
 // False, with a log line, when the record announces more bytes than it carries.

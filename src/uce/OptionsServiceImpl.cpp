@@ -83,15 +83,16 @@ ndk::ScopedAStatus OptionsServiceImpl::removeListener(int64_t serviceHandle, int
 
 void OptionsServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
     handleListenerEvent(eventAs<OptionsServiceEvent>(event), [this](const auto& added) {
-        addlistener(added.serviceHandle, added.listener, added.clientHandle, uce::ListenerOrigin::kAdded);
+        addlistener(added.serviceHandle, added.listener, added.clientHandle,
+                    static_cast<int>(uce::ListenerOrigin::kAdded));
     });
 }
 
 void OptionsServiceImpl::addlistener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
-                                     int64_t clientHandle, uce::ListenerOrigin fromCreate) {
+                                     int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Options::addListener End", kTag);
     mlistnerlist.add(clientHandle, listener);
-    if (fromCreate == uce::ListenerOrigin::kFromCreate) {
+    if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }
 }
@@ -293,7 +294,7 @@ void OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication&
     }
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));
     const OptionsCapabilityInfo info = toAidl(OptionsCapWrapper(incoming.capabilities));
-    const auto tId = static_cast<uint16_t>(incoming.transactionId);
+    const auto tId = static_cast<int32_t>(incoming.transactionId);
     if (mlistnerlist.forEach([&](Listener& listener) { listener.onIncomingOptions(incoming.uri, info, tId); })) {
         return;
     }

@@ -55,8 +55,9 @@ public:
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
     // On the RCS main thread.
+    // `fromCreate` is a `uce::ListenerOrigin`.
     void addlistener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener, int64_t clientHandle,
-                     uce::ListenerOrigin fromCreate);
+                     int fromCreate);
 
 private:
     UceStatus setCapabilityInfoInternal(int64_t serviceHandle, const CapabilityWrapper& caps, int64_t userData);

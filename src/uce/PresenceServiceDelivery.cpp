@@ -103,7 +103,7 @@ void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collecto
     char reason[uce::kReasonCapacity] = "";
     IMS_LOG(kDetail, "PRESENCE ALERT> ::Subscription-state:[%s]",
             subscriptionState == nullptr ? "" : subscriptionState);
-    if (!imspParseSubscibeStatus(subscriptionState, &state, &expires, reason, sizeof reason)) {
+    if (!parseSubscriptionState(subscriptionState, &state, &expires, reason, sizeof reason)) {
         IMS_LOG(kDetail, " PRESENCE ALERT> ::IMSP_Helper_SendNotifyInd  Fail to parse Subscription-state, status=[%d]",
                 static_cast<int>(state));
     }
@@ -152,8 +152,8 @@ void PresenceServiceImpl::deliverList(const xrPresenceEnNotify& collector, PresR
     }
 }
 
-bool PresenceServiceImpl::imspParseSubscibeStatus(const char* header, PresSubscriptionState* state,
-                                                  unsigned short* expires, char* reason, unsigned short reasonSize) {
+bool PresenceServiceImpl::parseSubscriptionState(const char* header, PresSubscriptionState* state,
+                                                 unsigned short* expires, char* reason, unsigned short reasonSize) {
     IMS_LOG(kDetail, "<PresenceServiceImpl> imspParseSubscibeStatus() start");
     if (header == nullptr || *header == '\0' || state == nullptr) {
         IMS_LOG(kError, "<PresenceServiceImpl> Either pContext or pReturnState is null.");

@@ -2,6 +2,7 @@
 
 #include "imsframework/ModemValues.h"
 #include "imsframework/StatusCodes.h"
+#include "uce/AnswerBook.h"
 #include "uce/ModemRecords.h"
 
 using uce::reply;
@@ -37,23 +38,26 @@ ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const
     return reply(status, UceStatusCode::kSuccess);
 }
 
-ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) {
+// Unlike the other calls, this one leaves `status` as the caller gave it.
+ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle,
+                                                       UceStatus* /*status*/) {
     postKeepingAlive(
         ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle, PresServiceEvents::Type::kRemove));
-    return reply(status, UceStatusCode::kSuccess);
+    return ndk::ScopedAStatus::ok();
 }
 
 void PresenceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
     handleListenerEvent(eventAs<PresServiceEvents>(event), [this](const auto& added) {
-        addListener(added.serviceHandle, added.listener, added.clientHandle, uce::ListenerOrigin::kAdded);
+        addListener(added.serviceHandle, added.listener, added.clientHandle,
+                    static_cast<int>(uce::ListenerOrigin::kAdded));
     });
 }
 
 void PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
-                                      int64_t clientHandle, uce::ListenerOrigin fromCreate) {
+                                      int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Presence::addListener start, %x", kTag, logAddress(listener.get()));
     mlistnerlist.add(clientHandle, listener);
-    if (fromCreate == uce::ListenerOrigin::kFromCreate) {
+    if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }
     if (mProxy.IsServiceAvailable(mInstanceId, RCS_SERVICE_ENABLER_TYPE::kPresence)) {
@@ -201,7 +205,7 @@ void PresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
         }
         return;
     }
-    const PresCmdId command = GetPresenceClientCommandID(response->getClientCmdId());
+    const PresCmdId command = GetPresenceClientCommandID(uce::codeOf(response->getClientCmdId()));
     if (command == PresCmdId::kUnknown) {
         IMS_LOG(kFlow, "RcsProxy::ProcessRespRequestStatus IPCID does not match any Presence cmdId");
         return;
@@ -228,6 +232,7 @@ void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
             break;
         case IndicationType::kNotify:
             if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
+                const uce::AnsweringFor answering(this, indication);
                 HandleIncomingNotifyMsg(&notify, indication->getRequestId());
             }
             break;
@@ -242,15 +247,16 @@ void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
 void PresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indication) {
     IMS_LOG(kFlow, "%s::Presence::RCS_SIPRESPONSE_IND received", kTag);
     if (UCE_IND_SIPRESPONSERECEIVED record; indication.decodeIndicationData(record)) {
-        notifyListenersOnSipResponseReceived({.cmdId = GetPresenceClientCommandID(indication.getClientCmdId()),
-                                              .requestId = static_cast<int32_t>(indication.getRequestId()),
-                                              .sipResponseCode = record.sipCode,
-                                              .reasonPhrase = record.reasonPhrase});
+        notifyListenersOnSipResponseReceived(
+            {.cmdId = GetPresenceClientCommandID(uce::codeOf(indication.getClientCmdId())),
+             .requestId = static_cast<int32_t>(indication.getRequestId()),
+             .sipResponseCode = record.sipCode,
+             .reasonPhrase = record.reasonPhrase});
     }
 }
 
-PresCmdId PresenceServiceImpl::GetPresenceClientCommandID(ClientCmdId modemCmd) {
-    switch (modemCmd) {
+PresCmdId PresenceServiceImpl::GetPresenceClientCommandID(unsigned short modemCmd) {
+    switch (static_cast<ClientCmdId>(modemCmd)) {
         case ClientCmdId::kPublishMyCap:
             return PresCmdId::kPublishCapability;
         case ClientCmdId::kReenableService:

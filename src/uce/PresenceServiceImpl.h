@@ -48,37 +48,43 @@ public:
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
     // On the RCS main thread. Every listener hears anew whether the service is available.
+    // `fromCreate` is a `uce::ListenerOrigin`.
     void addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener, int64_t clientHandle,
-                     uce::ListenerOrigin fromCreate);
+                     int fromCreate);
 
     // Delivers what the NOTIFY carries to the listeners, then answers it: exactly once, whatever it holds. Nothing of
     // it is kept.
     void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId);
 
-    // Its steps. The documents gather in a collector, which is delivered when none is pending any more.
+    // Its steps, in the codes of the module's interface: the results are `uce::NotifyResult` values, the content
+    // type a `uce::NotifyKind` and the answer a SIP code. The documents gather in a collector, which is delivered
+    // when none is pending any more.
 
     // The caller releases `*text` with `free`.
-    static uce::NotifyResult imspExtractGzipContent(const char* body, unsigned int length, char** text);
-    static uce::NotifyKind imspGetContentType(const char* contentType);
-    uce::NotifyResult imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
-                                                SipMultipartMessageBody* root);
-    uce::NotifyResult imspHandleRlmiNotify(int unused, xrPresenceEnNotify* collector, const char* rlmi);
-    uce::NotifyResult imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
-                                           xrPresenceEnNotify* collector, const char* pidf, const char* contentId);
+    unsigned imspExtractGzipContent(const char* body, unsigned int length, char** text);
+    unsigned imspGetContentType(const char* contentType);
+    unsigned imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
+                                       SipMultipartMessageBody* root);
+    unsigned imspHandleRlmiNotify(int unused, xrPresenceEnNotify* collector, const char* rlmi);
+    unsigned imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify* collector,
+                                  const char* pidf, const char* contentId);
     // Moves the tuples of `document` to the collector.
-    uce::NotifyResult IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
-                                                        const char* contentId,
-                                                        xrRichPresenceNotifyIndvResource* document,
-                                                        xrPresenceEnNotify* collector);
+    unsigned IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
+                                               const char* contentId, xrRichPresenceNotifyIndvResource* document,
+                                               xrPresenceEnNotify* collector);
     void IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
                                    const char* subscriptionState);
-    // Whether the state is a known one. What the header does not give is not written.
-    static bool imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
-                                        unsigned short* expires, char* reason, unsigned short reasonSize);
-    static void FreeNotifyData(xrPresenceEnNotify* collector);
-    void RespondIncomingNotify(unsigned int transactionId, uce::SipCode sipCode);
-    static char* removeStartAndEndTagChar(char* text);
-    static unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
+    // 1 when the state is a known one, else 0. What the header does not give is not written.
+    unsigned imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
+                                     unsigned short* expires, char* reason, unsigned short reasonSize);
+    void FreeNotifyData(xrPresenceEnNotify* collector);
+    // A code above 65535 is refused with a log line: the answer carries 16 bits.
+    void RespondIncomingNotify(unsigned int transactionId, unsigned int sipCode);
+    char* removeStartAndEndTagChar(char* text);
+    unsigned imspGetNumMultiPartMsg(SipMultipartMessageBody* part);
+    void NotifyListener_ContactCapInfoReceived(char* entity, std::vector<PresenceTupleWrapper>& wrappers);
+    void NotifyListener_ContactListCapInfoReceived(uceaidlservice::PresRlmiInfo* list,
+                                                   std::vector<uceaidlservice::PresResInfo>* resources);
 
 private:
     UceStatus publishCapabilityInternal(int64_t serviceHandle, const PresCapWrapper& caps, int64_t userData);
@@ -90,7 +96,8 @@ private:
     void HandleIpcResponse(RcsIpcResponse* response);
     void HandleIpcIndication(RcsIpcIndication* indication);
     void handleSipResponse(const RcsIpcIndication& indication);
-    static uceaidlservice::PresCmdId GetPresenceClientCommandID(ClientCmdId modemCmd);
+    // `modemCmd` is a `ClientCmdId`.
+    static uceaidlservice::PresCmdId GetPresenceClientCommandID(unsigned short modemCmd);
     static uceaidlservice::PresPublishTriggerType mapToHidlUceTriggerType(int32_t modemTrigger);
 
     void TriggerServiceCreatedCb(int64_t serviceHandle);
@@ -98,9 +105,18 @@ private:
     void notifyListenersOnPublishTrigger(uceaidlservice::PresPublishTriggerType trigger);
     void notifyListenersOnSipResponseReceived(const uceaidlservice::PresSipResponse& response);
     void notifyListenersOnUnpublishSent();
-    void NotifyListener_ContactCapInfoReceived(char* entity, std::vector<PresenceTupleWrapper>& wrappers);
-    void NotifyListener_ContactListCapInfoReceived(uceaidlservice::PresRlmiInfo* list,
-                                                   std::vector<uceaidlservice::PresResInfo>* resources);
+
+    // The typed forms of the steps above.
+    static uce::NotifyResult extractGzip(const char* body, unsigned int length, char** text);
+    uce::NotifyResult handleMultiPart(const char* subscriptionState, unsigned int requestId,
+                                      SipMultipartMessageBody* root);
+    uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, const char* rlmi);
+    uce::NotifyResult handlePidf(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify* collector,
+                                 const char* pidf, const char* contentId);
+    uce::NotifyResult addResourceInfo(const char* subscriptionState, unsigned int requestId, const char* contentId,
+                                      xrRichPresenceNotifyIndvResource* document, xrPresenceEnNotify* collector);
+    static bool parseSubscriptionState(const char* header, uceaidlservice::PresSubscriptionState* state,
+                                       unsigned short* expires, char* reason, unsigned short reasonSize);
 
     uce::SipCode handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
     uce::NotifyResult collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root);
@@ -109,5 +125,5 @@ private:
     void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector);
     void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo);
 
-    const IMSPresenceXmlParser mParser;
+    IMSPresenceXmlParser mParser;
 };

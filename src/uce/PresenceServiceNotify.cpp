@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
+#include "uce/AnswerBook.h"
 #include "uce/Capabilities.h"
 #include "uce/PresenceServiceImpl.h"
 
@@ -18,8 +20,21 @@ using uce::SipCode;
 
 namespace {
 
+// What FreeNotifyData does.
+void freeCollector(xrPresenceEnNotify* collector) {
+    if (collector == nullptr) {
+        return;
+    }
+    uce::freeNotifyList(collector->list);
+    for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
+        std::free(document->tuples);
+        std::free(std::exchange(document, document->next));
+    }
+    std::free(collector);
+}
+
 struct CollectorDeleter {
-    void operator()(xrPresenceEnNotify* collector) const { PresenceServiceImpl::FreeNotifyData(collector); }
+    void operator()(xrPresenceEnNotify* collector) const { freeCollector(collector); }
 };
 using Collector = std::unique_ptr<xrPresenceEnNotify, CollectorDeleter>;
 
@@ -96,7 +111,7 @@ private:
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
     if (notify != nullptr) {
-        RespondIncomingNotify(notify->transactionId, handleNotifyBody(*notify, requestId));
+        RespondIncomingNotify(notify->transactionId, uce::codeOf(handleNotifyBody(*notify, requestId)));
     }
 }
 
@@ -105,15 +120,15 @@ SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& n
         return SipCode::kBadRequest;
     }
     char* inflated = nullptr;
-    if (notify.isGzip != 0 && imspExtractGzipContent(reinterpret_cast<const char*>(notify.body.data()),
-                                                     notify.bodyLength, &inflated) != NotifyResult::kHandled) {
+    if (notify.isGzip != 0 && extractGzip(reinterpret_cast<const char*>(notify.body.data()), notify.bodyLength,
+                                          &inflated) != NotifyResult::kHandled) {
         IMS_LOG(kError, "<PRESENCE ALERT> imspExtractGzipContent() failed!");
         return SipCode::kTemporarilyUnavailable;
     }
     uce::NotifyBody body(notify, Malloced<char>(inflated));
 
     const char* state = notify.subscriptionState.c_str();
-    const NotifyKind kind = imspGetContentType(notify.contentType.c_str());
+    const NotifyKind kind = uce::classifyContentType(notify.contentType.c_str());
     IMS_LOG(kError, "<PRESENCE ALERT> eContentType is: %d", static_cast<int>(kind));
     if (kind == NotifyKind::kList) {
         IMS_LOG(kError, "pMultiPartUtility not null | dlsym SipMultipartMessageBodyUtility successful");
@@ -122,11 +137,11 @@ SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& n
             return SipCode::kBadRequest;
         }
         IMS_LOG(kError, "pMultipartMessage not null");
-        return answerToList(imspHandleMultiPartNotify(state, requestId, root));
+        return answerToList(handleMultiPart(state, requestId, root));
     }
     if (const Collector collector = kind == NotifyKind::kSingleDocument ? makeCollector(kind) : nullptr) {
         collector->documentsPending = 1;
-        if (imspHandlePidfNotify(state, requestId, collector.get(), body.text(), nullptr) == NotifyResult::kHandled) {
+        if (handlePidf(state, requestId, collector.get(), body.text(), nullptr) == NotifyResult::kHandled) {
             return SipCode::kOk;
         }
         IMS_LOG(kError, "<PRESENCE ALERT> imspHandlePidfNotify() failed!");
@@ -134,7 +149,7 @@ SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& n
     return SipCode::kTemporarilyUnavailable;
 }
 
-NotifyResult PresenceServiceImpl::imspExtractGzipContent(const char* body, unsigned int length, char** text) {
+NotifyResult PresenceServiceImpl::extractGzip(const char* body, unsigned int length, char** text) {
     const auto [result, size] = uce::inflateText(body, length, text);
     if (result == NotifyResult::kInvalidInput) {
         return result;
@@ -149,12 +164,8 @@ NotifyResult PresenceServiceImpl::imspExtractGzipContent(const char* body, unsig
     return result;
 }
 
-NotifyKind PresenceServiceImpl::imspGetContentType(const char* contentType) {
-    return uce::classifyContentType(contentType);
-}
-
-NotifyResult PresenceServiceImpl::imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
-                                                            SipMultipartMessageBody* root) {
+NotifyResult PresenceServiceImpl::handleMultiPart(const char* subscriptionState, unsigned int requestId,
+                                                  SipMultipartMessageBody* root) {
     IMS_LOG(kDetail, "imspHandleMultiPartNotify");
     const Collector collector = makeCollector(NotifyKind::kList);
     NotifyResult result = collectList(collector.get(), root);
@@ -190,7 +201,7 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
         return NotifyResult::kTooManyParts;
     }
     collector->documentsPending = documents;
-    return imspHandleRlmiNotify(0, collector, rlmi.c_str());
+    return handleRlmi(collector, rlmi.c_str());
 }
 
 NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState, unsigned int requestId,
@@ -213,7 +224,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
             if (wanted.isWanted(contentId)) {
                 pidf = uce::bodyOf(*part);
                 logBody(pidf);
-                added = imspHandlePidfNotify(subscriptionState, requestId, &collector, pidf.c_str(), contentId) ==
+                added = handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId) ==
                         NotifyResult::kHandled;
             } else {
                 IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
@@ -232,8 +243,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
     return NotifyResult::kHandled;
 }
 
-NotifyResult PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnNotify* collector,
-                                                       const char* rlmi) {
+NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, const char* rlmi) {
     if (collector == nullptr || rlmi == nullptr || *rlmi == '\0') {
         IMS_LOG(kError, "imspHandleRlmiNotify() invalid param ");
         return NotifyResult::kInvalidInput;
@@ -246,9 +256,8 @@ NotifyResult PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenc
     return NotifyResult::kHandled;
 }
 
-NotifyResult PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
-                                                       xrPresenceEnNotify* collector, const char* pidf,
-                                                       const char* contentId) {
+NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsigned int requestId,
+                                             xrPresenceEnNotify* collector, const char* pidf, const char* contentId) {
     IMS_LOG(kDetail, "imspHandlePidfNotify()");
     if (collector == nullptr || pidf == nullptr || *pidf == '\0') {
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
@@ -260,13 +269,12 @@ NotifyResult PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionS
         return NotifyResult::kFailed;
     }
     IMS_LOG(kDetail, "<PRESENCE ALERT> calling IMSP_Helper_AddResourceInfoToList() to send notify indication");
-    return IMSP_Helper_AddResourceInfoToList(subscriptionState, requestId, contentId, document.get(), collector);
+    return addResourceInfo(subscriptionState, requestId, contentId, document.get(), collector);
 }
 
-NotifyResult PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState,
-                                                                    unsigned int requestId, const char* contentId,
-                                                                    xrRichPresenceNotifyIndvResource* document,
-                                                                    xrPresenceEnNotify* collector) {
+NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState, unsigned int requestId,
+                                                  const char* contentId, xrRichPresenceNotifyIndvResource* document,
+                                                  xrPresenceEnNotify* collector) {
     if (document == nullptr || collector == nullptr) {
         IMS_LOG(kError, "IMSP_Helper_AddResourceInfoToList Input data NULL");
         return NotifyResult::kInvalidInput;
@@ -300,19 +308,49 @@ void PresenceServiceImpl::countDownDocuments(const char* subscriptionState, unsi
 }
 
 void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
-    if (collector == nullptr) {
-        return;
-    }
-    IMSPresenceXmlParser::freePresenceNotifyList(collector->list);
-    for (xrPresenceNotifyDocument* document = collector->documents; document != nullptr;) {
-        std::free(document->tuples);
-        std::free(std::exchange(document, document->next));
-    }
-    std::free(collector);
+    freeCollector(collector);
 }
 
-void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, SipCode sipCode) {
-    uce::answerNotify(mProxy, mInstanceId, transactionId, sipCode);
+void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, unsigned int sipCode) {
+    if (const std::optional<SipCode> code = uce::sipCodeFrom(sipCode)) {
+        uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, *code);
+    }
+}
+
+unsigned PresenceServiceImpl::imspExtractGzipContent(const char* body, unsigned int length, char** text) {
+    return uce::codeOf(extractGzip(body, length, text));
+}
+
+unsigned PresenceServiceImpl::imspGetContentType(const char* contentType) {
+    return uce::codeOf(uce::classifyContentType(contentType));
+}
+
+unsigned PresenceServiceImpl::imspHandleMultiPartNotify(const char* subscriptionState, unsigned int requestId,
+                                                        SipMultipartMessageBody* root) {
+    return uce::codeOf(handleMultiPart(subscriptionState, requestId, root));
+}
+
+unsigned PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnNotify* collector, const char* rlmi) {
+    return uce::codeOf(handleRlmi(collector, rlmi));
+}
+
+unsigned PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
+                                                   xrPresenceEnNotify* collector, const char* pidf,
+                                                   const char* contentId) {
+    return uce::codeOf(handlePidf(subscriptionState, requestId, collector, pidf, contentId));
+}
+
+unsigned PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
+                                                                const char* contentId,
+                                                                xrRichPresenceNotifyIndvResource* document,
+                                                                xrPresenceEnNotify* collector) {
+    return uce::codeOf(addResourceInfo(subscriptionState, requestId, contentId, document, collector));
+}
+
+unsigned PresenceServiceImpl::imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,
+                                                      unsigned short* expires, char* reason,
+                                                      unsigned short reasonSize) {
+    return parseSubscriptionState(header, state, expires, reason, reasonSize) ? 1 : 0;
 }
 
 char* PresenceServiceImpl::removeStartAndEndTagChar(char* text) {

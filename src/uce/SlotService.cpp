@@ -53,10 +53,11 @@ ServiceStatus SlotService::initialStatus(RCS_SERVICE_ENABLER_TYPE enabler) const
     return ServiceStatus::kUnavailable;
 }
 
-void SlotManager::admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created) {
+void SlotManager::admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created,
+                        std::weak_ptr<void> service) {
     const auto post = [&] { mLoop->postToQueue(this, created); };
     if (params.listener != nullptr) {
-        mClients.watch(params.slotId, *params.listener, post);
+        mClients.watchBeside(params.slotId, *params.listener, std::move(service), post);
     } else {
         post();
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "imsfactory/src/ImsCreatableImpl.h"
 #include "imsfactory/src/SlotClientWatch.h"
 #include "imsframework/DaemonBase.h"
+#include "imsframework/ImsLog.h"
 #include "uce/ModemClient.h"
 
 namespace uce {
@@ -55,8 +57,21 @@ protected:
                 AIBinder_DeathRecipient_onBinderDied onClientDied)
         : ImsCreatableImpl(apiName), ImsEventBase(loop), mProxy(proxy), mClients(onClientDied) {}
 
-    // Posts `created` to this manager, and watches the client in place of the slot's earlier one.
-    void admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created);
+    // Posts `created` to this manager, and watches the client that `service` is made for.
+    void admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created, std::weak_ptr<void> service);
+
+    // Whether a removal takes the slot's service out of `services`: always for a removal of the slot as such, and
+    // for a service that closes itself, or whose client dies, only while it is the one kept for the slot.
+    template <typename Service>
+    static bool removes(const std::map<uint32_t, std::shared_ptr<Service>>& services, uint32_t slot,
+                        const std::shared_ptr<Service>& closing, const char* tag) {
+        const auto kept = services.find(slot);
+        if (closing == nullptr || (kept != services.end() && kept->second == closing)) {
+            return true;
+        }
+        IMS_LOG(kFlow, "%s::handleEvent::removeService a replaced service leaves, the slot keeps its own", tag);
+        return false;
+    }
 
     RcsProxy& mProxy;
     SlotClientWatch mClients;

@@ -2,6 +2,9 @@
 
 #include "uce/UceServiceImpl.h"
 
+#include <algorithm>
+#include <set>
+
 #include "imsframework/ModemValues.h"
 
 using uce::reply;
@@ -77,9 +80,21 @@ std::shared_ptr<IUceListener> UceServiceImpl::uceListener() const {
     return mUceListener;
 }
 
-void UceServiceImpl::setUceListener(std::shared_ptr<IUceListener> listener) {
+long UceServiceImpl::setUceListener(std::shared_ptr<IUceListener> listener) {
     const std::lock_guard lock(mListenerLock);
     mUceListener.swap(listener);  // the earlier one is released after the lock
+    return ++mListenerCookie;
+}
+
+bool UceServiceImpl::dropUceListener(long cookie) {
+    std::shared_ptr<IUceListener> dropped;
+    const std::lock_guard lock(mListenerLock);
+    if (cookie != mListenerCookie) {
+        return false;
+    }
+    dropped.swap(mUceListener);  // released after the lock
+    ++mListenerCookie;
+    return true;
 }
 
 ndk::ScopedAStatus UceServiceImpl::addUceListener(const std::shared_ptr<IUceListener>& listener, UceStatus* status) {
@@ -87,15 +102,15 @@ ndk::ScopedAStatus UceServiceImpl::addUceListener(const std::shared_ptr<IUceList
         IMS_LOG(kError, "%s:addUceListener without a listener", kTag);
         return reply(status, UceStatusCode::kFailure);
     }
-    constexpr long kCookie = 1;  // the death of any listener ends every service, so there is nothing to tell apart
+    // Each link has a cookie of its own, so that the death of a listener that was replaced is told apart.
+    const long cookie = setUceListener(listener);
     IMS_LOG(kFlow, "%s:UceServiceImpl linking to death listener[%x], cookie[%ld]", kTag, logAddress(listener.get()),
-            kCookie);
+            cookie);
     IMS_LOG(kMilestone, "%s:UceServiceImpl linking to death listener[%x], cookie[%ld]", kTag,
-            logAddress(listener.get()), kCookie);
-    setUceListener(listener);
-    if (AIBinder_linkToDeath(listener->asBinder().get(), mDeathRecipient.get(), toUserData(kCookie)) ==
+            logAddress(listener.get()), cookie);
+    if (AIBinder_linkToDeath(listener->asBinder().get(), mDeathRecipient.get(), toUserData(cookie)) ==
         STATUS_DEAD_OBJECT) {
-        handleClientDied(toUserData(kCookie));  // it died during its own call, and no notice will come
+        handleClientDied(toUserData(cookie));  // it died during its own call, and no notice will come
     }
     postEvent(EventType::kListenerAdded);
     return reply(status, UceStatusCode::kSuccess);
@@ -108,20 +123,30 @@ void UceServiceImpl::destroyServicesForCookie(void* cookie) {
     }
 }
 
+// Only the death of the current listener ends the services; the listener is dropped at once, so that one that
+// replaces it before the event runs is kept.
 void UceServiceImpl::handleClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s:UceServiceImpl destroyServicesForCookie cookie[%ld] start", kTag, fromUserData(cookie));
+    if (!dropUceListener(static_cast<long>(fromUserData(cookie)))) {
+        IMS_LOG(kFlow, "%s:UceServiceImpl cookie[%ld] is of a listener that was replaced", kTag, fromUserData(cookie));
+        return;
+    }
     postEvent(EventType::kClientDied);
 }
 
 void UceServiceImpl::handleShimDied() {
     IMS_LOG(kFlow, "%s:UceServiceImpl handleSimDied", kTag);
-    setUceListener(nullptr);
     for (const auto& [handle, service] : mPresenceServices.takeAll()) {
         service->DeInit();
     }
+    std::set<eInstanceID2> instances;
     for (const auto& [handle, service] : mOptionsServices.takeAll()) {
-        OptionServiceDestroyed({.instanceId = service->instanceId()});
+        instances.insert(service->instanceId());
         service->DeInit();
+    }
+    mStartedOptions.clear();
+    for (const eInstanceID2 instance : instances) {
+        OptionServiceDestroyed({.instanceId = instance});
     }
 }
 
@@ -202,13 +227,16 @@ void UceServiceImpl::OptionServiceCreatedCb(const localCbObj& created) {
         return;
     }
     IMS_LOG(kFlow, "%s:OptionsServiceCreatedCb Triggering ServiceCreatedCallback", kTag);
-    mProxy.NotifyModemOptionsClientStatus(created.instanceId, uce::kOptionsClientPresent);
+    if (!hasStartedOptions(created.instanceId)) {
+        mProxy.NotifyModemOptionsClientStatus(created.instanceId, uce::kOptionsClientPresent);
+    }
+    mStartedOptions.emplace(created.serviceHandle, created.instanceId);
     if (created.optionsListener == nullptr) {
         IMS_LOG(kFlow, "%s:cbobj.optionsListener is null", kTag);
         return;
     }
     created.optionsService->addlistener(created.serviceHandle, created.optionsListener, created.clientHandle,
-                                        uce::ListenerOrigin::kFromCreate);
+                                        static_cast<int>(uce::ListenerOrigin::kFromCreate));
 }
 
 void UceServiceImpl::PresServiceCreatedCb(const localCbObj& created) {
@@ -219,7 +247,7 @@ void UceServiceImpl::PresServiceCreatedCb(const localCbObj& created) {
     IMS_LOG(kFlow, "%s:PresServiceCreatedCb Triggering ServiceCreatedCallback", kTag);
     if (created.presenceListener != nullptr) {
         created.presenceService->addListener(created.serviceHandle, created.presenceListener, created.clientHandle,
-                                             uce::ListenerOrigin::kFromCreate);
+                                             static_cast<int>(uce::ListenerOrigin::kFromCreate));
     }
 }
 
@@ -253,8 +281,19 @@ ndk::ScopedAStatus UceServiceImpl::destroyPresenceService(int64_t serviceHandle)
 void UceServiceImpl::removeOptionsService(int64_t serviceHandle) {
     IMS_LOG(kMilestone, "%s: serviceHandle is %ld", kTag, serviceHandle);
     if (const auto service = mOptionsServices.take(serviceHandle)) {
-        OptionServiceDestroyed({.instanceId = service->instanceId()});
+        stopOptions(serviceHandle, service->instanceId());
         service->DeInit();
+    }
+}
+
+bool UceServiceImpl::hasStartedOptions(eInstanceID2 instance) const {
+    return std::ranges::any_of(mStartedOptions, [&](const auto& started) { return started.second == instance; });
+}
+
+// The modem hears of the instance's options client going only when its last service has gone.
+void UceServiceImpl::stopOptions(int64_t serviceHandle, eInstanceID2 instance) {
+    if (mStartedOptions.erase(serviceHandle) != 0 && !hasStartedOptions(instance)) {
+        OptionServiceDestroyed({.instanceId = instance});
     }
 }
 

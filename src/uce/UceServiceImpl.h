@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "aidl/uceaidlservice/Root.h"
@@ -78,7 +79,10 @@ private:
 
     void postEvent(UceServiceEvent::Type type, const localCbObj& data = {});
     std::shared_ptr<uceaidlservice::IUceListener> uceListener() const;
-    void setUceListener(std::shared_ptr<uceaidlservice::IUceListener> listener);
+    // Returns the cookie of the listener's death link.
+    long setUceListener(std::shared_ptr<uceaidlservice::IUceListener> listener);
+    // False when `cookie` is not that of the current listener.
+    bool dropUceListener(long cookie);
 
     // The life of the services.
     uceaidlservice::UceStatusCode checkCreation(const char* singleRegText, const char* modemNotReadyText) const;
@@ -87,6 +91,8 @@ private:
     void removePresenceService(int64_t serviceHandle);
     void removeOptionsService(int64_t serviceHandle);
     void OptionServiceDestroyed(const localCbObj& destroyed);
+    bool hasStartedOptions(eInstanceID2 instance) const;
+    void stopOptions(int64_t serviceHandle, eInstanceID2 instance);
     static void destroyServicesForCookie(void* cookie);
     void handleClientDied(void* cookie);
     void handleShimDied();
@@ -101,11 +107,15 @@ private:
 
     static std::atomic<UceServiceImpl*> m_pUceService;
 
-    mutable std::mutex mListenerLock;  // guards mUceListener
+    mutable std::mutex mListenerLock;  // guards mUceListener and mListenerCookie
     std::shared_ptr<uceaidlservice::IUceListener> mUceListener;
+    long mListenerCookie = 0;  // that of the current listener's death link
     ndk::ScopedAIBinder_DeathRecipient mDeathRecipient;
     uce::ServiceTable<PresenceServiceImpl> mPresenceServices;
     uce::ServiceTable<OptionsServiceImpl> mOptionsServices;
+    // The options services that have started, with their instances; on the RCS main thread only. The modem is told
+    // of an instance's options client when its first service starts and when its last one goes.
+    std::map<int64_t, eInstanceID2> mStartedOptions;
     RcsProxy& mProxy;
     std::array<std::atomic<bool>, kInstanceCount> mInstanceCreated{};
     const bool mSingleReg;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "connection/ClientFields.h"
 #include "connection/ConfigLists.h"
@@ -49,6 +52,29 @@ TEST(HandleTable, RefusesWhenFullAndFindsTheOneHandleThatIsFreed) {
     EXPECT_EQ(table.add(object), kNoHandle);
     table.take(0xFF48FF);
     EXPECT_EQ(table.add(object), 0xFF48FFU);
+}
+
+TEST(HandleTable, GivesTablesWhoseHandlesMeetATagOfTheirOwnWhileOneIsFree) {
+    LogCapture log;
+    std::mutex lock;
+    const void* const owner = toUserData(0x48);
+    const auto object = std::make_shared<int>();
+    std::vector<std::unique_ptr<HandleTable<int>>> tables;
+    std::set<uint64_t> handles;
+    for (size_t i = 0; i < kHandlesPerOwner; ++i) {
+        tables.push_back(std::make_unique<HandleTable<int>>(owner, lock, Tagging::kUniqueInProcess));
+        handles.insert(tables.back()->add(object));
+    }
+    EXPECT_EQ(handles.size(), kHandlesPerOwner);
+    EXPECT_TRUE(handles.contains(0xFF4801));
+    EXPECT_TRUE(handles.contains(0xFF4701));
+
+    HandleTable<int> late(owner, lock, Tagging::kUniqueInProcess);
+    EXPECT_EQ(late.add(object), kNoHandle);
+    EXPECT_TRUE(log.contains("no free handle tag"));
+    tables.erase(tables.begin() + 2);
+    HandleTable<int> next(owner, lock, Tagging::kUniqueInProcess);
+    EXPECT_EQ(next.add(object), 0xFF4A01U);
 }
 
 TEST(ClientFields, ReadsTheNumberThatATextBeginsWith) {

@@ -230,6 +230,14 @@ TEST_F(CmService, LeavesNoConnectionBehindWhenAServiceClosesUnderItsClient) {
         loop.drain();
         opener.join();
         modem.waitUntilIdle();
+        // None has a modem handle yet, so each is closed with the modem as its answer comes.
+        uint64_t modemHandle = 0;
+        for (const RcsIpcMessage& request : modem.takeRequests()) {
+            if (request.getClientCmdId() == ClientCmdId::kCreateConnection) {
+                modem.send(with(responseTo(request), ++modemHandle));
+            }
+        }
+        modem.waitUntilIdle();
         EXPECT_EQ(closedHandles().size(), created);
     }
 }

@@ -29,6 +29,14 @@ struct Ignored {
 };
 constexpr Ignored kIgnored;
 
+// However many services of an instance got it, the modem has one answer to each NOTIFY.
+void expectEachAnsweredOnce(const Storm::Answers& answers) {
+    EXPECT_FALSE(answers.empty());
+    for (const auto& [notify, count] : answers) {
+        EXPECT_EQ(count, 1) << "instance " << notify.first << ", transaction " << notify.second;
+    }
+}
+
 void useSimServices(Storm& storm, const std::string& iccId, Ending ending) {
     using namespace uceaidlservice;
     const auto root = binder::findService<IUceService>();
@@ -100,10 +108,12 @@ TEST(Stress, SeparateRegistrationsSurviveRacingClients) {
     runInFreshProcess([] {
         Storm& storm = Storm::start(false);
         storm.run([&](int number, Ending ending) {
-            // A SIM of its own for each round, so that the instance in an answer tells which service gave it.
-            const std::string iccId = "sim" + std::to_string(number);
-            storm.modem().insertSim(number, iccId);
-            storm.aimAt(number);
+            // The rounds that the threads play at the same time share a SIM, so that its services have several
+            // clients at once; the next rounds take the next SIM, away from the services that were left behind.
+            const int instance = 1 + (number - 1) % Storm::kRoundsEach;
+            const std::string iccId = "sim" + std::to_string(instance);
+            storm.modem().insertSim(instance, iccId);
+            storm.aimAt(instance);
 
             const auto rootClient = SharedRefBase::make<clients::Root>();
             binder::findService<uceaidlservice::IUceService>()->addUceListener(rootClient, kIgnored);
@@ -114,11 +124,7 @@ TEST(Stress, SeparateRegistrationsSurviveRacingClients) {
             }
         });
 
-        const Storm::Answers answers = storm.answers();
-        EXPECT_FALSE(answers.empty());
-        for (const auto& [notify, count] : answers) {
-            EXPECT_EQ(count, 1) << "instance " << notify.first << ", transaction " << notify.second;
-        }
+        expectEachAnsweredOnce(storm.answers());
     });
 }
 
@@ -222,19 +228,20 @@ TEST(Stress, ASingleRegistrationSurvivesRacingClients) {
             useTransport(storm, slot, ending);
         });
 
-        // Several services share a slot. None hands a NOTIFY over twice, and each that does answers it once.
+        // Several services share a slot. None hands a NOTIFY over twice, and each NOTIFY that one of them hands
+        // over has been answered.
         const auto all = deliveries.all();
         EXPECT_FALSE(all.empty());
         EXPECT_EQ(std::set(all.begin(), all.end()).size(), all.size());
-        std::map<std::string, int> delivered;
+        const Storm::Answers answers = storm.answers();
+        expectEachAnsweredOnce(answers);
+        std::set<std::string> answered;
+        for (const auto& [notify, count] : answers) {
+            answered.insert(std::to_string(notify.second));
+        }
         for (const auto& [client, transaction] : all) {
-            ++delivered[transaction];
+            EXPECT_TRUE(answered.contains(transaction)) << "transaction " << transaction;
         }
-        std::map<std::string, int> answered;
-        for (const auto& [notify, count] : storm.answers()) {
-            answered[std::to_string(notify.second)] = count;
-        }
-        EXPECT_EQ(answered, delivered);
     });
 }
 

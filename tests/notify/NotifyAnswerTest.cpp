@@ -2,7 +2,9 @@
 
 #include "android/properties.h"
 #include "notify/NotifyFixture.h"
+#include "presenceservice/ImsPresenceServiceImpl.h"
 #include "support/FreshProcess.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -28,6 +30,30 @@ TEST_F(NotifyAnswer, EchoesTheTransactionInTheModemsLayout) {
         EXPECT_EQ(message.getBufferLen(), 6U);
         EXPECT_EQ(message.getBufferData(), (std::vector<unsigned char>{0x04, 0x03, 0x02, 0x01, 0xE0, 0x01}));
     }
+}
+
+// Other modules answer through these with plain numbers: a SIP code per SIM, a pipeline result per slot.
+TEST_F(NotifyAnswer, CanBeGivenByCodeThroughEitherService) {
+    auto& slot = static_cast<ImsPresenceServiceImpl&>(*slotService);
+    const auto answered = [&] {
+        const std::vector<RcsIpcMessage> requests = modem.takeRequests();
+        return requests.size() == 1 ? sample::answerCode(requests.front()) : -1;
+    };
+    simService->RespondIncomingNotify(5, 486);
+    EXPECT_EQ(answered(), 486);
+    const struct {
+        int result;
+        int code;
+    } rows[] = {{0, 200}, {2, 480}, {6, 400}, {7, 202}, {13, 415}, {14, 400}, {-1, 400}};
+    for (const auto& [result, code] : rows) {
+        slot.RespondIncomingNotify(5, result);
+        EXPECT_EQ(answered(), code) << result;
+    }
+
+    LogCapture log;
+    simService->RespondIncomingNotify(5, 65536);
+    EXPECT_EQ(answered(), -1);
+    EXPECT_TRUE(log.contains("refuses the response code 65536"));
 }
 
 TEST_F(NotifyAnswer, DependsOnTheBodyAndNotOnItsCompression) {

@@ -125,7 +125,7 @@ TEST_F(SlotPresence, ReportsTheModemsStateAndIgnoresNoise) {
     EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
 }
 
-TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilEitherIsClosed) {
+TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilItClosesItself) {
     const std::weak_ptr<IPresenceService> first = std::exchange(service, nullptr);
     const auto successor = make<clients::SlotPresence>();
     const auto second = create(1, successor);
@@ -133,6 +133,9 @@ TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilEitherIsClosed) {
     EXPECT_FALSE(first.expired());
 
     second->closeService(&status);
+    loop.drain();
+    EXPECT_FALSE(first.expired());
+    first.lock()->closeService(&status);
     loop.drain();
     EXPECT_TRUE(first.expired());
     reportAvailability(1);
@@ -143,11 +146,12 @@ TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
     service.reset();
     const auto successor = make<clients::SlotPresence>();
     binder::kill(*client);  // its notice races with the next call
-    create(1, successor);
+    auto next = create(1, successor);
     binder::waitForDeathNotices();
     loop.drain();
     EXPECT_EQ(modem.listenerCount(), 1U);
 
+    next.reset();
     kill(*successor);
     EXPECT_EQ(modem.listenerCount(), 0U);
 }

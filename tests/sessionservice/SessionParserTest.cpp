@@ -12,7 +12,8 @@ using Ports = std::vector<int>;
 namespace {
 
 struct ParsedSdp {
-    explicit ParsedSdp(std::string_view sdp) : ok(SessionParser::parseSDP(PeerInfo::kPeer, sdp, media, transport)) {}
+    explicit ParsedSdp(std::string_view sdp)
+        : ok(SessionParser::parseSDP(PeerInfo::kPeer, std::string(sdp), media, transport)) {}
 
     SessionParser::SessionsByMedia media;
     Transport transport = Transport::kUnknown;
@@ -106,6 +107,8 @@ TEST(SessionParser, ListsThePortsOfEveryStream) {
         {"x 49170/2 RTP/AVP 0", Transport::kRtp, {49170, 49171, 49172, 49173}},
         {"x 0 RTP/AVP 0", Transport::kRtp, {0, 1}},
         {"x 65534 RTP/AVP", Transport::kRtp, {65534, 65535}},
+        {"x 65535 RTP/AVP 0", Transport::kRtp, {65535, 65536}},
+        {"x 65535/2 udp", Transport::kUnknown, {65535, 65536}},
         {"x 49170/0 RTP/AVP 0", Transport::kRtp, {}},
         {"x 49170/-2000000000 RTP/AVP 0", Transport::kRtp, {}},
         {"x 65534/2 TCP/MSRP *", Transport::kTcp, {65534, 65535}},
@@ -130,8 +133,7 @@ TEST(SessionParser, ABadMediaLineKeepsOnlyTheLinesBeforeIt) {
         {"video 1000/257 RTP/AVP 0", "too many streams"},
         {"video 1000/99999999999999999999 RTP/AVP 0", "too many streams"},
         {"video -1 RTP/AVP 0", "port out of range"},
-        {"video 65535 RTP/AVP 0", "port out of range"},
-        {"video 65535/2 udp", "port out of range"},
+        {"video 65536 RTP/AVP 0", "port out of range"},
         {"video 2147483647 RTP/AVP 0", "port out of range"},
         {"video 4294972300 RTP/AVP 0", "port out of range"},
     };

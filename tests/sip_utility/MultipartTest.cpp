@@ -281,6 +281,22 @@ TEST(MultipartSteps, RefuseNullTextsAndAParserWithoutBoundaryOrPart) {
     }
 }
 
+TEST(MultipartSteps, ADelimiterLineMatchesTheStoredBoundaryWithoutItsQuotes) {
+    const struct {
+        const char* stored;
+        const char* line;
+        bool valid;
+    } cases[] = {
+        {"\"b\"", "--b", true},      {"\"b\"", "--b  ", true}, {"b", "--b", true},
+        {"\"b\"", "--\"b\"", false}, {"\"b\"", "--bc", false}, {"\"b", "--b", true},
+    };
+    for (const auto& [stored, line, valid] : cases) {
+        Parser parser;
+        ASSERT_TRUE(parser.Storedashboundary(std::string(stored).data()));
+        EXPECT_EQ(parser.Validateboundary(std::string(line).data()), valid) << stored << " " << line;
+    }
+}
+
 TEST(MultipartSteps, MoveTheCursorPastACloseDelimiterOnly) {
     struct {
         std::string text;

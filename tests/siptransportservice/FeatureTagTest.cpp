@@ -70,9 +70,9 @@ TEST(FeatureTags, RefusedBotVersionsGoWhateverTheirOrder) {
 TEST(FeatureTags, OnlyTagsAddedToTheRequestedListAreAskedFor) {
     using TagList = ImsSipConnectionImpl::TagList;
     const auto connection = ndk::SharedRefBase::make<ImsSipConnectionImpl>(nullptr, "", 1, 0);
-    connection->setFeatureTagVector({"a", "b"}, TagList::kRequested);
-    connection->setFeatureTagVector({"c"}, TagList::kOther);
-    connection->setFeatureTagVector({"d"}, TagList{2});
+    connection->setFeatureTagVector({"a", "b"}, static_cast<int>(TagList::kRequested));
+    connection->setFeatureTagVector({"c"}, static_cast<int>(TagList::kOther));
+    connection->setFeatureTagVector({"d"}, 2);
     EXPECT_EQ(connection->generateSupportedFtStringFromDeniedList(""), "a;b;");
 }
 

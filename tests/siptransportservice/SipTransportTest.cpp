@@ -46,17 +46,20 @@ TEST_F(SipTransport, ReportsWhatTheModemRefuses) {
 
 TEST_F(SipTransport, RefusesFromTheLoopAndKeepsTheConnectionUntilItIsClosed) {
     const Connection empty = request("");
+    const Connection nulFirst = request(std::string("\0tagA;", 6));
     modem.setSupportedServices(kSupportsCapabilityExchange);
     const Connection unsupported = request("tagA;");
     EXPECT_EQ(status, Status::kSuccess);
     EXPECT_EQ(empty.calls(), Calls{});
     loop.drain();
     EXPECT_EQ(empty.calls(), Calls{"created 3 { 204}"});
+    EXPECT_EQ(nulFirst.calls(), Calls{"created 3 { 204}"});
     EXPECT_EQ(unsupported.calls(), Calls{"created 1 {tagA; 202}"});
     EXPECT_TRUE(nothingSent());
 
+    // The modem never made them, so there is nothing of its own to close.
     service->clearSipTransportService(&status);
-    EXPECT_EQ(closed().size(), 2u);
+    EXPECT_TRUE(nothingSent());
     EXPECT_EQ(empty.calls(), Calls{"destroyed 0 0"});
     service->clearSipTransportService(&status);
     EXPECT_TRUE(nothingSent());

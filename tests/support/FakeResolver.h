@@ -10,7 +10,13 @@ namespace fakeresolver {
 inline constexpr const char* kKnownHost = "media.example.com";
 inline constexpr const char* kKnownAddress = "192.0.2.77";
 inline constexpr const char* kFailingHost = "broken.example.com";  // the lookup itself reports an error
+inline constexpr const char* kHeldHost = "held.example.com";       // unknown, once `releaseHeldLookups` lets it go
 
 size_t lookupCount();
+
+// True once a lookup of kHeldHost is waiting; false when none comes within the tests' patience.
+bool waitForHeldLookup();
+// Lets every lookup of kHeldHost, and every later one, end.
+void releaseHeldLookups();
 
 }  // namespace fakeresolver

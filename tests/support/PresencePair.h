@@ -19,7 +19,7 @@ struct PresencePair {
         auto* manager = new ImsPresenceManager("createPresenceService", &loop, modem.proxy());  // the factory owns it
         perSlot = std::static_pointer_cast<ImsPresenceServiceImpl>(manager->createInstance({slotClient, kSlot}));
         perSim = ndk::SharedRefBase::make<PresenceServiceImpl>(kSlot, modem.proxy(), &loop);
-        perSim->addListener(0, simClient, 0, uce::ListenerOrigin::kAdded);
+        perSim->addListener(0, simClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
     ModemControl modem;

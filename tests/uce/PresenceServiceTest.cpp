@@ -113,10 +113,10 @@ TEST_F(SimPresence, RepeatsAvailabilityAndThePendingTriggerWhenAListenerIsAdded)
     EXPECT_EQ(client->calls.take(), Calls{});
 }
 
-TEST_F(SimPresence, ReportsARemovalAndLivesUntilItHasRun) {
+TEST_F(SimPresence, LeavesTheStatusOfARemovalAsGivenAndLivesUntilItHasRun) {
     status.status = UceStatusCode::kFailure;
     service->removeListener(0, 5, &status);
-    EXPECT_EQ(status.status, UceStatusCode::kSuccess);
+    EXPECT_EQ(status.status, UceStatusCode::kFailure);
     service.reset();
     EXPECT_EQ(modem.listenerCount(), 1U);
     loop.drain();

@@ -51,6 +51,40 @@ TEST_F(PresenceXmlParser, CopiesEveryFieldOfATuple) {
     EXPECT_STREQ(chat.duplex, "");
 }
 
+// Servers write the event packages of RFC 5196 into the servcaps of a capability-discovery tuple.
+TEST_F(PresenceXmlParser, ReadsTuplesBesideServcapsThatNameThePresencePackage) {
+    const uce::DecodedPidf document(decodeTuples(R"(
+  <tuple id="discovery">
+    <status><basic>open</basic></status>
+    <op:service-description>
+      <op:service-id>org.3gpp.urn:urn-7:3gpp-application.ims.iari.rcse.dp</op:service-id>
+      <op:version>1.0</op:version>
+    </op:service-description>
+    <caps:servcaps>
+      <caps:event-packages><caps:supported><caps:presence/></caps:supported></caps:event-packages>
+    </caps:servcaps>
+    <contact>tel:+15550100</contact>
+  </tuple>
+  <tuple id="call">
+    <status><basic>open</basic></status>
+    <op:service-description>
+      <op:service-id>org.3gpp.urn:urn-7:3gpp-service.ims.icsi.mmtel</op:service-id>
+      <op:version>1.0</op:version>
+    </op:service-description>
+    <caps:servcaps><caps:audio>true</caps:audio><caps:video>false</caps:video></caps:servcaps>
+    <contact>tel:+15550100</contact>
+    <timestamp>2024-05-01T12:00:00Z</timestamp>
+  </tuple>
+)"));
+    ASSERT_TRUE(document);
+    EXPECT_STREQ(document->entity, kContact);
+    ASSERT_EQ(document->tupleCount, 2);
+    EXPECT_EQ(document->tuples[0].serviceId, service::kRcseDp);
+    EXPECT_EQ(document->tuples[1].serviceId, service::kMmtel);
+    EXPECT_EQ(document->tuples[1].audio, 1U);
+    EXPECT_STREQ(document->tuples[1].timestamp, "2024-05-01T12:00:00Z");
+}
+
 TEST_F(PresenceXmlParser, KeepsOnlyTuplesOfSupportedServicesAndLeavesNoGap) {
     const std::string videoCaps = "<servcaps><video>true</video></servcaps>";
     const struct {

@@ -84,9 +84,143 @@ TEST(PidfReader, MisplacedElementsLeaveTheKnownFieldsAlone) {
     EXPECT_TRUE(tuple.mNotes.empty() && tuple.mExtensions.empty() && tuple.mStatus->mExtensions.empty());
 }
 
-TEST(PidfReader, TheRootIsTheLastPresenceElement) {
+TEST(PidfReader, TheFirstPresenceElementIsTheRoot) {
     EXPECT_EQ(readPidf("<tuple id='t'/>"), nullptr);
-    EXPECT_STREQ(readPidf("<presence entity='a'><presence entity='b'/><tuple/></presence>")->mEntity.get(), "b");
+    const auto presence = readPidf(
+        "<presence entity='a'><presence entity='b'/><tuple id='t'><p:presence entity='c'><note>n</note>"
+        "</p:presence></tuple></presence>");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_STREQ(presence->mEntity.get(), "a");
+    ASSERT_EQ(presence->mTuples.size(), 1);
+    EXPECT_STREQ(presence->mTuples.at(0)->mId.get(), "t");
+}
+
+TEST(PidfReader, AttributesOfAnElementThatIsNotKeptGoWithIt) {
+    const auto presence = readPidf(
+        "<presence entity='e'><tuple id='t1'><rpid:activities id='a1'/><status id='s'><basic id='b'>open</basic>"
+        "</status><timestamp id='x'>now</timestamp><contact priority='1'><x priority='2'/>c</contact>"
+        "<op:service-description id='d'><op:service-id id='i'>s</op:service-id></op:service-description>"
+        "</tuple><dm:person entity='p' id='p1'/></presence>");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_STREQ(presence->mEntity.get(), "e");
+    const xr_tuple& tuple = *presence->mTuples.at(0);
+    EXPECT_STREQ(tuple.mId.get(), "t1");
+    EXPECT_STREQ(tuple.mContact->mPriority.get(), "1");
+    const auto* service = xml::as<xr_ns_oma_pres_service_description>(tuple.mExtensions.at(0));
+    ASSERT_EQ(service->mAttributes.size(), 1);
+    EXPECT_STREQ(service->mAttributes.at(0)->mValue.get(), "d");
+}
+
+// The full example of RFC 5196: its event packages name the presence package.
+TEST(PidfReader, ReadsTheServiceCapabilitiesOfRfc5196) {
+    const auto presence = readPidf(R"(<?xml version="1.0" encoding="UTF-8"?>
+<presence xmlns="urn:ietf:params:xml:ns:pidf"
+    xmlns:caps="urn:ietf:params:xml:ns:pidf:caps"
+    entity="pres:someone@example.com">
+  <tuple id="bs35r9">
+    <status>
+      <basic>open</basic>
+    </status>
+    <caps:servcaps>
+      <caps:audio>true</caps:audio>
+      <caps:application>true</caps:application>
+      <caps:data>false</caps:data>
+      <caps:control>false</caps:control>
+      <caps:video>true</caps:video>
+      <caps:text>true</caps:text>
+      <caps:message>true</caps:message>
+      <caps:type>image/png</caps:type>
+      <caps:automata>false</caps:automata>
+      <caps:class>
+        <caps:supported>
+          <caps:business/>
+        </caps:supported>
+      </caps:class>
+      <caps:duplex>
+        <caps:supported>
+          <caps:full/>
+        </caps:supported>
+      </caps:duplex>
+      <caps:event-packages>
+        <caps:supported>
+          <caps:conference/>
+          <caps:presence/>
+        </caps:supported>
+      </caps:event-packages>
+      <caps:priority>
+        <caps:supported>
+          <caps:lowerthan>10</caps:lowerthan>
+        </caps:supported>
+      </caps:priority>
+      <caps:methods>
+        <caps:supported>
+          <caps:INVITE/>
+          <caps:MESSAGE/>
+          <caps:SUBSCRIBE/>
+        </caps:supported>
+      </caps:methods>
+      <caps:extensions>
+        <caps:supported>
+          <caps:pref/>
+        </caps:supported>
+      </caps:extensions>
+      <caps:schemes>
+        <caps:supported>
+          <caps:s>sip</caps:s>
+        </caps:supported>
+      </caps:schemes>
+      <caps:actor>
+        <caps:supported>
+          <caps:principal/>
+        </caps:supported>
+      </caps:actor>
+      <caps:isfocus>false</caps:isfocus>
+      <caps:languages>
+        <caps:supported>
+          <caps:l>en</caps:l>
+        </caps:supported>
+      </caps:languages>
+    </caps:servcaps>
+    <contact>sip:someone@pc.example.com</contact>
+    <note xml:lang="en">Don't Disturb Please!</note>
+    <timestamp>2005-02-19T15:15:19Z</timestamp>
+  </tuple>
+  <tuple id="bs78">
+    <status>
+      <basic>closed</basic>
+    </status>
+    <caps:servcaps>
+      <caps:audio>true</caps:audio>
+      <caps:event-packages>
+        <caps:supported>
+          <caps:presence/>
+        </caps:supported>
+      </caps:event-packages>
+    </caps:servcaps>
+    <contact priority="0.2">mailto:someone@example.com</contact>
+  </tuple>
+  <note>Full service capabilities</note>
+</presence>)");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_STREQ(presence->mEntity.get(), "pres:someone@example.com");
+    EXPECT_STREQ(presence->mNotes.at(0)->mText.get(), "Full service capabilities");
+    ASSERT_EQ(presence->mTuples.size(), 2);
+
+    const xr_tuple& first = *presence->mTuples.at(0);
+    EXPECT_STREQ(first.mId.get(), "bs35r9");
+    EXPECT_EQ(first.mStatus->mBasic, xml::BasicStatus::kOpen);
+    EXPECT_STREQ(first.mContact->mValue.get(), "sip:someone@pc.example.com");
+    EXPECT_STREQ(first.mNotes.at(0)->mText.get(), "Don't Disturb Please!");
+    EXPECT_STREQ(first.mTimestamp.get(), "2005-02-19T15:15:19Z");
+    const auto* caps = xml::as<xr_ns_caps_servcaps>(first.mExtensions.at(0));
+    ASSERT_NE(caps, nullptr);
+    EXPECT_EQ(caps->mAudio, xml::CapsFlag::kTrue);
+    EXPECT_EQ(caps->mVideo, xml::CapsFlag::kTrue);
+
+    const xr_tuple& second = *presence->mTuples.at(1);
+    EXPECT_STREQ(second.mId.get(), "bs78");
+    EXPECT_EQ(second.mStatus->mBasic, xml::BasicStatus::kClosed);
+    EXPECT_STREQ(second.mContact->mPriority.get(), "0.2");
 }
 
 TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
@@ -118,8 +252,8 @@ TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
 <caps:send-only></caps:send-only></caps:supported></caps:duplex>
 <caps:video>false</caps:video></caps:servcaps>
 <contact  priority="1" >tel:1</contact>
-<timestamp >now</timestamp>
-<note></note></tuple>
+<note></note>
+<timestamp >now</timestamp></tuple>
 <tuple  id="t2">
 <status></status>
 <caps:servcaps></caps:servcaps>

@@ -41,7 +41,7 @@ TEST(ResourceListsWriter, WritesAFixedLayoutThatReadsBack) {
 <list  name="a">
 <display-name>Friends</display-name>
 <entry  uri="tel:+1"  cp:copyControl="to">
-<display-name>&lt;entry/> &amp; co</display-name></entry>
+<display-name>&lt;entry/&gt; &amp; co</display-name></entry>
 <list>
 <entry-ref  ref="r"></entry-ref>
 <external></external></list>
@@ -59,7 +59,8 @@ TEST(ResourceListsWriter, WritesATreeBuiltByHand) {
     const std::unique_ptr<xr_resource_lists> root(binder.CreateRootElement());
     xr_listType* list = binder.CreateListType();
     ASSERT_EQ(root->ProcessUnMarshall("listing", nullptr, list), 1);
-    list->setNameValue("n");
+    char name[] = "n";
+    list->setNameValue(name);
     auto* attributes = new XrSingleElementList;
     attributes->Add(new xr_AttributeValuePair("x", nullptr));
     attributes->Add(new xr_AttributeValuePair(nullptr, "nameless"));

@@ -52,6 +52,8 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
         {"< n:a ><b  > x </b>tail</n:a>", "n:a n:a; b b; /b( x ) /n:a(tail) "},
         {"<a x='&amp;lt;&gt;'>&quot;&apos;&lt;&amp;amp;&#38;&</a>", "a a.x=&lt;> a; /a(\"'<&amp;&#38;&) "},
         {"<?xml version='1.0'?>\n<!----><a><!-- <c --></a>", "a a; /a() "},
+        {"<a><b>t</b\n>x<!-- c -->y<?p d?><!---->z&amp;</a\t >", "a a; b b; /b(t) /a(xyz&) "},
+        {"<a>x &lt;<!-- c -->y<?p?>z</a>", "a a; /a(x <yz) "},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_SUCCESS) << text;
@@ -68,7 +70,7 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
 TEST_F(XmlDecoderTest, ASyntaxErrorIsFinal) {
     for (const char* text :
          {"<>", "< />", "<a b>", "<a =>", "<a ='1'>", "<a x=1>", "<a x=>", "<a x=='1'>", "<a x y='1'>", "<a x='1' y/>",
-          "<a 'x'>", "<a x='1>2'/>", "<?x>", "<a><?x?></a>", "<!--->", "<a><!-- 1 > 2 --></a>", "<!DOCTYPE x><a/>"}) {
+          "<a 'x'>", "<a x='1>2'/>", "<?x>", "<!--->", "<a><!-- 1 > 2 --></a>", "<!DOCTYPE x><a/>"}) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_ERROR) << text;
         EXPECT_EQ(decoder.m_DecodeState, XR_XML_PARSE_ERROR) << text;
         EXPECT_EQ(decode("<a/>"), XR_XML_ERROR) << text;
@@ -78,7 +80,7 @@ TEST_F(XmlDecoderTest, ASyntaxErrorIsFinal) {
 }
 
 TEST_F(XmlDecoderTest, ABadEndTagOrNoInputFailsAndLeavesTheState) {
-    for (const char* text : {"</a>", "<a></b>", "<a></a >", "<ab></a>", "<a><![CDATA[x]]></a>", ""}) {
+    for (const char* text : {"</a>", "<a></b>", "<a></ a>", "<a></a b>", "<ab></a>", "<a><![CDATA[x]]></a>", ""}) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_ERROR) << text;
         EXPECT_EQ(decoder.m_DecodeState, XR_XML_PARSE_BEGIN) << text;
     }

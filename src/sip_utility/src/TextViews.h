@@ -50,4 +50,13 @@ inline std::string_view withoutOuterSpaces(std::string_view text) {
     return text.empty() ? text : text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// Without one leading and one trailing double quote, where they stand.
+inline std::string_view withoutQuotes(std::string_view text) {
+    skip(text, "\"");
+    if (text.ends_with('"')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 }  // namespace sip_utility

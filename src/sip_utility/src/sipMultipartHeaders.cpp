@@ -67,12 +67,7 @@ std::optional<std::string_view> boundaryOf(const SipHeader& contentType) {
     if (parameter == nullptr) {
         return std::nullopt;
     }
-    std::string_view boundary = parameter->view();
-    skip(boundary, "\"");
-    if (boundary.ends_with('"')) {
-        boundary.remove_suffix(1);
-    }
-    return boundary;
+    return withoutQuotes(parameter->view());
 }
 
 StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block) {

@@ -242,11 +242,12 @@ bool SipMultipartMessageBodyUtility::acceptDelimiterLine(std::string_view line) 
         IMS_LOG(kError, "SipConnection::Validateboundary | invalid dash boundary");
         return false;
     }
-    if (!line.starts_with(m_pCurrentboundary)) {
+    std::string_view rest = line.substr(kDashes.size());
+    if (!skip(rest, withoutQuotes(std::string_view(m_pCurrentboundary).substr(kDashes.size())))) {
         IMS_LOG(kError, "SipConnection::Validateboundary | boundary dosent match");
         return false;
     }
-    if (!withoutLeadingSpaces(line.substr(m_pCurrentboundary.size())).empty()) {
+    if (!withoutLeadingSpaces(rest).empty()) {
         IMS_LOG(kError, "SipConnection::Validateboundary | wrong dash boundary");
         return false;
     }

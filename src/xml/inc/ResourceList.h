@@ -68,8 +68,8 @@ public:
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
-    // Keeps a copy of a non-NULL name. Returns 1.
-    int setNameValue(const char* name);
+    // Keeps a copy of a non-NULL name, which it does not change. Returns 1.
+    int setNameValue(char* name);
     // Takes over a list of xr_AttributeValuePair with its keys. Returns 1.
     int setAnyAttributeValue(XrSingleElementList* attributes);
     XrSingleElementList* getAnyAttributeValue() const;

@@ -24,7 +24,7 @@ public:
     XMLElement* read(const char* text);
 
     int Validate() override;
-    // Ends the passage of a start tag.
+    // Ends the attributes, and the passage, of a start tag.
     int ProcessState(const char* element) override;
     // Passes the root to the caller; a root never handed out goes with the builder. NULL when the stack overflowed,
     // because content has then landed in the wrong elements.
@@ -41,6 +41,11 @@ protected:
     };
 
     XMLElement* top() const { return static_cast<XMLElement*>(mStack.top()); }
+    // The element that the current start tag opened, which takes its attributes; null when the reader does not keep
+    // that element, so that its attributes go with it.
+    XMLElement* attributeOwner() const {
+        return mOpenedByStartTag != nullptr && top() == mOpenedByStartTag ? top() : nullptr;
+    }
 
     // Marks the lines from now on as being about an element that is passed over, until `ProcessState` or the end of
     // the handler's call for an end tag. Only inside `read`.
@@ -103,6 +108,7 @@ private:
     size_t mFirstRefused = 0;     // in mStrays, that element
     bool mRefusedClosed = false;  // it has closed and is still held
     bool mOverflowed = false;
+    XMLElement* mOpenedByStartTag = nullptr;  // the last element pushed, until its start tag ends
     XMLElement* mRoot = nullptr;
     std::unique_ptr<XMLElement> mOwnedRoot;  // mRoot until it is handed out
     // Elements that nothing else owns. They may still be on the stack, so they live as long as the builder.

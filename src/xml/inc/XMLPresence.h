@@ -16,7 +16,7 @@
 
 class XMLPresenceDecoder final : public xml::TreeBuilder {
 public:
-    // Attributes go to the innermost element that has a class, whichever element they were written on.
+    // Attributes go to the element they were written on if it is kept, and are dropped otherwise.
     int ProcessAttribute(const char* element, const char* attribute, const char* value) override;
     int ProcessElement(const char* name, const char* value) override;
 
@@ -37,11 +37,14 @@ private:
     void processOther(const Tag& tag, XMLElement& open, const char* value);
     bool isRefusing(const XMLElement& open, const Tag& tag) const;
     XMLElement* processExtension(const Tag& tag, const char* value);
+    bool readsAsNestedPresence(Tag& tag);
     template <typename T>
     XMLElement* openOrCloseExtension(const Tag& tag);
 
     // The parents that refused a start tag, with its kind.
     std::set<std::pair<const XMLElement*, unsigned>> mRefusing;
+    bool m_HasRoot = false;
+    int m_NestedPresences = 0;
 };
 
 class PresenceUnMarshaller final : public XMLUnMarshaller {

@@ -1,5 +1,6 @@
 // The streaming tokenizer under every reader. It checks the nesting of tags and knows nothing of schemas or
-// namespaces. It reads no CDATA, DOCTYPE or character references, and a tag ends at its first '>'.
+// namespaces. It reads no CDATA, DOCTYPE or character references, and a tag ends at its first '>'. Comments and
+// processing instructions are passed over; the text on both sides of them is the element's.
 //
 // A decoder and its handler serve one document on one thread.
 #pragma once
@@ -80,7 +81,7 @@ public:
     XmlDecoderSchema* m_pSchema = nullptr;  // not owned
 
 private:
-    enum class Step { kGoOn, kClosedElement, kSyntaxError, kBadEndTag };
+    enum class Step { kGoOn, kPassedOver, kClosedElement, kSyntaxError, kBadEndTag };
 
     struct NodeDeleter {
         void operator()(BuddyLinkList* node) const;
@@ -93,15 +94,18 @@ private:
     };
 
     // Each of these takes the text of one tag, with a NUL at `end`.
-    Step decodeTag(char* content, char* tag, char* end);
+    // [text, textEnd) is the character data since the last start or end tag.
+    Step decodeTag(char* text, char* textEnd, char* tag, char* end);
     Step decodeStartTag(char* tag, char* end);
-    Step decodeEndTag(char* content, char* tag, char* end);
+    Step decodeEndTag(char* text, char* textEnd, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
     static std::span<char> cutName(char* tag, const char* end);
     static void logAttributeValidity(int validity);
 
     int decodePending();
-    int keepForNextCall(const char* rest);
+    // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.
+    static char* joinText(char* gap, char* begin, char* end);
+    int keepForNextCall(const char* begin, const char* end);
 
     static Node makeNode(const char* name);
     bool pushName(std::string_view name);

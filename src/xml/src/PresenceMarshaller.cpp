@@ -62,16 +62,17 @@ int PresenceMarshaller::AddTupleElementToXml(const xr_tuple& tuple) {
             AddServcapsElementToXml(*caps);
         }
     }
+    // RFC 3863's schema wants the contact, then the notes, then the timestamp.
     if (tuple.mContact != nullptr) {
         AddContactElementToXml(*tuple.mContact);
+    }
+    for (const xr_note* note : tuple.mNotes) {
+        AddNoteElementToXml(*note);
     }
     if (tuple.mTimestamp != nullptr) {
         start(Row::kTimestamp, Tag::kStaysOpen);
         mGenerator.xrXmlSetData(tuple.mTimestamp.get());
         end(Row::kTimestamp);
-    }
-    for (const xr_note* note : tuple.mNotes) {
-        AddNoteElementToXml(*note);
     }
     end(Row::kTuple);
     return kWritten;

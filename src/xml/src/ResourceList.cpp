@@ -57,7 +57,7 @@ int xr_listType::ProcessUnMarshall(const char* name, const char* value, XMLEleme
     return isMember ? xml::takeAnyChild(mChildren, child) : kRefused;
 }
 
-int xr_listType::setNameValue(const char* name) {
+int xr_listType::setNameValue(char* name) {
     return xml::takeText(mName, name, nullptr);
 }
 

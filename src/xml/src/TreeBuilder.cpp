@@ -35,6 +35,7 @@ int TreeBuilder::Validate() {
 
 int TreeBuilder::ProcessState(const char*) {
     passOver(false);
+    mOpenedByStartTag = nullptr;
     return kHandled;
 }
 
@@ -48,6 +49,7 @@ XMLElement* TreeBuilder::GetSessionData() {
 void TreeBuilder::SetSchemaListener(void*) {}
 
 void TreeBuilder::push(XMLElement* element) {
+    mOpenedByStartTag = element;
     if (!mStack.push(element)) {
         mOverflowed = true;
     }
@@ -118,7 +120,7 @@ int TreeBuilder::offerAttribute(std::span<const KnownAttribute> known, const cha
     if (element == nullptr || attribute == nullptr) {
         return kBadArgument;
     }
-    XMLElement* open = top();
+    XMLElement* open = attributeOwner();
     if (open == nullptr) {
         return kHandled;
     }

@@ -111,9 +111,10 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    const Tag tag(withoutPrefix(name));
-    if (tag.kind == Kind::kPresence) {
+    Tag tag(withoutPrefix(name));
+    if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
+        m_HasRoot = true;
         return kHandled;
     }
     XMLElement* open = top();
@@ -155,6 +156,16 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     if (extension != nullptr) {
         keepUnlessAdopted(extension);
     }
+}
+
+// Only the first presence element is the root; one inside it is read as an unknown element.
+bool XMLPresenceDecoder::readsAsNestedPresence(Tag& tag) {
+    if (tag.isEnd ? m_NestedPresences == 0 : !m_HasRoot) {
+        return false;
+    }
+    tag.isEnd ? --m_NestedPresences : ++m_NestedPresences;
+    tag.kind = Kind::kUnknown;
+    return true;
 }
 
 // False for a tag that is not PIDF's own, or has no place in `open`.
@@ -230,7 +241,7 @@ int XMLPresenceDecoder::ProcessAttribute(const char* element, const char* attrib
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessAttribute: n_strElement is NULL");
         return kBadArgument;
     }
-    XMLElement* open = top();
+    XMLElement* open = attributeOwner();
     if (open == nullptr) {
         return kHandled;
     }

@@ -104,21 +104,30 @@ int XmlDecoder::Decode(const char* text, int length) {
 
 int XmlDecoder::decodePending() {
     char* content = m_Pending.data();
-    const char* const end = content + m_Pending.size();
+    char* const end = content + m_Pending.size();
+    // The text of the innermost element begins at `text`. Once a comment or a processing instruction has cut it,
+    // `gap` is where the text before them ends, and each later piece is moved down to it.
+    char* text = content;
+    char* gap = nullptr;
     for (;;) {
         char* open = *content == '<' ? content : find(content, end, '<');
         if (open == nullptr) {
             IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE");
-            return keepForNextCall(content);
+            return keepForNextCall(text, joinText(gap, content, end));
         }
         char* close = find(open, end, '>');
         if (close == nullptr) {
             IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE ");
-            return keepForNextCall(content);
+            return keepForNextCall(text, joinText(gap, content, end));
         }
         *close = '\0';
-        switch (decodeTag(content, open + 1, close)) {
+        char* textEnd = joinText(gap, content, open);
+        gap = nullptr;
+        switch (decodeTag(text, textEnd, open + 1, close)) {
             case Step::kGoOn:
+                break;
+            case Step::kPassedOver:
+                gap = textEnd;
                 break;
             case Step::kClosedElement:
                 if (m_OpenElements.empty()) {
@@ -136,26 +145,38 @@ int XmlDecoder::decodePending() {
                 return XR_XML_ERROR;
         }
         content = close + 1;
+        if (gap == nullptr) {
+            text = content;
+        }
     }
 }
 
-int XmlDecoder::keepForNextCall(const char* rest) {
-    m_Pending.erase(0, rest - m_Pending.data());
+char* XmlDecoder::joinText(char* gap, char* begin, char* end) {
+    if (gap == nullptr) {
+        return end;
+    }
+    std::memmove(gap, begin, end - begin);
+    return gap + (end - begin);
+}
+
+int XmlDecoder::keepForNextCall(const char* begin, const char* end) {
+    m_Pending.resize(end - m_Pending.data());
+    m_Pending.erase(0, begin - m_Pending.data());
     m_DecodeState = XR_XML_PARSE_CONTINUE;
     return XR_XML_INCOMPLETE;
 }
 
-XmlDecoder::Step XmlDecoder::decodeTag(char* content, char* tag, char* end) {
+XmlDecoder::Step XmlDecoder::decodeTag(char* text, char* textEnd, char* tag, char* end) {
     constexpr std::string_view kCommentStart = "!--";
-    const std::string_view text(tag, end - tag);
-    if (text.starts_with('/')) {
-        return decodeEndTag(content, tag, end);
+    const std::string_view tagText(tag, end - tag);
+    if (tagText.starts_with('/')) {
+        return decodeEndTag(text, textEnd, tag, end);
     }
-    if (text.starts_with('?')) {
-        return text.ends_with('?') && m_OpenElements.empty() ? Step::kGoOn : Step::kSyntaxError;
+    if (tagText.starts_with('?')) {
+        return tagText.ends_with('?') ? Step::kPassedOver : Step::kSyntaxError;
     }
-    if (text.starts_with(kCommentStart)) {
-        return text.substr(kCommentStart.size()).ends_with("--") ? Step::kGoOn : Step::kSyntaxError;
+    if (tagText.starts_with(kCommentStart)) {
+        return tagText.substr(kCommentStart.size()).ends_with("--") ? Step::kPassedOver : Step::kSyntaxError;
     }
     return decodeStartTag(tag, end);
 }
@@ -196,10 +217,14 @@ XmlDecoder::Step XmlDecoder::decodeStartTag(char* tag, char* end) {
     return Step::kGoOn;
 }
 
-XmlDecoder::Step XmlDecoder::decodeEndTag(char* content, char* tag, char* end) {
+XmlDecoder::Step XmlDecoder::decodeEndTag(char* text, char* textEnd, char* tag, char* end) {
     if (m_OpenElements.empty()) {
         IMS_LOG(kDetail, "<XML Decoder>:stack is empty when decodeBegin is not");
         return Step::kBadEndTag;
+    }
+    // XML allows white space between the name and the '>'.
+    while (end != tag + 1 && xml::isSpace(end[-1])) {
+        *--end = '\0';
     }
     if (innermostName() != std::string_view(tag + 1, end - tag - 1)) {
         IMS_LOG(kDetail, "<XML Decoder>:stack mismatch happened when stored value is \"%s\" and ret:XR_XML_ERROR",
@@ -208,8 +233,8 @@ XmlDecoder::Step XmlDecoder::decodeEndTag(char* content, char* tag, char* end) {
         return Step::kBadEndTag;
     }
     popName();
-    cutText(content, tag - 1);
-    if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, content) != 0) {
+    cutText(text, textEnd);
+    if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, text) != 0) {
         IMS_LOG(kDetail, "<XML Decoder>:ProcessElement(pStrEndElement, start) failed when pStrEndElement=\"%s\"", tag);
         return Step::kBadEndTag;
     }

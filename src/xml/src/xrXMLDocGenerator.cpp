@@ -21,8 +21,8 @@ std::string escape(std::string_view text, Place place) {
             escaped += "&lt;";
         } else if (c == '"' && place == Place::kAttribute) {
             escaped += "&quot;";
-        } else if (c == '>' && place == Place::kAttribute) {
-            // Our reader ends a tag at its first '>', even inside quotes.
+        } else if (c == '>') {
+            // Our reader ends a tag at its first '>', even inside quotes, and "]]>" may not stand in text.
             escaped += "&gt;";
         } else {
             escaped += c;

@@ -1,0 +1,534 @@
+// Clients that share a SIM, a slot or a handle scheme, each through the started module's binder interfaces: what one
+// does, or its death, never reaches the other's service, and the modem hears what the clients as a whole mean.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "aidl/factoryaidlservice.h"
+#include "aidl/uceaidlservice/Root.h"
+#include "host/HostDaemon.h"
+#include "host/SampleNotify.h"
+#include "imsframework/ModemValues.h"
+#include "modem/CapabilityMessages.h"
+#include "modem/Connections.h"
+#include "support/CapabilityClients.h"
+#include "support/CmClients.h"
+#include "support/FakeResolver.h"
+#include "support/FreshProcess.h"
+#include "support/SessionClient.h"
+#include "support/SipClients.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using Notices = std::vector<ModemControl::OptionsClientNotice>;
+using factoryaidlservice::IImsFactory;
+using ndk::SharedRefBase;
+
+constexpr const char* kIccId = "sim1";
+constexpr eInstanceID2 kInstance = 1;
+
+template <typename Client>
+std::shared_ptr<Client> make() {
+    return SharedRefBase::make<Client>();
+}
+
+HostDaemon* startedDaemon = nullptr;  // one per process
+
+// The module, started in this process, with one SIM in slot 1.
+ModemControl& startModule(bool singleReg) {
+    startedDaemon = HostDaemon::start(singleReg);
+    EXPECT_NE(startedDaemon, nullptr);
+    startedDaemon->modem().insertSim(kInstance, kIccId);
+    return startedDaemon->modem();
+}
+
+// The requests of one kind since the last look; the others are dropped.
+std::vector<RcsIpcMessage> takeRequests(ModemControl& modem, ClientCmdId id) {
+    modem.waitUntilIdle();
+    std::vector<RcsIpcMessage> taken;
+    for (RcsIpcMessage& request : modem.takeRequests()) {
+        if (request.getClientCmdId() == id) {
+            taken.push_back(std::move(request));
+        }
+    }
+    return taken;
+}
+
+// Until every event posted so far has run on the module's main thread.
+void settle(ModemControl& modem) {
+    modem.waitUntilIdle();
+    startedDaemon->waitForMainLoop();
+}
+
+template <typename Service, typename Create, typename... Listener>
+std::shared_ptr<Service> fromFactory(Create create, int slot, const Listener&... listener) {
+    factoryaidlservice::ResultStatus result{};
+    std::shared_ptr<Service> service;
+    std::invoke(create, binder::findService<IImsFactory>(), slot, listener..., &result, &service);
+    EXPECT_NE(service, nullptr);
+    return service;
+}
+
+// A list NOTIFY with one contact, whose PIDF document names `entity`.
+RcsIpcIndication listNotify(uint32_t transactionId) {
+    auto notify = sample::gzipNotify(sample::kListType,
+                                     sample::multipart({sample::rlmiPart(sample::rlmi(sample::resource("tel:+1", "a"))),
+                                                        sample::pidfPart("a", sample::pidf("tel:+1", ""))}));
+    notify.transactionId = transactionId;
+    return with(makeIndication(kInstance, IndicationType::kNotify), std::move(notify));
+}
+
+std::vector<uint32_t> answeredTransactions(ModemControl& modem) {
+    std::vector<uint32_t> transactions;
+    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kNotifyAnswer)) {
+        uint32_t transaction = 0;
+        std::memcpy(&transaction, answer.getBufferData().data(), sizeof transaction);
+        transactions.push_back(transaction);
+    }
+    return transactions;
+}
+
+void sendIncomingOptions(ModemControl& modem, uint32_t transactionId) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingOptions),
+                       UCE_IND_INCOMINGOPTIONS{"sip:bob@example.com", transactionId}));
+}
+
+TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        // More services than the low byte of an aligned address has values, so that two of them would meet.
+        constexpr size_t kClients = 40;
+        struct Client {
+            std::shared_ptr<SipTransportClient> owner = make<SipTransportClient>();
+            std::shared_ptr<rcssipaidlservice::ISipTransportService> service;
+            std::shared_ptr<SipConnectionClient> user = make<SipConnectionClient>();
+            rcssipaidlservice::SipConnectionInfo connection;
+        };
+        std::vector<Client> clients(kClients);
+        std::map<int64_t, Client*> byHandle;
+        for (Client& client : clients) {
+            client.service = fromFactory<rcssipaidlservice::ISipTransportService>(
+                &IImsFactory::createRcsSipTransportService, kInstance, client.owner);
+            rcssipaidlservice::SipTransportStatusCode status{};
+            client.service->createConnection(client.user, "tag;", 0, &client.connection, &status);
+            byHandle[client.connection.handle] = &client;
+        }
+        EXPECT_EQ(byHandle.size(), kClients);
+
+        // Each verification makes one creation request, and each creation reaches its own client once.
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.send(with(responseTo(verification), std::string()));
+        }
+        const std::vector<RcsIpcMessage> creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        EXPECT_EQ(creations.size(), kClients);
+        std::map<uint64_t, int64_t> connectionOfModemHandle;
+        for (const RcsIpcMessage& creation : creations) {
+            const uint64_t modemHandle = 100 + connectionOfModemHandle.size();
+            connectionOfModemHandle[modemHandle] = fromUserData(creation.getUserData());
+            modem.send(with(responseTo(creation), modemHandle));
+        }
+        for (const auto& [modemHandle, handle] : connectionOfModemHandle) {
+            const std::string text = std::to_string(handle);
+            modem.send(
+                with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                     CM_INCOMING_MESSAGE{{text.begin(), text.end()}, "", 0}));
+        }
+        modem.waitUntilIdle();
+        for (const auto& [handle, client] : byHandle) {
+            EXPECT_EQ(client->user->calls.take(), (Calls{"created 0", "message " + std::to_string(handle)}));
+        }
+    });
+}
+
+// Both clients' services get one NOTIFY, and each client hears `delivery` of it; the modem has one answer.
+template <typename Client>
+void expectOneAnswerAndBothDeliveries(ModemControl& modem, const std::shared_ptr<Client>& first,
+                                      const std::shared_ptr<Client>& second, const std::string& delivery) {
+    settle(modem);
+    for (const auto& client : {first, second}) {
+        client->calls.take();
+    }
+    modem.deliver(listNotify(258));
+    EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{258});
+    for (const auto& client : {first, second}) {
+        EXPECT_EQ(client->calls.take(), Calls{delivery});
+    }
+}
+
+TEST(SharedSim, EachNotifyIsAnsweredOnceAndReachesEveryPresenceService) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto root = binder::findService<uceaidlservice::IUceService>();
+        const auto first = make<clients::SimPresence>();
+        const auto second = make<clients::SimPresence>();
+        uceaidlservice::UceStatus status;
+        root->createPresenceService(first, 1, kIccId, &status);
+        root->createPresenceService(second, 2, kIccId, &status);
+        expectOneAnswerAndBothDeliveries(modem, first, second,
+                                         "onListContactCapInfoReceived [sip:friends@example.com] 1");
+    });
+}
+
+TEST(SharedSlot, EachNotifyIsAnsweredOnceAndReachesEveryPresenceService) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        // The manager keeps the first; the second lives by its client alone.
+        const auto first = make<clients::SlotPresence>();
+        const auto second = make<clients::SlotPresence>();
+        const auto kept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, first);
+        const auto replacing =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, second);
+        expectOneAnswerAndBothDeliveries(modem, first, second, "onSubscriptionInfoReceived 0 0 1 1");
+    });
+}
+
+TEST(SharedSim, TheModemHearsOfTheFirstAndLastOptionsServiceOnly) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto root = binder::findService<uceaidlservice::IUceService>();
+        const auto leaving = make<clients::SimOptions>();
+        const auto staying = make<clients::SimOptions>();
+        uceaidlservice::UceStatus status;
+        root->createOptionsService(leaving, 1, kIccId, &status);
+        root->createOptionsService(staying, 2, kIccId, &status);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 1}}));
+        leaving->calls.take();
+        staying->calls.take();
+
+        root->destroyOptionsService(leaving->serviceHandle);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+        // The whole transaction id, which a client's answer names.
+        sendIncomingOptions(modem, 0x12345);
+        EXPECT_EQ(leaving->calls.take(), Calls{});
+        EXPECT_EQ(staying->calls.take(), Calls{"onIncomingOptions [sip:bob@example.com] 74565"});
+
+        root->destroyOptionsService(staying->serviceHandle);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
+TEST(SharedRoot, OnlyTheDeathOfTheCurrentListenerEndsTheServices) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto root = binder::findService<uceaidlservice::IUceService>();
+        const auto replaced = make<clients::Root>();
+        const auto current = make<clients::Root>();
+        uceaidlservice::UceStatus status;
+        root->addUceListener(replaced, &status);
+        root->addUceListener(current, &status);
+        const auto options = make<clients::SimOptions>();
+        root->createOptionsService(options, 1, kIccId, &status);
+        settle(modem);
+        modem.takeOptionsClientNotices();
+        current->calls.take();
+        const auto exists = [&] {
+            std::shared_ptr<uceaidlservice::IOptionsService> service;
+            root->getOptionsService(options->serviceHandle, &service);
+            return service != nullptr;
+        };
+
+        binder::kill(*replaced);
+        binder::waitForDeathNotices();
+        settle(modem);
+        EXPECT_TRUE(exists());
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+        RcsIpcIndication created = makeIndication(kInstance, IndicationType::kInstanceStatus);
+        created.setBufferData({1});
+        modem.deliver(created);
+        EXPECT_EQ(current->calls.take(), Calls{"onStatusChange 15 [sim1]"});
+
+        binder::kill(*current);
+        binder::waitForDeathNotices();
+        settle(modem);
+        EXPECT_FALSE(exists());
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
+TEST(SharedSlot, AReplacedOptionsServiceThatClosesLeavesTheSlotsCurrentOne) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto first = make<clients::SlotOptions>();
+        const auto second = make<clients::SlotOptions>();
+        const auto replaced =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, first);
+        const auto current =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, second);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 1}, {kInstance, 1}}));
+
+        rcsuceaidlservice::UceStatusCode status{};
+        replaced->closeService(&status);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+
+        current->closeService(&status);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
+void reportUnavailable(ModemControl& modem) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kServiceAvailable),
+                       UCE_IND_SERVICEAVAILABLE{UCE_IND_SERVICEAVAILABLE::Status::kUnavailable, {}}));
+    modem.waitUntilIdle();
+}
+
+void killAndSettle(ModemControl& modem, ndk::ICInterface& client) {
+    binder::kill(client);
+    binder::waitForDeathNotices();
+    settle(modem);
+}
+
+TEST(SharedSlot, OnlyTheDeathOfTheClientWhoseServiceTheSlotKeepsRemovesIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto keeping = make<clients::SlotPresence>();
+        const auto later = make<clients::SlotPresence>();
+        // The slot keeps the first service, which hears the modem although its client holds no reference to it.
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, keeping);
+        const auto notKept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, later);
+        settle(modem);
+        keeping->calls.take();
+
+        killAndSettle(modem, *later);
+        reportUnavailable(modem);
+        EXPECT_EQ(keeping->calls.take(), Calls{"onServiceStatus 1"});
+
+        // Once the first client dies, the slot keeps the next one.
+        killAndSettle(modem, *keeping);
+        const auto next = make<clients::SlotPresence>();
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, next);
+        settle(modem);
+        next->calls.take();
+        reportUnavailable(modem);
+        EXPECT_EQ(next->calls.take(), Calls{"onServiceStatus 1"});
+    });
+}
+
+TEST(SharedSlot, TheDeathOfAClientWhoseOptionsServiceWasReplacedTellsTheModemNothing) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto replaced = make<clients::SlotOptions>();
+        const auto current = make<clients::SlotOptions>();
+        // Its notice comes while the replaced service is still held.
+        const auto held =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, replaced);
+        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, current);
+        settle(modem);
+        modem.takeOptionsClientNotices();
+        current->calls.take();
+
+        killAndSettle(modem, *replaced);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+        sendIncomingOptions(modem, 7);
+        modem.waitUntilIdle();
+        EXPECT_EQ(current->calls.take(), Calls{"onIncomingOptions [sip:bob@example.com] 7"});
+
+        killAndSettle(modem, *current);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
+class CmScene {
+public:
+    CmScene() : mModem(startModule(false)) {}
+
+    struct Connection : imscmaidlservice::ConnectionInfo {
+        std::shared_ptr<CmConnectionClient> client = make<CmConnectionClient>();
+    };
+
+    // A client's service on the SIM, ready.
+    std::shared_ptr<CmServiceClient> open() {
+        auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        mManager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(mModem);
+        return owner;
+    }
+
+    // A connection that waits for the modem, and its creation request.
+    std::pair<Connection, RcsIpcMessage> request(const CmServiceClient& owner) {
+        Connection connection;
+        mManager->createConnection(owner.handle, connection.client, "tag", &connection);
+        auto requests = takeRequests(mModem, ClientCmdId::kCreateConnection);
+        EXPECT_EQ(requests.size(), 1U);
+        return {std::move(connection), requests.empty() ? RcsIpcMessage() : requests.front()};
+    }
+
+    // The modem handles of the close requests since the last look.
+    std::vector<uint64_t> closedHandles() {
+        std::vector<uint64_t> handles;
+        for (const RcsIpcMessage& request : takeRequests(mModem, ClientCmdId::kCloseConnection)) {
+            handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
+        }
+        return handles;
+    }
+
+    // Whether each command is refused, and nothing goes to the modem.
+    bool refusesCommands(imscmaidlservice::IImsCMConnection& connection) {
+        using imscmaidlservice::StatusCode;
+        StatusCode sent = StatusCode::kSuccess;
+        StatusCode closed = StatusCode::kSuccess;
+        StatusCode allClosed = StatusCode::kSuccess;
+        connection.sendMessage({{}, {{imscmaidlservice::OutgoingMessage::kBytesKey, {'x'}}}}, 1, &sent);
+        connection.closeTransaction("call", 2, &closed);
+        connection.closeAllTransactions(3, &allClosed);
+        mModem.waitUntilIdle();
+        return sent == StatusCode::kFailure && closed == StatusCode::kFailure && allClosed == StatusCode::kFailure &&
+               mModem.takeRequests().empty();
+    }
+
+    ModemControl& mModem;
+    const std::shared_ptr<imscmaidlservice::IImsCmService> mManager =
+        binder::findService<imscmaidlservice::IImsCmService>();
+};
+
+TEST(SharedConnectionManager, AConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnTheAnswer) {
+    runInFreshProcess([] {
+        CmScene scene;
+        const auto owner = scene.open();
+        const auto other = scene.open();
+        auto [early, earlyCreation] = scene.request(*owner);
+        auto [waiting, waitingCreation] = scene.request(*other);
+
+        // Nothing goes out under handle 0, so no answer can reach the other client's waiting connection.
+        EXPECT_TRUE(scene.refusesCommands(*early.connection));
+        scene.mModem.deliver(with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 1), uint64_t{0}));
+        EXPECT_EQ(waiting.client->calls.take(), Calls{});
+
+        // Closed before the modem made it: the modem's connection is closed once its handle is known.
+        imscmaidlservice::StatusCode status{};
+        scene.mManager->closeConnection(owner->handle, early.connectionHandle, &status);
+        EXPECT_EQ(status, imscmaidlservice::StatusCode::kSuccess);
+        EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{});
+        scene.mModem.deliver(with(responseTo(earlyCreation), uint64_t{55}));
+        EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{55});
+        EXPECT_EQ(early.client->calls.take(), Calls{});
+
+        // Closed by its service: it no longer sends under its old handle.
+        scene.mModem.deliver(with(responseTo(waitingCreation), uint64_t{66}));
+        EXPECT_EQ(waiting.client->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        scene.mManager->closeConnection(other->handle, waiting.connectionHandle, &status);
+        EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{66});
+        EXPECT_TRUE(scene.refusesCommands(*waiting.connection));
+    });
+}
+
+// A client's transport service of the slot, and one connection of it, whose creation the modem has been asked for.
+struct SipScene {
+    explicit SipScene(ModemControl& modem) {
+        rcssipaidlservice::SipTransportStatusCode status{};
+        service->createConnection(user, "tag;", 0, &connection, &status);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.send(with(responseTo(verification), std::string()));
+        }
+        const auto creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        EXPECT_EQ(creations.size(), 1U);
+        creation = creations.empty() ? RcsIpcMessage() : creations.front();
+    }
+
+    // Whether each command on the connection is refused, and nothing goes to the modem.
+    bool refusesCommands(ModemControl& modem) const {
+        using Status = rcssipaidlservice::SipTransportStatusCode;
+        Status sent = Status::kSuccess;
+        Status closed = Status::kSuccess;
+        Status allClosed = Status::kSuccess;
+        connection.connection->sendMessage({{{4001, "a"}}, {'x'}}, 1, &sent);
+        connection.connection->closeTransaction("call", 2, &closed);
+        connection.connection->closeAllTransactions(3, &allClosed);
+        modem.waitUntilIdle();
+        return sent == Status::kFailure && closed == Status::kFailure && allClosed == Status::kFailure &&
+               modem.takeRequests().empty();
+    }
+
+    void close() const {
+        rcssipaidlservice::SipTransportStatusCode status{};
+        service->closeConnection(connection.handle, rcssipaidlservice::ReasonCode{}, 0, &status);
+        EXPECT_EQ(status, rcssipaidlservice::SipTransportStatusCode::kSuccess);
+    }
+
+    std::shared_ptr<SipTransportClient> owner = make<SipTransportClient>();
+    std::shared_ptr<rcssipaidlservice::ISipTransportService> service =
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, kInstance,
+                                                             owner);
+    std::shared_ptr<SipConnectionClient> user = make<SipConnectionClient>();
+    rcssipaidlservice::SipConnectionInfo connection;
+    RcsIpcMessage creation;
+};
+
+TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnTheAnswer) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene early(modem);
+        const SipScene waiting(modem);
+        const auto closedHandles = [&] {
+            std::vector<uint64_t> handles;
+            for (const RcsIpcMessage& request : takeRequests(modem, ClientCmdId::kCloseConnection)) {
+                handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
+            }
+            return handles;
+        };
+        EXPECT_TRUE(early.refusesCommands(modem));
+
+        // Closed before the modem made it: the modem's connection is closed once its handle is known.
+        early.close();
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{});
+        modem.deliver(with(responseTo(early.creation), uint64_t{55}));
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{55});
+        EXPECT_EQ(early.user->calls.take(), Calls{"destroyed 0 0"});
+
+        // Closed by its service: it no longer sends under its old handle.
+        modem.deliver(with(responseTo(waiting.creation), uint64_t{66}));
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"created 0"});
+        waiting.close();
+        EXPECT_EQ(closedHandles(), std::vector<uint64_t>{66});
+        EXPECT_TRUE(waiting.refusesCommands(modem));
+    });
+}
+
+TEST(SharedModule, ASlowHostNameLookupHoldsUpNoOtherService) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        modem.insertSim(2, "sim2");
+        const auto subscriber = make<SessionClient>();
+        connectionaidlservice::StatusCode subscribed{};
+        fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+            ->subscribeForSessionUpdate(subscriber, &subscribed);
+        const auto owner = make<SipTransportClient>();
+        const auto transport = fromFactory<rcssipaidlservice::ISipTransportService>(
+            &IImsFactory::createRcsSipTransportService, kInstance, owner);
+        rcssipaidlservice::SipConnectionInfo info;
+        rcssipaidlservice::SipTransportStatusCode status{};
+        transport->createConnection(make<SipConnectionClient>(), "tag;", 0, &info, &status);
+        ASSERT_NE(info.connection, nullptr);
+
+        std::thread caller([&] {
+            rcssipaidlservice::SipTransportStatusCode updated{};
+            const std::string sdp =
+                std::string("v=0\r\nc=IN IP4 ") + fakeresolver::kHeldHost + "\r\nm=audio 5000 TCP *\r\n";
+            info.connection->updateSessionContent("call", {{1, sdp}}, &updated);
+        });
+        ASSERT_TRUE(fakeresolver::waitForHeldLookup());
+        // The main thread has the session service's work to do, and then another slot's.
+        info.connection->closeTransaction("call", 0, &status);
+        const auto other = make<clients::SlotOptions>();
+        const auto options =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, 2, other);
+        EXPECT_TRUE(other->calls.waitForCount(1));
+        fakeresolver::releaseHeldLookups();
+        caller.join();
+    });
+}
+
+}  // namespace
