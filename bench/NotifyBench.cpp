@@ -64,7 +64,11 @@ struct ContactCounter final : clients::SimPresence {
 class Workload {
 public:
     explicit Workload(size_t contacts) : mContacts(contacts), mBody(sample::multipart(sample::listParts(contacts))) {
-        mIndication.attach(sample::gzipNotify(sample::kListType, mBody));
+        // A transaction of its own: a NOTIFY that the services of an instance have had is answered once between them.
+        static uint32_t workloads = 0;
+        auto notify = sample::gzipNotify(sample::kListType, mBody);
+        notify.transactionId = ++workloads;
+        mIndication.attach(std::move(notify));
         mService->addListener(0, mClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
@@ -194,10 +198,14 @@ struct HostileCost {
 
 template <typename Measure>
 void deliverEach(PresencePair& services, const std::vector<sample::Hostile>& shapes, Measure measure) {
+    uint32_t transactions = 0;
     for (const auto& [name, notify] : shapes) {
-        auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), notify);
         for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.perSim.get()),
                                             static_cast<RcsRespIndListener*>(services.perSlot.get())}) {
+            // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
+            auto own = notify;
+            own.transactionId = ++transactions;
+            auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(own));
             measure(name, [&] { service->NotifyIpcIndication(&indication); });
             require(services.modem.takeRequests().size() == 1, "one answer to a hostile NOTIFY");
             services.simClient->calls.take();

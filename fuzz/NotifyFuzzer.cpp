@@ -55,9 +55,13 @@ const char kLoggingMode[] = "3";
 void fuzz(std::string_view input) {
     static auto* const lines = new LineCounts;
     static auto* const services = new PresencePair;
-    auto indication = with(makeIndication(kSlot, IndicationType::kNotify), notifyOf(input));
+    static uint32_t transactions = 0;
 
     const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& callbacks) {
+        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
+        auto notify = notifyOf(input);
+        notify.transactionId = ++transactions;
+        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
         lines->reset();
         service.NotifyIpcIndication(&indication);
         require(lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
