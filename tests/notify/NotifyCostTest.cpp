@@ -1,6 +1,7 @@
 // What a hostile NOTIFY costs in log lines, with logging as a device has it (both outputs).
 
 #include <atomic>
+#include <initializer_list>
 
 #include "android/LogControl.h"
 #include "diag/DiagControl.h"
@@ -32,29 +33,39 @@ public:
     std::atomic<size_t> diagLines = 0;
 };
 
-class NotifyCost : public NotifyFixture {};
+class NotifyCost : public NotifyFixture {
+protected:
+    // Sends each service the largest PIDF NOTIFY filled with each piece, and counts the lines of each output.
+    void expectBoundedLines(std::initializer_list<const char*> pieces) {
+        for (const char* piece : pieces) {
+            const auto notify = sample::largestPidfNotify(piece);
+            for (const eInstanceID2 instance : {kSim, kSlot}) {
+                LineCounter lines;
+                EXPECT_EQ(answer(instance, notify), 200) << piece;
+                EXPECT_LE(lines.logcatLines, kMostLines) << piece << " into " << instance;
+                EXPECT_LE(lines.diagLines, kMostLines) << piece << " into " << instance;
+            }
+            simClient->deliveries.take();
+            slotClient->deliveries.take();
+        }
+    }
+};
 
-TEST_F(NotifyCost, DocumentsOfUnknownOrRefusedElementsWriteABoundedNumberOfLines) {
-    const char* const pieces[] = {
-        "<a/>",                              // unknown
-        "<a>x</a>",                          // unknown, with text, and no attribute
-        "<a b='' c=''/>",                    // unknown, with attributes
-        "<tuple><a/><a/><a/><a/></tuple>",   // unknown inside what is kept
+TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
+    expectBoundedLines({
+        "<a/>",                             // unknown
+        "<a>x</a>",                         // unknown, with text, and no attribute
+        "<a b='' c=''/>",                   // unknown, with attributes
+        "<tuple><a/><a/><a/><a/></tuple>",  // unknown inside what is kept
+    });
+}
+
+TEST_F(NotifyCost, DocumentsOfRefusedElementsWriteABoundedNumberOfLines) {
+    expectBoundedLines({
         "<tuple/>",                          // more than a list holds
         "<note>n</note>",                    // likewise
         "<status><tuple/><note/></status>",  // refused by their parent
-    };
-    for (const char* piece : pieces) {
-        const auto notify = sample::largestPidfNotify(piece);
-        for (const eInstanceID2 instance : {kSim, kSlot}) {
-            LineCounter lines;
-            EXPECT_EQ(answer(instance, notify), 200) << piece;
-            EXPECT_LE(lines.logcatLines, kMostLines) << piece << " into " << instance;
-            EXPECT_LE(lines.diagLines, kMostLines) << piece << " into " << instance;
-        }
-        simClient->deliveries.take();
-        slotClient->deliveries.take();
-    }
+    });
 }
 
 TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePassedOver) {
