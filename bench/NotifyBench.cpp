@@ -1,23 +1,37 @@
-// The module's main road: a gzipped list NOTIFY, from the modem's indication to the per-SIM listener's last batch.
+// The module's main road: a gzipped list NOTIFY, from the modem's indication to the per-SIM listener's last batch; and
+// what the most costly of the hostile NOTIFYs costs.
 
 #define ZLIB_CONST
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <gmime/gmime.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "android/LogControl.h"
 #include "android/properties.h"
 #include "bench/HeapMeter.h"
+#include "daemon/DaemonControl.h"
+#include "diag/DiagControl.h"
 #include "host/SampleNotify.h"
 #include "imsframework/DaemonBaseImpl.h"
+#include "imsframework/LocalLogBuffer.h"
 #include "modem/ModemControl.h"
 #include "support/CapabilityClients.h"
+#include "support/PresencePair.h"
 #include "uce/PresenceServiceImpl.h"
 
 namespace {
@@ -50,7 +64,11 @@ struct ContactCounter final : clients::SimPresence {
 class Workload {
 public:
     explicit Workload(size_t contacts) : mContacts(contacts), mBody(sample::multipart(sample::listParts(contacts))) {
-        mIndication.attach(sample::gzipNotify(sample::kListType, mBody));
+        // A transaction of its own: a NOTIFY that the services of an instance have had is answered once between them.
+        static uint32_t workloads = 0;
+        auto notify = sample::gzipNotify(sample::kListType, mBody);
+        notify.transactionId = ++workloads;
+        mIndication.attach(std::move(notify));
         mService->addListener(0, mClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
@@ -80,14 +98,15 @@ void notify(benchmark::State& state) {
     }
 }
 
-void inflateInto(std::string& out, const std::string& gzipped) {
+// Into `out` from `offset` on.
+void inflateInto(std::string& out, const std::string& gzipped, size_t offset = 0) {
     constexpr int kGzipWindowBits = 16 + MAX_WBITS;
     z_stream stream{};
     require(inflateInit2(&stream, kGzipWindowBits) == Z_OK, "zlib to start");
     stream.next_in = reinterpret_cast<const Bytef*>(gzipped.data());
     stream.avail_in = gzipped.size();
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = out.size();
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + offset);
+    stream.avail_out = out.size() - offset;
     require(inflate(&stream, Z_FINISH) == Z_STREAM_END, "the body to inflate");
     inflateEnd(&stream);
 }
@@ -110,8 +129,42 @@ void baseline(benchmark::State& state) {
     }
 }
 
+// What general libraries do for the same result: zlib inflates, GMime splits the body and pugixml builds a tree of
+// every document.
+void trees(benchmark::State& state) {
+    const std::string headers = std::string("Content-Type: ") + sample::kListType + "\r\n\r\n";
+    const std::string body = sample::multipart(sample::listParts(state.range(0)));
+    const std::string gzipped = sample::gzip(body);
+    std::string message = headers + body;  // the inflated body lands behind the headers
+    g_mime_init();
+    for ([[maybe_unused]] auto iteration : state) {
+        inflateInto(message, gzipped, headers.size());
+        GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
+        GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+        GMimeObject* root = g_mime_parser_construct_part(parser, nullptr);
+        require(root != nullptr && GMIME_IS_MULTIPART(root), "GMime to find the parts");
+        auto* multipart = GMIME_MULTIPART(root);
+        const int parts = g_mime_multipart_get_count(multipart);
+        require(parts == static_cast<int>(state.range(0)) + 1, "GMime to find every part");
+        for (int i = 0; i < parts; ++i) {
+            GMimeObject* part = g_mime_multipart_get_part(multipart, i);
+            benchmark::DoNotOptimize(g_mime_object_get_content_id(part));
+            GMimeStream* content = g_mime_stream_mem_new();
+            g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(part)), content);
+            GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(content));
+            pugi::xml_document document;
+            require(document.load_buffer(bytes->data, bytes->len), "pugixml to accept every document");
+            g_object_unref(content);
+        }
+        g_object_unref(root);
+        g_object_unref(parser);
+        g_object_unref(stream);
+    }
+}
+
 BENCHMARK(notify)->Arg(kFewContacts)->Arg(kContacts)->Arg(kManyContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline)->Arg(kContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(trees)->Arg(kContacts)->Unit(benchmark::kMillisecond);
 
 // Shows the medians and keeps them.
 class Medians final : public benchmark::ConsoleReporter {
@@ -133,9 +186,111 @@ private:
     std::map<std::string, double> mTimes;
 };
 
+// What the most costly of the hostile NOTIFYs costs, into either presence service.
+struct HostileCost {
+    size_t lines = 0;  // on the busier output, with logging as a device has it
+    std::string linesShape;
+    double seconds = 0;  // likewise
+    std::string secondsShape;
+    size_t peakHeap = 0;  // with logging off
+    std::string peakHeapShape;
+};
+
+template <typename Measure>
+void deliverEach(PresencePair& services, const std::vector<sample::Hostile>& shapes, Measure measure) {
+    uint32_t transactions = 0;
+    for (const auto& [name, notify] : shapes) {
+        for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.perSim.get()),
+                                            static_cast<RcsRespIndListener*>(services.perSlot.get())}) {
+            // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
+            auto own = notify;
+            own.transactionId = ++transactions;
+            auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(own));
+            measure(name, [&] { service->NotifyIpcIndication(&indication); });
+            require(services.modem.takeRequests().size() == 1, "one answer to a hostile NOTIFY");
+            services.simClient->calls.take();
+            services.slotClient->calls.take();
+        }
+    }
+}
+
+// Lines and time with logging in its default mode, which a process reads once: so in a process of their own, forked
+// before anything has logged. The child writes its findings into `fd`.
+void measureLoggedCosts(int fd) {
+    property_set("vendor.ims.logging", "3");
+    setLogBuffInst(LocalLogBuffer::getInst());  // as the daemon does; not started, so it keeps nothing
+    std::atomic<size_t> logcatLines = 0;
+    std::atomic<size_t> diagLines = 0;
+    logcat::setSink([&](const logcat::Line&) { ++logcatLines; });
+    diag::setSink([&](const diag::Record&) { ++diagLines; });
+    HostileCost worst;
+    PresencePair services;
+    deliverEach(services, sample::hostileNotifies(), [&](const std::string& name, const auto& deliver) {
+        logcatLines = diagLines = 0;
+        const auto start = std::chrono::steady_clock::now();
+        deliver();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (const size_t lines = std::max(logcatLines.load(), diagLines.load()); lines > worst.lines) {
+            worst.lines = lines;
+            worst.linesShape = name;
+        }
+        if (took.count() > worst.seconds) {
+            worst.seconds = took.count();
+            worst.secondsShape = name;
+        }
+    });
+    logcat::setSink(nullptr);
+    diag::setSink(nullptr);
+    dprintf(fd, "%zu\n%s\n%.3f\n%s\n", worst.lines, worst.linesShape.c_str(), worst.seconds,
+            worst.secondsShape.c_str());
+}
+
+HostileCost loggedCosts() {
+    int ends[2];
+    require(pipe(ends) == 0, "a pipe");
+    const pid_t child = fork();
+    require(child >= 0, "a child process");
+    if (child == 0) {
+        close(ends[0]);
+        measureLoggedCosts(ends[1]);
+        _exit(EXIT_SUCCESS);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, got);
+    }
+    close(ends[0]);
+    int status = 0;
+    require(waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            "the measure of the logged costs to succeed");
+    std::istringstream lines(text);
+    HostileCost cost;
+    std::string figure;
+    std::getline(lines, figure);
+    cost.lines = std::stoul(figure);
+    std::getline(lines, cost.linesShape);
+    std::getline(lines, figure);
+    cost.seconds = std::stod(figure);
+    std::getline(lines, cost.secondsShape);
+    return cost;
+}
+
+void measurePeakHeap(HostileCost& worst) {
+    PresencePair services;
+    deliverEach(services, sample::hostileNotifies(), [&](const std::string& name, const auto& deliver) {
+        if (const size_t peak = peakHeapOf(deliver); peak > worst.peakHeap) {
+            worst.peakHeap = peak;
+            worst.peakHeapShape = name;
+        }
+    });
+}
+
 }  // namespace
 
 int main() {
+    HostileCost hostile = loggedCosts();
     property_set("vendor.ims.logging", "0");
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.
@@ -154,6 +309,15 @@ int main() {
     const auto peakHeap = static_cast<double>(peakHeapOf([&] { workload.run(); }));
     std::printf("\n%zu contacts inflate to %zu bytes.\n", kContacts, workload.inflatedSize());
     std::printf("notify_vs_baseline %.2f\n", times.of("notify", kContacts) / times.of("baseline", kContacts));
+    std::printf("notify_vs_trees %.2f\n", times.of("notify", kContacts) / times.of("trees", kContacts));
     std::printf("growth_400_vs_40 %.2f\n", times.of("notify", kManyContacts) / times.of("notify", kFewContacts));
     std::printf("peak_heap_vs_body %.2f\n", peakHeap / static_cast<double>(workload.inflatedSize()));
+
+    measurePeakHeap(hostile);
+    constexpr double kMegabyte = 1 << 20;
+    std::printf("\nOf the hostile NOTIFYs, the most costly:\n");
+    std::printf("hostile_lines %zu (%s)\n", hostile.lines, hostile.linesShape.c_str());
+    std::printf("hostile_seconds %.2f (%s)\n", hostile.seconds, hostile.secondsShape.c_str());
+    std::printf("hostile_peak_heap_mb %.1f (%s)\n", static_cast<double>(hostile.peakHeap) / kMegabyte,
+                hostile.peakHeapShape.c_str());
 }

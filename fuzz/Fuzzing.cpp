@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "android/properties.h"
+#include "daemon/DaemonControl.h"
+#include "imsframework/LocalLogBuffer.h"
 
-// The lines go nowhere, but they are formatted, so a bad argument of one is a finding too.
+// The lines are formatted, so a bad argument of one is a finding too.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    property_set("vendor.ims.logging", "2");
+    property_set("vendor.ims.logging", kLoggingMode);
+    setLogBuffInst(LocalLogBuffer::getInst());  // as the daemon does; not started, so it keeps nothing
     property_set("ro.debuggable", "1");
     return 0;
 }

@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-// Each fuzzer defines this.
+// Each fuzzer defines these: the value of "vendor.ims.logging" that it runs with, and the work on one input.
+extern const char kLoggingMode[];
 void fuzz(std::string_view input);
 
 // Reports a finding unless `holds`.

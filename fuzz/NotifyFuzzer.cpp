@@ -4,40 +4,17 @@
 
 #include <memory>
 
+#include "android/LogControl.h"
+#include "diag/DiagControl.h"
 #include "fuzz/Fuzzing.h"
 #include "host/SampleNotify.h"
-#include "imsfactory/src/ImsFactoryImpl.h"
-#include "imsframework/DaemonBaseImpl.h"
 #include "imsframework/TextFields.h"
-#include "modem/ModemControl.h"
-#include "presenceservice/ImsPresenceManager.h"
-#include "support/CapabilityClients.h"
-#include "uce/PresenceServiceImpl.h"
+#include "support/PresencePair.h"
 
 namespace {
 
-using ndk::SharedRefBase;
-
-constexpr eInstanceID2 kSlot = 1;
+constexpr eInstanceID2 kSlot = PresencePair::kSlot;
 constexpr size_t kMaxBodyLength = 60000;  // leaves room for gzip's own bytes
-
-struct Services {
-    Services() {
-        ImsCreatableImpl::mImsFactoryImpl = factory.get();
-        auto* manager = new ImsPresenceManager("createPresenceService", &loop, modem.proxy());
-        perSlot = std::static_pointer_cast<ImsPresenceServiceImpl>(manager->createInstance({slotClient, kSlot}));
-        perSim = SharedRefBase::make<PresenceServiceImpl>(kSlot, modem.proxy(), &loop);
-        perSim->addListener(0, simClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
-    }
-
-    ModemControl modem;
-    DaemonBaseImpl loop;
-    std::shared_ptr<ImsFactoryImpl> factory = ImsFactoryImpl::getImsFacoryServiceInstance();
-    std::shared_ptr<clients::SimPresence> simClient = SharedRefBase::make<clients::SimPresence>();
-    std::shared_ptr<clients::SlotPresence> slotClient = SharedRefBase::make<clients::SlotPresence>();
-    std::shared_ptr<PresenceServiceImpl> perSim;
-    std::shared_ptr<ImsPresenceServiceImpl> perSlot;
-};
 
 UCE_IND_NOTIFYMSGRECEIVED notifyOf(std::string_view input) {
     const std::string_view packing = takeField(input, '\n');
@@ -53,14 +30,41 @@ UCE_IND_NOTIFYMSGRECEIVED notifyOf(std::string_view input) {
     return notify;
 }
 
+// No NOTIFY writes more than this many lines to either output.
+constexpr size_t kMostLines = 250'000;
+
+// Counts the lines of both outputs, which are written on the fuzzing thread alone.
+struct LineCounts {
+    LineCounts() {
+        logcat::setSink([this](const logcat::Line&) { ++logcat; });
+        diag::setSink([this](const diag::Record&) { ++diagnostics; });
+    }
+
+    void reset() { logcat = diagnostics = 0; }
+    bool withinBound() const { return logcat <= kMostLines && diagnostics <= kMostLines; }
+
+    size_t logcat = 0;
+    size_t diagnostics = 0;
+};
+
 }  // namespace
 
+// As on a device: logcat and the diagnostics channel.
+const char kLoggingMode[] = "3";
+
 void fuzz(std::string_view input) {
-    static auto* const services = new Services;
-    auto indication = with(makeIndication(kSlot, IndicationType::kNotify), notifyOf(input));
+    static auto* const lines = new LineCounts;
+    static auto* const services = new PresencePair;
+    static uint32_t transactions = 0;
 
     const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& callbacks) {
+        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
+        auto notify = notifyOf(input);
+        notify.transactionId = ++transactions;
+        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
+        lines->reset();
         service.NotifyIpcIndication(&indication);
+        require(lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
         const auto answers = services->modem.takeRequests();
         require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
         constexpr uint16_t kOk = 200;

@@ -8,6 +8,9 @@
 #include "sessionservice/ImsDialog.h"
 #include "siptransportservice/ImsSipConnectionImpl.h"
 
+// The diagnostics channel alone, whose lines go nowhere.
+const char kLoggingMode[] = "2";
+
 void fuzz(std::string_view input) {
     const std::string requested(takeField(input, '\n'));
     const std::string refused(takeField(input, '\n'));

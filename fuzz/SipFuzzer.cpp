@@ -83,6 +83,9 @@ void fuzzTextHelpers(const std::string& name, const std::string& value) {
 
 }  // namespace
 
+// The diagnostics channel alone, whose lines go nowhere.
+const char kLoggingMode[] = "2";
+
 void fuzz(std::string_view input) {
     const std::string name(takeField(input, '\n'));
     const SipString sipName(name);

@@ -42,6 +42,9 @@ int decodeInTwo(std::string_view text, size_t split) {
 
 }  // namespace
 
+// The diagnostics channel alone, whose lines go nowhere.
+const char kLoggingMode[] = "2";
+
 void fuzz(std::string_view input) {
     const std::string text(input.substr(0, input.find('\0')));
     const bool wellFormed = expatAccepts(text);

@@ -151,6 +151,88 @@ UCE_IND_NOTIFYMSGRECEIVED gzipNotify(std::string_view contentType, std::string_v
     return notify;
 }
 
+namespace {
+
+// As many copies of `piece` as fill `room` bytes.
+std::string repeated(std::string_view piece, size_t room) {
+    std::string text;
+    text.reserve(room);
+    while (text.size() + piece.size() <= room) {
+        text += piece;
+    }
+    return text;
+}
+
+// The most text that a gzipped NOTIFY can carry.
+constexpr size_t kMostInflated = (UINT16_MAX - 1) * kMaxInflationRatio;
+// The most of a document that one part can carry.
+constexpr size_t kMostPart = UINT16_MAX - 100;
+constexpr std::string_view kTupleWithServcaps = "<tuple><servcaps/></tuple>";
+
+std::string bareDocument(std::string_view root, std::string_view content) {
+    return join({"<", root, ">", content, "</", root.substr(0, root.find(' ')), ">"});
+}
+
+std::string pidfFilledWith(std::string_view piece, size_t room) {
+    constexpr std::string_view kRoot = "presence entity=\"sip:a@b\"";
+    return bareDocument(kRoot, repeated(piece, room - kRoot.size() - 16));
+}
+
+// A list of `parts` documents full of tuples, of which the RLMI names `named`.
+std::string listOfTuples(size_t named) {
+    std::vector<Part> parts(1);
+    std::string resources;
+    std::string body;
+    const std::string document = pidfFilledWith(kTupleWithServcaps, kMostPart);
+    while (body.size() + document.size() + 200 * parts.size() < kMostInflated) {
+        const std::string number = std::to_string(parts.size());
+        const std::string cid = join({"p", number});
+        if (parts.size() <= named) {
+            resources += resource(contactUri(parts.size()), cid);
+        }
+        parts.push_back(pidfPart(cid, document));
+        body += document;
+    }
+    parts.front() = rlmiPart(rlmi(resources));
+    return multipart(parts);
+}
+
+// Parts of a few bytes each, which no resource names.
+std::string listOfTinyParts() {
+    std::string body = multipart({rlmiPart(rlmi(resource(contactUri(0), "named")))});
+    body.resize(body.size() - std::string_view("--next--\r\n").size());
+    const std::string part = join({"--next\r\n", "Content-ID: <x>\r\n\r\n<a/>\r\n"});
+    return repeated(part, kMostInflated - body.size() - 20).insert(0, body) + "--next--\r\n";
+}
+
+}  // namespace
+
+UCE_IND_NOTIFYMSGRECEIVED largestPidfNotify(std::string_view piece) {
+    return gzipNotify(kPidfType, pidfFilledWith(piece, kMostInflated));
+}
+
+std::vector<Hostile> hostileNotifies() {
+    const auto pidfOf = largestPidfNotify;
+    std::vector<Hostile> shapes;
+    shapes.push_back({"empty unknown elements", pidfOf("<a/>")});
+    shapes.push_back(
+        {"unknown elements in a tuple",
+         gzipNotify(kPidfType,
+                    pidfFilledWith("<tuple>" + repeated("<a/>", kMostInflated - 100) + "</tuple>", kMostInflated))});
+    shapes.push_back({"unknown elements with text", pidfOf("<a>x</a>")});
+    shapes.push_back({"unknown attributes", pidfOf("<a b='' c=''/>")});
+    shapes.push_back({"empty tuples", pidfOf("<tuple/>")});
+    shapes.push_back({"notes", pidfOf("<note/>")});
+    shapes.push_back({"refused tuples", pidfOf("<tuple><service-description/></tuple>")});
+    shapes.push_back({"tuples with servcaps", pidfOf(kTupleWithServcaps)});
+    shapes.push_back({"unknown list elements",
+                      gzipNotify(kRlmiType, bareDocument("list uri='sip:l@b'", repeated("<a/>", kMostPart)))});
+    shapes.push_back({"a list of unnamed parts full of tuples", gzipNotify(kListType, listOfTuples(1))});
+    shapes.push_back({"a list of named parts full of tuples", gzipNotify(kListType, listOfTuples(SIZE_MAX))});
+    shapes.push_back({"a list of tiny unnamed parts", gzipNotify(kListType, listOfTinyParts())});
+    return shapes;
+}
+
 uint16_t answerCode(const RcsIpcMessage& request) {
     constexpr size_t kOffset = sizeof(uint32_t);  // behind the transaction id
     const std::vector<unsigned char>& bytes = request.getBufferData();

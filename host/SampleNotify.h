@@ -57,6 +57,17 @@ std::string gzip(std::string_view text);
 UCE_IND_NOTIFYMSGRECEIVED plainNotify(std::string_view contentType, std::string_view body);
 UCE_IND_NOTIFYMSGRECEIVED gzipNotify(std::string_view contentType, std::string_view text);
 
+// A gzipped PIDF NOTIFY of the largest size that the modem passes on, its presence element filled with `piece`.
+UCE_IND_NOTIFYMSGRECEIVED largestPidfNotify(std::string_view piece);
+
+// NOTIFYs of the largest size that the modem passes on, built to cost the module the most: many elements that the
+// readers do not know or refuse, documents that no resource names, lists full of tuples.
+struct Hostile {
+    std::string name;
+    UCE_IND_NOTIFYMSGRECEIVED notify;
+};
+std::vector<Hostile> hostileNotifies();
+
 // The SIP code in the module's answer to a NOTIFY; 0 for any other request.
 uint16_t answerCode(const RcsIpcMessage& request);
 

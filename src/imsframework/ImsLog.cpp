@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "android/log.h"
 #include "android/properties.h"
@@ -30,7 +31,28 @@ const char* baseNameOf(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+thread_local PassedOverLines* tBudget = nullptr;
+
 }  // namespace
+
+PassedOverLines::PassedOverLines(size_t lines) : mLeft(lines), mOuter(std::exchange(tBudget, this)) {}
+
+PassedOverLines::~PassedOverLines() {
+    tBudget = mOuter;
+}
+
+bool PassedOverLines::admit() {
+    PassedOverLines* const budget = tBudget;
+    if (budget == nullptr || !budget->mPassing) {
+        return true;
+    }
+    if (budget->mLeft == 0) {
+        ++budget->mDropped;
+        return false;
+    }
+    --budget->mLeft;
+    return true;
+}
 
 int32_t ImsLog::m_isDebuggableBuild = -1;
 
@@ -67,6 +89,9 @@ void ImsLog::printLogInternal(int level, const char* file, int line, const char*
             return;
         }
         level = LogLevel::kMilestone;
+    }
+    if (!PassedOverLines::admit()) {
+        return;
     }
 
     char message[kMaxMessageLength + 1];

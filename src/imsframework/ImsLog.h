@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 struct LogLevel {
@@ -27,6 +28,31 @@ struct LogLevel {
 inline unsigned logAddress(const void* object) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object));
 }
+
+// Bounds what one piece of input may write about the parts of it that are passed over. While a budget lives, the
+// lines that its thread writes during a passage marked as passed over count against it; once it is spent they are
+// dropped, and counted, for the owner to say how many there were. Belongs to one thread, which it must not leave.
+class PassedOverLines {
+public:
+    explicit PassedOverLines(size_t lines);
+    ~PassedOverLines();
+    PassedOverLines(const PassedOverLines&) = delete;
+    PassedOverLines& operator=(const PassedOverLines&) = delete;
+
+    // Whether the lines from now on are about something passed over; until the next call.
+    void passOver(bool passing) { mPassing = passing; }
+    // The lines dropped so far.
+    size_t dropped() const { return mDropped; }
+
+    // False for a line that the budget of this thread drops. Counts it either way.
+    static bool admit();
+
+private:
+    size_t mLeft;
+    size_t mDropped = 0;
+    bool mPassing = false;
+    PassedOverLines* const mOuter;
+};
 
 class ImsLog {
 public:

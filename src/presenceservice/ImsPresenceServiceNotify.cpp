@@ -36,9 +36,8 @@ SipCode answerTo(NotifyResult result) {
 }
 
 // Nothing when `pidf` does not decode.
-std::optional<std::string> entityOf(IMSPresenceXmlParser& parser, const std::string& pidf) {
-    const uce::DecodedPidf document(parser.decodePidfXml(pidf.c_str()));
-    return document ? std::optional<std::string>(document->entity) : std::nullopt;
+std::optional<std::string> entityOf(const std::string& pidf) {
+    return uce::entityOfPidf(pidf.c_str());
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ std::optional<std::string> entityOf(IMSPresenceXmlParser& parser, const std::str
 class ImsPresenceServiceImpl::DocumentTable {
 public:
     // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
-    DocumentTable(IMSPresenceXmlParser& parser, const SipMultipartMessageBody* part) : mParser(parser) {
+    explicit DocumentTable(const SipMultipartMessageBody* part) {
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
@@ -62,7 +61,7 @@ public:
         Document& document = found->second;
         info.pidf = document.text;
         if (!document.isRead) {
-            document.entity = entityOf(mParser, info.pidf);
+            document.entity = entityOf(info.pidf);
             document.isRead = true;
         }
         if (document.entity) {
@@ -97,7 +96,6 @@ private:
         mDocuments[uce::stripAngleBrackets(contentId.data())].text = text;
     }
 
-    IMSPresenceXmlParser& mParser;
     std::map<std::string, Document> mDocuments;
 };
 
@@ -163,7 +161,7 @@ NotifyResult ImsPresenceServiceImpl::handlePidf(const char* subscriptionState, c
     unsigned short expires = 0;  // only logged
     parseSubscriptionState(subscriptionState, contact.status, &expires);
     contact.pidf = pidf == nullptr ? "" : pidf;
-    if (const auto entity = entityOf(mParser, contact.pidf)) {
+    if (const auto entity = entityOf(contact.pidf)) {
         contact.presentityUri = *entity;
         IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
     }
@@ -191,7 +189,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
     const unsigned parts = GetNumMultiPartMsg(root->m_pNextMultipartMessage);
     IMS_LOG(kFlow, "%s::HandleMultiPartNotify # of pidfs = %d", kTag, static_cast<int>(parts));
 
-    DocumentTable documents(mParser, root->m_pNextMultipartMessage);
+    DocumentTable documents(root->m_pNextMultipartMessage);
     std::vector<SubscriptionInfo> batch;
     for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
          resource = resource->next) {

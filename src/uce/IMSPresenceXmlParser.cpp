@@ -85,13 +85,23 @@ void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps
     }
 }
 
+// Whether `parseTuple` fills a record for `tuple`.
+bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
+    if (tuple.mExtensions.empty()) {
+        return false;
+    }
+    const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
+    return description == nullptr ||
+           parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
+}
+
 void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
                 const xml::OwnedList<xr_tuple>& tuples) {
-    // A record is over a hundred times the size of an empty tuple, so those get no room. `parseTuple` clears a record
-    // when it uses it.
+    // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
+    // `parseTuple` clears a record when it uses it.
     size_t room = 0;
     for (const xr_tuple* tuple : tuples) {
-        room += tuple->mExtensions.empty() ? 0 : 1;
+        room += isKept(parser, *tuple) ? 1 : 0;
     }
     if (room != 0) {
         document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
@@ -130,9 +140,26 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
     return document;
 }
 
+namespace uce {
+
+std::optional<std::string> entityOfPidf(const char* pidf) {
+    PresenceContext context;
+    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    if (!tree) {
+        return std::nullopt;
+    }
+    // Cut as the record of a decoded document would cut it.
+    char entity[kUriCapacity] = "";
+    copyGiven(entity, tree->mEntity);
+    return entity;
+}
+
+}  // namespace uce
+
 unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
                                           xrRichPresenceNotifyIndvResource* doc) {
-    if (tuple == nullptr || tuple->mExtensions.empty() || doc == nullptr || doc->tuples == nullptr) {
+    // Only a tuple that is kept has room.
+    if (tuple == nullptr || !isKept(*this, *tuple) || doc == nullptr || doc->tuples == nullptr) {
         return 0;
     }
     xrRichPresenceInfo& record = doc->tuples[index];
@@ -140,9 +167,6 @@ unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
     record.basicStatus = uce::BasicStatus::kClosed;
 
     if (const auto* description = findExtension<xr_ns_oma_pres_service_description>(*tuple, serviceDescTag)) {
-        if (!serviceIdSupported(description->mServiceId.get(), description->mVersion.get())) {
-            return 0;
-        }
         copyGiven(record.serviceId, description->mServiceId);
         copyGiven(record.description, description->mDescription);
         copyGiven(record.version, description->mVersion);

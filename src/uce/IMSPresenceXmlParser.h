@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "uce/PresenceRecords.h"
 
@@ -55,6 +57,10 @@ private:
 };
 
 namespace uce {
+
+// The entity of a PIDF document as `decodePidfXml` gives it, without the records of its tuples; nothing for a text that
+// is no PIDF document. Any thread may call.
+std::optional<std::string> entityOfPidf(const char* pidf);
 
 // What `freePresenceNotifyList` does, for those that hold no parser.
 void freeNotifyList(xrRichPresenceNotifyList* list);

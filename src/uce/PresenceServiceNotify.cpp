@@ -4,12 +4,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
 #include "uce/AnswerBook.h"
+#include "uce/Capabilities.h"
 #include "uce/PresenceServiceImpl.h"
 
 using uce::NotifyKind;
@@ -79,6 +81,30 @@ std::string readContentId(const SipMultipartMessageBody& part) {
     IMS_LOG(kDetail, "Content-ID Header Value is not found.");
     return {};
 }
+
+// The Content-IDs of a list's documents that a listener can still be given: those that a resource names as its cid,
+// without regard to case, and that no earlier document took. Only these documents are decoded.
+class WantedDocuments {
+public:
+    explicit WantedDocuments(const xrRichPresenceNotifyList& list) {
+        for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
+            mContentIds.insert(uce::lowerCased(resource->cid));
+        }
+    }
+
+    bool isWanted(const char* contentId) const { return mContentIds.contains(keyOf(contentId)); }
+    void take(const char* contentId) { mContentIds.erase(keyOf(contentId)); }
+
+private:
+    // As a collected document holds it.
+    static std::string keyOf(const char* contentId) {
+        char field[uce::kIdCapacity];
+        uce::setField(field, contentId);
+        return uce::lowerCased(field);
+    }
+
+    std::set<std::string> mContentIds;
+};
 
 }  // namespace
 
@@ -184,6 +210,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         IMS_LOG(kDetail, "No PIDF in the multipart document! Send 200 response and indication to UI");
         IMSP_Helper_SendNotifyInd(&collector, requestId, subscriptionState);
     }
+    WantedDocuments wanted(*collector.list);
     std::string pidf;  // one buffer for all parts
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
@@ -194,10 +221,17 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
             }
             const char* contentId = removeStartAndEndTagChar(header.data());
             IMS_LOG(kDetail, "Content-ID = %s", contentId);
-            pidf = uce::bodyOf(*part);
-            logBody(pidf);
-            added =
-                handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId) == NotifyResult::kHandled;
+            if (wanted.isWanted(contentId)) {
+                pidf = uce::bodyOf(*part);
+                logBody(pidf);
+                added = handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId) ==
+                        NotifyResult::kHandled;
+            } else {
+                IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
+            }
+            if (added) {
+                wanted.take(contentId);
+            }
             IMS_LOG(kDetail, "pCurrMultipartMessage = 0x%x; m_pNextMultipartMessage = 0x%x", logAddress(part),
                     logAddress(part->m_pNextMultipartMessage));
         }

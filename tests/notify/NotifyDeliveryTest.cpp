@@ -138,6 +138,21 @@ TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
     EXPECT_EQ(presentities(slotClient), (Texts{"", "last", "any-case-header", ""}));
 }
 
+TEST_F(NotifyDelivery, ReadsPerSimOnlyTheDocumentsThatAResourceCanStillBeGiven) {
+    const auto notify = listNotify({
+        root(resource("tel:1", "a") + resource("tel:2", "b")),
+        pidfPart("unnamed", contactPidf("unnamed")),
+        pidfPart("a", "<presence>"),
+        pidfPart("A", contactPidf("second-a")),
+        pidfPart("b", contactPidf("b")),
+        pidfPart("B", contactPidf("late-b")),
+    });
+    EXPECT_EQ(answer(kSim, notify), 200);
+    EXPECT_EQ(presentities(simClient), (Texts{"second-a", "b"}));
+    // The list, the unusable document and the two that are given.
+    EXPECT_EQ(log.count("XmlDecoder::n_count"), 4U);
+}
+
 TEST_F(NotifyDelivery, KeepsTheOtherContactsWhenADocumentIsUnusable) {
     for (const char* unusable : {"", "<presence>"}) {
         for (const size_t index : {0, 1}) {

@@ -70,6 +70,24 @@ TEST(HostileXml, AFullListDropsFurtherChildrenWithTheirContent) {
     }
 }
 
+TEST(HostileXml, WhatAFullListRefusesGoesWithAllItHolds) {
+    const std::string full = "<presence entity='e'>" + repeat("<tuple/>", 65535);
+    const auto presence =
+        readPidf(full + "<tuple id='late'><status><basic>open</basic></status><note>n</note></tuple>" +
+                 "<note>kept</note></presence>");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_EQ(presence->mTuples.size(), 65535);
+    EXPECT_EQ(presence->mTuples.at(65534)->mId, nullptr);
+    ASSERT_EQ(presence->mNotes.size(), 1);
+    EXPECT_STREQ(presence->mNotes.at(0)->mText.get(), "kept");
+
+    // Refused elements of any arrangement, nested roots among them.
+    std::mt19937 random(2);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_NE(readPidf(full + randomElements(random, 5) + "</presence>"), nullptr);
+    }
+}
+
 TEST(HostileXml, WorkGrowsInStepWithTheText) {
     EXPECT_EQ(readRlmi("<list>" + repeat("<a>", 200'000)), nullptr);
     EXPECT_NE(readPidf("<presence><" + repeat("n", 2'000'000) + repeat(" a=''", 380'000) + "/></presence>"), nullptr);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imsframework/ImsLog.h"
 #include "xml/inc/XMLElement.h"
 #include "xml/inc/XMLStack.h"
 #include "xml/inc/XmlDecoder.h"
@@ -15,11 +16,15 @@ namespace xml {
 // has no parent. A builder serves one document on one thread.
 class TreeBuilder : public XmlDecoderSchema {
 public:
+    // Of the lines about elements that a document's reader passes over (unknown ones, and those that their parent
+    // refuses), this many are written; one more line says how many were not.
+    static constexpr size_t kPassedOverLines = 1000;
+
     // Decodes the whole of `text` into this builder and hands out the root; NULL on any failure.
     XMLElement* read(const char* text);
 
     int Validate() override;
-    // Ends the attributes of a start tag.
+    // Ends the attributes, and the passage, of a start tag.
     int ProcessState(const char* element) override;
     // Passes the root to the caller; a root never handed out goes with the builder. NULL when the stack overflowed,
     // because content has then landed in the wrong elements.
@@ -41,8 +46,20 @@ protected:
     XMLElement* attributeOwner() const {
         return mOpenedByStartTag != nullptr && top() == mOpenedByStartTag ? top() : nullptr;
     }
+
+    // Marks the lines from now on as being about an element that is passed over, until `ProcessState` or the end of
+    // the handler's call for an end tag. Only inside `read`.
+    void passOver(bool passing) {
+        if (mPassedOver != nullptr) {
+            mPassedOver->passOver(passing);
+        }
+    }
     void push(XMLElement* element);
-    void pop() { mStack.pop(); }
+    void pop();
+    // Whether the element on top is one that its parent did not take, or lies inside one.
+    bool insideRefused() const { return mRefusedDepth != 0; }
+    // Releases such an element once it has closed. Call it when nothing of the handler's still points into it.
+    void releaseClosedRefused();
 
     // A root inside a root takes the outer one's place.
     void openRoot(std::unique_ptr<XMLElement> root);
@@ -73,7 +90,8 @@ protected:
         return true;
     }
 
-    // Takes over an open element that was just offered to a parent, unless the parent kept it.
+    // Takes over an open element that was just offered to a parent, unless the parent kept it. An element that its
+    // parent did not take is passed over with all that it holds, and released when it closes.
     void keepUnlessAdopted(XMLElement* element);
 
     static bool isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute);
@@ -84,7 +102,11 @@ protected:
 private:
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
+    PassedOverLines* mPassedOver = nullptr;  // while `read` runs
     XmlCodeGenStack mStack;
+    int32_t mRefusedDepth = 0;    // the stack's size with the outermost refused element open; 0 outside one
+    size_t mFirstRefused = 0;     // in mStrays, that element
+    bool mRefusedClosed = false;  // it has closed and is still held
     bool mOverflowed = false;
     XMLElement* mOpenedByStartTag = nullptr;  // the last element pushed, until its start tag ends
     XMLElement* mRoot = nullptr;

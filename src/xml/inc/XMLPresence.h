@@ -2,8 +2,10 @@
 // local name. XMLContext.h says who owns what and which threads may call.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "xml/inc/Presence.h"
 #include "xml/inc/PresenceMarshaller.h"
@@ -31,11 +33,16 @@ private:
 
     std::string_view withoutPrefix(const char* name);
     bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
+    // For a tag that is not PIDF's own, or that `open` refused.
+    void processOther(const Tag& tag, XMLElement& open, const char* value);
+    bool isRefusing(const XMLElement& open, const Tag& tag) const;
     XMLElement* processExtension(const Tag& tag, const char* value);
     bool readsAsNestedPresence(Tag& tag);
     template <typename T>
     XMLElement* openOrCloseExtension(const Tag& tag);
 
+    // The parents that refused a start tag, with its kind.
+    std::set<std::pair<const XMLElement*, unsigned>> mRefusing;
     bool m_HasRoot = false;
     int m_NestedPresences = 0;
 };

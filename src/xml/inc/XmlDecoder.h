@@ -100,6 +100,7 @@ private:
     Step decodeEndTag(char* text, char* textEnd, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
     static std::span<char> cutName(char* tag, const char* end);
+    static void logAttributeValidity(int validity);
 
     int decodePending();
     // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.

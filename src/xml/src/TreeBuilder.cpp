@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace xml {
 
@@ -13,7 +14,19 @@ XMLElement* TreeBuilder::read(const char* text) {
     XmlDecoder decoder;
     decoder.m_pSchema = this;
     const auto length = static_cast<int>(strnlen(text, std::numeric_limits<int>::max()));
-    return decoder.Decode(text, length) == XR_XML_SUCCESS ? GetSessionData() : nullptr;
+    size_t dropped = 0;
+    int result = XR_XML_ERROR;
+    {
+        PassedOverLines budget(kPassedOverLines);
+        mPassedOver = &budget;
+        result = decoder.Decode(text, length);
+        mPassedOver = nullptr;
+        dropped = budget.dropped();
+    }
+    if (dropped != 0) {
+        IMS_LOG(kDetail, "<XML Module>: %zu more lines on unknown or refused elements were passed over", dropped);
+    }
+    return result == XR_XML_SUCCESS ? GetSessionData() : nullptr;
 }
 
 int TreeBuilder::Validate() {
@@ -21,6 +34,7 @@ int TreeBuilder::Validate() {
 }
 
 int TreeBuilder::ProcessState(const char*) {
+    passOver(false);
     mOpenedByStartTag = nullptr;
     return kHandled;
 }
@@ -39,6 +53,29 @@ void TreeBuilder::push(XMLElement* element) {
     if (!mStack.push(element)) {
         mOverflowed = true;
     }
+}
+
+void TreeBuilder::pop() {
+    mStack.pop();
+    if (mStack.size() < mRefusedDepth) {
+        mRefusedDepth = 0;
+        mRefusedClosed = true;
+    }
+}
+
+void TreeBuilder::releaseClosedRefused() {
+    if (!std::exchange(mRefusedClosed, false)) {
+        return;
+    }
+    // Nothing points into the refused element any more, so it goes now rather than with the builder; only a root that
+    // a nested one displaced may still be open.
+    auto kept = mStrays.begin() + static_cast<ptrdiff_t>(mFirstRefused);
+    for (auto stray = kept; stray != mStrays.end(); ++stray) {
+        if (mStack.contains(stray->get())) {
+            std::swap(*kept++, *stray);
+        }
+    }
+    mStrays.erase(kept, mStrays.end());
 }
 
 void TreeBuilder::openRoot(std::unique_ptr<XMLElement> root) {
@@ -61,9 +98,14 @@ bool TreeBuilder::openChild(XMLElement& parent, const char* name, const char* va
 }
 
 void TreeBuilder::keepUnlessAdopted(XMLElement* element) {
-    if (!element->isAdopted()) {
-        mStrays.emplace_back(element);
+    if (element->isAdopted()) {
+        return;
     }
+    if (mRefusedDepth == 0 && !mStack.empty() && mStack.top() == element) {
+        mRefusedDepth = mStack.size();
+        mFirstRefused = mStrays.size();
+    }
+    mStrays.emplace_back(element);
 }
 
 bool TreeBuilder::isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute) {

@@ -56,6 +56,21 @@ Kind kindOf(std::string_view localName) {
     return Kind::kUnknown;
 }
 
+// The tags that PIDF's own elements take, which a parent may refuse.
+bool isPidfKind(Kind kind) {
+    switch (kind) {
+        case Kind::kTuple:
+        case Kind::kStatus:
+        case Kind::kContact:
+        case Kind::kNote:
+        case Kind::kTimestamp:
+        case Kind::kBasic:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // A tag without its prefix, looked up once.
@@ -103,19 +118,44 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         return kHandled;
     }
     XMLElement* open = top();
-    if (open == nullptr || processPidfElement(tag, *open, value)) {
-        return kHandled;
+    const bool wasInsideRefused = insideRefused();
+    const bool refusedBefore = open != nullptr && isRefusing(*open, tag);
+    passOver(tag.kind == Kind::kUnknown || refusedBefore || wasInsideRefused);
+    // A parent that refuses a kind of child, or has no more room for it, does so every time.
+    const auto remember = [&] {
+        if (!refusedBefore && !wasInsideRefused && !tag.isEnd && isPidfKind(tag.kind)) {
+            mRefusing.emplace(open, static_cast<unsigned>(tag.kind));
+        }
+    };
+    if (open != nullptr && !processPidfElement(tag, *open, value)) {
+        remember();
+        passOver(tag.kind == Kind::kUnknown || isPidfKind(tag.kind) || wasInsideRefused);
+        processOther(tag, *open, value);
+    } else if (open != nullptr && insideRefused()) {
+        remember();
     }
+    if (tag.isEnd) {
+        passOver(false);
+        releaseClosedRefused();
+    } else if (insideRefused()) {
+        passOver(true);
+    }
+    return kHandled;
+}
 
+bool XMLPresenceDecoder::isRefusing(const XMLElement& open, const Tag& tag) const {
+    return !tag.isEnd && mRefusing.contains({&open, static_cast<unsigned>(tag.kind)});
+}
+
+void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const char* value) {
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
     }
-    open->ProcessUnMarshall(tag.name, value, extension);
+    open.ProcessUnMarshall(tag.name, value, extension);
     if (extension != nullptr) {
         keepUnlessAdopted(extension);
     }
-    return kHandled;
 }
 
 // Only the first presence element is the root; one inside it is read as an unknown element.

@@ -197,6 +197,7 @@ XmlDecoder::Step XmlDecoder::decodeStartTag(char* tag, char* end) {
     if (m_pSchema != nullptr) {
         if (result == kBareName) {
             m_pSchema->ProcessElement(name.data(), nullptr);
+            logAttributeValidity(0);
         }
         m_pSchema->ProcessState(name.data());
         if (selfClosing) {
@@ -246,7 +247,11 @@ int XmlDecoder::DecodeAttributes(char* tagText) {
         return kBadTag;
     }
     char* end = tagText + std::strlen(tagText);
-    return raiseStartEvents(cutName(tagText, end), end, false);
+    const int result = raiseStartEvents(cutName(tagText, end), end, false);
+    if (result == kBareName) {
+        logAttributeValidity(0);
+    }
+    return result;
 }
 
 std::span<char> XmlDecoder::cutName(char* tag, const char* end) {
@@ -273,7 +278,11 @@ int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosi
     }
 
     const int validity = attributes == end ? 0 : ValidateAttributeList(attributes);
-    IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes %d", validity);
+    // A bare name reaches the handler after this check, and the caller logs it then, so that the line follows the
+    // element's own event.
+    if (validity != 0 || !bare || m_pSchema == nullptr) {
+        logAttributeValidity(validity);
+    }
     if (validity != 0) {
         IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes - Attribute list invalid");
         return kBadTag;
@@ -287,6 +296,10 @@ int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosi
         m_pSchema->ProcessAttribute(name.data(), attribute.name, attribute.value);
     });
     return bare ? kBareName : kEventsRaised;
+}
+
+void XmlDecoder::logAttributeValidity(int validity) {
+    IMS_LOG(kDetail, "XmlDecoder:: DecodeAttributes %d", validity);
 }
 
 int XmlDecoder::ValidateAttributeList(const char* text) {

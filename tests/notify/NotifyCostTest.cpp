@@ -1,0 +1,96 @@
+// What a hostile NOTIFY costs in log lines, with logging as a device has it (both outputs).
+
+#include <atomic>
+#include <initializer_list>
+
+#include "android/LogControl.h"
+#include "diag/DiagControl.h"
+#include "notify/NotifyFixture.h"
+#include "uce/ServiceNames.h"
+#include "xml/inc/TreeBuilder.h"
+
+namespace {
+
+constexpr size_t kMostLines = 250'000;
+constexpr char kPassedOver[] = "more lines on unknown or refused elements were passed over";
+constexpr char kUnknown[] = "ProcessAnyElement is not supported when";
+
+// Counts the lines of each output while it lives.
+class LineCounter {
+public:
+    LineCounter() {
+        logcat::setSink([this](const logcat::Line&) { ++logcatLines; });
+        diag::setSink([this](const diag::Record&) { ++diagLines; });
+    }
+    ~LineCounter() {
+        logcat::setSink(nullptr);
+        diag::setSink(nullptr);
+    }
+    LineCounter(const LineCounter&) = delete;
+    LineCounter& operator=(const LineCounter&) = delete;
+
+    std::atomic<size_t> logcatLines = 0;
+    std::atomic<size_t> diagLines = 0;
+};
+
+class NotifyCost : public NotifyFixture {
+protected:
+    // Sends each service the largest PIDF NOTIFY filled with each piece, and counts the lines of each output.
+    void expectBoundedLines(std::initializer_list<const char*> pieces) {
+        for (const char* piece : pieces) {
+            const auto notify = sample::largestPidfNotify(piece);
+            for (const eInstanceID2 instance : {kSim, kSlot}) {
+                LineCounter lines;
+                EXPECT_EQ(answer(instance, notify), 200) << piece;
+                EXPECT_LE(lines.logcatLines, kMostLines) << piece << " into " << instance;
+                EXPECT_LE(lines.diagLines, kMostLines) << piece << " into " << instance;
+            }
+            simClient->deliveries.take();
+            slotClient->deliveries.take();
+        }
+    }
+};
+
+TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
+    expectBoundedLines({
+        "<a/>",                             // unknown
+        "<a>x</a>",                         // unknown, with text, and no attribute
+        "<a b='' c=''/>",                   // unknown, with attributes
+        "<tuple><a/><a/><a/><a/></tuple>",  // unknown inside what is kept
+    });
+}
+
+TEST_F(NotifyCost, DocumentsOfRefusedElementsWriteABoundedNumberOfLines) {
+    expectBoundedLines({
+        "<tuple/>",                          // more than a list holds
+        "<note>n</note>",                    // likewise
+        "<status><tuple/><note/></status>",  // refused by their parent
+    });
+}
+
+TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePassedOver) {
+    const auto documentWith = [](size_t unknown) {
+        std::string tuples;
+        for (size_t i = 0; i < unknown; ++i) {
+            tuples += "<rpid:activities/>";
+        }
+        return sample::pidf("tel:+15550100", sample::tuple("tel:+15550100", uce::service::kMmtel, "1.0") + tuples);
+    };
+    expectBothAccept(sample::gzipNotify(sample::kPidfType, documentWith(0)));
+    const size_t known = log.count(kUnknown);
+    log.clear();
+    expectBothAccept(sample::gzipNotify(sample::kPidfType, documentWith(5)));
+    // The start and the end tag of each, in both services.
+    EXPECT_EQ(log.count(kUnknown), known + 5 * 2 * 2);
+    EXPECT_FALSE(log.contains(kPassedOver));
+    EXPECT_EQ(simClient->deliveries.take().at(1).contacts.at(0).tuples.size(), 1U);
+
+    log.clear();
+    expectBothAccept(sample::gzipNotify(sample::kPidfType, documentWith(20'000)));
+    EXPECT_LT(log.count(kUnknown), 2 * xml::TreeBuilder::kPassedOverLines);
+    EXPECT_EQ(log.count(kPassedOver), 2U);
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 1U);
+    EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "tel:+15550100");
+}
+
+}  // namespace
