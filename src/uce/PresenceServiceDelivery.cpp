@@ -28,7 +28,8 @@ std::vector<PresenceTupleWrapper> wrapTuples(const xrPresenceNotifyDocument& doc
 }
 
 // Pairs each resource of a list with the first document whose Content-ID is its cid, without regard to case.
-// However many resources name a document, it is converted once: on arrival when `converted` holds it, else here.
+// However many resources name a document, it is converted once: while it was decoded when `converted` holds it, else
+// here.
 class Pairing {
 public:
     Pairing(const xrPresenceEnNotify& collector, uce::ConvertedTuples* converted) : mConverted(converted) {
@@ -90,11 +91,12 @@ private:
 
     std::vector<PresTupleInfo> tuplesOf(const xrPresenceNotifyDocument& document) {
         if (mConverted != nullptr) {
-            if (const auto found = mConverted->find(&document); found != mConverted->end()) {
+            if (const auto found = mConverted->ofListDocuments.find(&document);
+                found != mConverted->ofListDocuments.end()) {
                 return std::move(found->second);
             }
         }
-        return uce::convertTuples(document);
+        return PresenceTupleWrapper::getHidlVec(wrapTuples(document));
     }
 
     uce::ConvertedTuples* const mConverted;
@@ -102,10 +104,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<PresTupleInfo> uce::convertTuples(const xrPresenceNotifyDocument& document) {
-    return PresenceTupleWrapper::getHidlVec(wrapTuples(document));
-}
 
 void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
                                                     const char* subscriptionState) {
@@ -131,7 +129,8 @@ void PresenceServiceImpl::sendNotifyInd(xrPresenceEnNotify* collector, unsigned 
     if (collector->kind == NotifyKind::kSingleDocument && collector->documents != nullptr) {
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_APP_PIDF");
         xrPresenceNotifyDocument& document = *collector->documents;
-        std::vector<PresenceTupleWrapper> wrappers = wrapTuples(document);
+        std::vector<PresenceTupleWrapper> wrappers =
+            converted != nullptr ? std::move(converted->arriving) : wrapTuples(document);
         IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
         NotifyListener_ContactCapInfoReceived(document.entity, wrappers);
     } else if (collector->kind == NotifyKind::kList && list != nullptr && list->resourceCount != 0) {

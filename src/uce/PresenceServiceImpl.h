@@ -16,13 +16,13 @@
 
 namespace uce {
 
-// The tuples of a list's documents in the listeners' form, made as each document arrives so that its records are
-// released then rather than at delivery. A collector that the service is given from outside has none: its documents
-// keep their records until delivery.
-using ConvertedTuples = std::map<const xrPresenceNotifyDocument*, std::vector<uceaidlservice::PresTupleInfo>>;
-
-// What a listener is given for the tuples of a document that still has its records.
-std::vector<uceaidlservice::PresTupleInfo> convertTuples(const xrPresenceNotifyDocument& document);
+// A NOTIFY's tuples in the listeners' form, made as each document is decoded, so that no document's records exist all
+// at once, nor wait for delivery. A collector that the service is given from outside has none: its documents keep
+// their records until delivery.
+struct ConvertedTuples {
+    std::vector<PresenceTupleWrapper> arriving;  // of the document being added
+    std::map<const xrPresenceNotifyDocument*, std::vector<uceaidlservice::PresTupleInfo>> ofListDocuments;
+};
 
 }  // namespace uce
 

@@ -141,7 +141,8 @@ SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& n
     }
     if (const Collector collector = kind == NotifyKind::kSingleDocument ? makeCollector(kind) : nullptr) {
         collector->documentsPending = 1;
-        if (handlePidf(state, requestId, collector.get(), body.text(), nullptr, nullptr) == NotifyResult::kHandled) {
+        uce::ConvertedTuples converted;
+        if (handlePidf(state, requestId, collector.get(), body.text(), nullptr, &converted) == NotifyResult::kHandled) {
             return SipCode::kOk;
         }
         IMS_LOG(kError, "<PRESENCE ALERT> imspHandlePidfNotify() failed!");
@@ -266,7 +267,21 @@ NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsi
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
         return NotifyResult::kInvalidInput;
     }
-    const uce::DecodedPidf document(mParser.decodePidfXml(pidf));
+    uce::DecodedPidf document;
+    if (converted == nullptr) {
+        document.reset(mParser.decodePidfXml(pidf));
+    } else {
+        // Started with the first tuple, or after a document without tuples: a text that is no document converts
+        // nothing.
+        converted->arriving.clear();
+        std::optional<PresenceTupleWrapper::Appender> wrap;
+        document = uce::decodePidfTuples(mParser, pidf, [&](const xrRichPresenceInfo& record) {
+            (wrap ? *wrap : wrap.emplace(converted->arriving)).add(record);
+        });
+        if (document && !wrap) {
+            wrap.emplace(converted->arriving);
+        }
+    }
     if (!document) {
         IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
         return NotifyResult::kFailed;
@@ -299,11 +314,9 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
     (isFirst ? collector->documents : collector->lastDocument->next) = node;
     collector->lastDocument = node;
     ++collector->documentsAdded;
-    if (converted != nullptr) {
-        // A record is ten times the size of the tuple that a listener gets: a list of many large documents would
-        // otherwise hold the records of all of them until the last one arrives.
-        (*converted)[node] = uce::convertTuples(*node);
-        std::free(std::exchange(node->tuples, nullptr));
+    if (converted != nullptr && collector->kind == NotifyKind::kList) {
+        converted->ofListDocuments[node] = PresenceTupleWrapper::getHidlVec(std::move(converted->arriving));
+        converted->arriving.clear();
     }
     countDownDocuments(subscriptionState, requestId, *collector, converted);
     return NotifyResult::kHandled;
