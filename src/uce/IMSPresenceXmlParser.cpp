@@ -142,6 +142,28 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
 
 namespace uce {
 
+DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+                             const std::function<void(const xrRichPresenceInfo&)>& keep) {
+    PresenceContext context;
+    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    if (!tree) {
+        return nullptr;
+    }
+    DecodedPidf document(allocateRecord<xrRichPresenceNotifyIndvResource>());
+    if (document && tree->mEntity) {
+        copyGiven(document->entity, tree->mEntity);
+        xrRichPresenceInfo record;
+        xrRichPresenceNotifyIndvResource scratch{.tuples = &record, .tupleCount = 0, .entity = ""};
+        for (xr_tuple* tuple : tree->mTuples) {
+            if (parser.parseTuple(0, tuple, &scratch) != 0) {
+                keep(record);
+                ++document->tupleCount;
+            }
+        }
+    }
+    return document;
+}
+
 std::optional<std::string> entityOfPidf(const char* pidf) {
     PresenceContext context;
     const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));

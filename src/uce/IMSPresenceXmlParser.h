@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,5 +77,10 @@ struct DecodedDeleter {
 // Owners for what the decoders return.
 using DecodedPidf = std::unique_ptr<xrRichPresenceNotifyIndvResource, DecodedDeleter>;
 using DecodedRlmi = std::unique_ptr<xrRichPresenceNotifyList, DecodedDeleter>;
+
+// What `decodePidfXml` gives, except that each kept tuple's record goes to `keep` as soon as it is filled rather than
+// into `tuples`, which stays null: the records of a large document never exist all at once. `tupleCount` counts them.
+DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+                             const std::function<void(const xrRichPresenceInfo&)>& keep);
 
 }  // namespace uce

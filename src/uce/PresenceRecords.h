@@ -88,8 +88,8 @@ struct xrRichPresenceSubscribeList {
 
 // A PIDF document in the hands of a collector. It owns `tuples`.
 struct xrPresenceNotifyDocument {
-    xrRichPresenceInfo* tuples;
-    uint32_t tupleCount;
+    xrRichPresenceInfo* tuples;  // null when the service converted them for its listeners while decoding
+    uint32_t tupleCount;         // how many were kept, converted or not
     char entity[uce::kUriCapacity];
     char contentId[uce::kIdCapacity];  // empty outside a list
     xrPresenceNotifyDocument* next;

@@ -28,10 +28,11 @@ std::vector<PresenceTupleWrapper> wrapTuples(const xrPresenceNotifyDocument& doc
 }
 
 // Pairs each resource of a list with the first document whose Content-ID is its cid, without regard to case.
-// However many resources name a document, it is converted once.
+// However many resources name a document, it is converted once: while it was decoded when `converted` holds it, else
+// here.
 class Pairing {
 public:
-    explicit Pairing(const xrPresenceEnNotify& collector) {
+    Pairing(const xrPresenceEnNotify& collector, uce::ConvertedTuples* converted) : mConverted(converted) {
         for (const xrResourceInfo* resource = collector.list->resources; resource != nullptr;
              resource = resource->next) {
             ++mByCid[uce::lowerCased(resource->cid)].usesLeft;
@@ -77,9 +78,9 @@ private:
         std::optional<std::vector<PresTupleInfo>> tuples;
     };
 
-    static void giveTuples(Entry& entry, std::vector<PresTupleInfo>& out) {
+    void giveTuples(Entry& entry, std::vector<PresTupleInfo>& out) {
         if (!entry.tuples) {
-            entry.tuples = PresenceTupleWrapper::getHidlVec(wrapTuples(*entry.document));
+            entry.tuples = tuplesOf(*entry.document);
         }
         if (--entry.usesLeft == 0) {
             out = std::move(*entry.tuples);
@@ -88,6 +89,17 @@ private:
         }
     }
 
+    std::vector<PresTupleInfo> tuplesOf(const xrPresenceNotifyDocument& document) {
+        if (mConverted != nullptr) {
+            if (const auto found = mConverted->ofListDocuments.find(&document);
+                found != mConverted->ofListDocuments.end()) {
+                return std::move(found->second);
+            }
+        }
+        return PresenceTupleWrapper::getHidlVec(wrapTuples(document));
+    }
+
+    uce::ConvertedTuples* const mConverted;
     std::map<std::string, Entry> mByCid;  // a tree, because a sender could pick ids that collide in a hash table
 };
 
@@ -95,6 +107,11 @@ private:
 
 void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
                                                     const char* subscriptionState) {
+    sendNotifyInd(collector, requestId, subscriptionState, nullptr);
+}
+
+void PresenceServiceImpl::sendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId,
+                                        const char* subscriptionState, uce::ConvertedTuples* converted) {
     if (collector == nullptr) {
         return;
     }
@@ -112,7 +129,8 @@ void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collecto
     if (collector->kind == NotifyKind::kSingleDocument && collector->documents != nullptr) {
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_APP_PIDF");
         xrPresenceNotifyDocument& document = *collector->documents;
-        std::vector<PresenceTupleWrapper> wrappers = wrapTuples(document);
+        std::vector<PresenceTupleWrapper> wrappers =
+            converted != nullptr ? std::move(converted->arriving) : wrapTuples(document);
         IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
         NotifyListener_ContactCapInfoReceived(document.entity, wrappers);
     } else if (collector->kind == NotifyKind::kList && list != nullptr && list->resourceCount != 0) {
@@ -120,22 +138,25 @@ void PresenceServiceImpl::IMSP_Helper_SendNotifyInd(xrPresenceEnNotify* collecto
         if (*reason != '\0') {
             IMS_LOG(kDetail, " copy a terminated reason..");
         }
-        deliverList(*collector, {.uri = list->uri,
-                                 .version = static_cast<int32_t>(list->version),
-                                 .fullState = list->fullState != 0,
-                                 .name = list->name,
-                                 .requestId = static_cast<int32_t>(requestId),
-                                 .subscriptionState = state,
-                                 .expires = expires,
-                                 .terminatedReason = reason});
+        deliverList(*collector,
+                    {.uri = list->uri,
+                     .version = static_cast<int32_t>(list->version),
+                     .fullState = list->fullState != 0,
+                     .name = list->name,
+                     .requestId = static_cast<int32_t>(requestId),
+                     .subscriptionState = state,
+                     .expires = expires,
+                     .terminatedReason = reason},
+                    converted);
     } else {
         IMS_LOG(kDetail, "PresenceServiceImpl IMSP_Helper_SendNotifyInd Unknown Content type[%d]",
                 static_cast<int>(collector->kind));
     }
 }
 
-void PresenceServiceImpl::deliverList(const xrPresenceEnNotify& collector, PresRlmiInfo listInfo) {
-    Pairing pairing(collector);
+void PresenceServiceImpl::deliverList(const xrPresenceEnNotify& collector, PresRlmiInfo listInfo,
+                                      uce::ConvertedTuples* converted) {
+    Pairing pairing(collector, converted);
     const size_t total = collector.list->resourceCount;
     const xrResourceInfo* resource = collector.list->resources;
     // Each batch overwrites the one before, which makes thousands of copies of one large document cheap.

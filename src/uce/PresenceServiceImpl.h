@@ -4,12 +4,27 @@
 // listeners hear the results on the modem's delivery thread. The proxy and the loop outlive it.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "aidl/uceaidlservice/Presence.h"
 #include "uce/IMSPresenceXmlParser.h"
 #include "uce/NotifySteps.h"
 #include "uce/PresCapWrapper.h"
 #include "uce/PresenceTupleWrapper.h"
 #include "uce/SimService.h"
+
+namespace uce {
+
+// A NOTIFY's tuples in the listeners' form, made as each document is decoded, so that no document's records exist all
+// at once, nor wait for delivery. A collector that the service is given from outside has none: its documents keep
+// their records until delivery.
+struct ConvertedTuples {
+    std::vector<PresenceTupleWrapper> arriving;  // of the document being added
+    std::map<const xrPresenceNotifyDocument*, std::vector<uceaidlservice::PresTupleInfo>> ofListDocuments;
+};
+
+}  // namespace uce
 
 class PresServiceEvents final : public uce::ListenerEvent<uceaidlservice::IPresenceListener> {
 public:
@@ -112,18 +127,24 @@ private:
                                       SipMultipartMessageBody* root);
     uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, const char* rlmi);
     uce::NotifyResult handlePidf(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify* collector,
-                                 const char* pidf, const char* contentId);
+                                 const char* pidf, const char* contentId, uce::ConvertedTuples* converted);
     uce::NotifyResult addResourceInfo(const char* subscriptionState, unsigned int requestId, const char* contentId,
-                                      xrRichPresenceNotifyIndvResource* document, xrPresenceEnNotify* collector);
+                                      xrRichPresenceNotifyIndvResource* document, xrPresenceEnNotify* collector,
+                                      uce::ConvertedTuples* converted);
     static bool parseSubscriptionState(const char* header, uceaidlservice::PresSubscriptionState* state,
                                        unsigned short* expires, char* reason, unsigned short reasonSize);
 
     uce::SipCode handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
     uce::NotifyResult collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root);
     uce::NotifyResult collectDocuments(const char* subscriptionState, unsigned int requestId,
-                                       xrPresenceEnNotify& collector, const SipMultipartMessageBody* part);
-    void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector);
-    void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo);
+                                       xrPresenceEnNotify& collector, const SipMultipartMessageBody* part,
+                                       uce::ConvertedTuples& converted);
+    void countDownDocuments(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify& collector,
+                            uce::ConvertedTuples* converted);
+    void sendNotifyInd(xrPresenceEnNotify* collector, unsigned int requestId, const char* subscriptionState,
+                       uce::ConvertedTuples* converted);
+    void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo,
+                     uce::ConvertedTuples* converted);
 
     IMSPresenceXmlParser mParser;
 };

@@ -141,7 +141,8 @@ SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& n
     }
     if (const Collector collector = kind == NotifyKind::kSingleDocument ? makeCollector(kind) : nullptr) {
         collector->documentsPending = 1;
-        if (handlePidf(state, requestId, collector.get(), body.text(), nullptr) == NotifyResult::kHandled) {
+        uce::ConvertedTuples converted;
+        if (handlePidf(state, requestId, collector.get(), body.text(), nullptr, &converted) == NotifyResult::kHandled) {
             return SipCode::kOk;
         }
         IMS_LOG(kError, "<PRESENCE ALERT> imspHandlePidfNotify() failed!");
@@ -168,9 +169,10 @@ NotifyResult PresenceServiceImpl::handleMultiPart(const char* subscriptionState,
                                                   SipMultipartMessageBody* root) {
     IMS_LOG(kDetail, "imspHandleMultiPartNotify");
     const Collector collector = makeCollector(NotifyKind::kList);
+    uce::ConvertedTuples converted;  // lives no longer than the collector, whose documents are its keys
     NotifyResult result = collectList(collector.get(), root);
     if (result == NotifyResult::kHandled) {
-        result = collectDocuments(subscriptionState, requestId, *collector, root->m_pNextMultipartMessage);
+        result = collectDocuments(subscriptionState, requestId, *collector, root->m_pNextMultipartMessage, converted);
     } else {
         IMS_LOG(kDetail, "Calling imspHandleRlmiNotify() failed");
     }
@@ -205,10 +207,11 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
 }
 
 NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState, unsigned int requestId,
-                                                   xrPresenceEnNotify& collector, const SipMultipartMessageBody* part) {
+                                                   xrPresenceEnNotify& collector, const SipMultipartMessageBody* part,
+                                                   uce::ConvertedTuples& converted) {
     if (collector.documentsPending == 0) {
         IMS_LOG(kDetail, "No PIDF in the multipart document! Send 200 response and indication to UI");
-        IMSP_Helper_SendNotifyInd(&collector, requestId, subscriptionState);
+        sendNotifyInd(&collector, requestId, subscriptionState, &converted);
     }
     WantedDocuments wanted(*collector.list);
     std::string pidf;  // one buffer for all parts
@@ -224,7 +227,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
             if (wanted.isWanted(contentId)) {
                 pidf = uce::bodyOf(*part);
                 logBody(pidf);
-                added = handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId) ==
+                added = handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId, &converted) ==
                         NotifyResult::kHandled;
             } else {
                 IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
@@ -237,7 +240,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         }
         if (!added) {
             // One contact's unusable document must not hold back the others.
-            countDownDocuments(subscriptionState, requestId, collector);
+            countDownDocuments(subscriptionState, requestId, collector, &converted);
         }
     }
     return NotifyResult::kHandled;
@@ -257,24 +260,39 @@ NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, cons
 }
 
 NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsigned int requestId,
-                                             xrPresenceEnNotify* collector, const char* pidf, const char* contentId) {
+                                             xrPresenceEnNotify* collector, const char* pidf, const char* contentId,
+                                             uce::ConvertedTuples* converted) {
     IMS_LOG(kDetail, "imspHandlePidfNotify()");
     if (collector == nullptr || pidf == nullptr || *pidf == '\0') {
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
         return NotifyResult::kInvalidInput;
     }
-    const uce::DecodedPidf document(mParser.decodePidfXml(pidf));
+    uce::DecodedPidf document;
+    if (converted == nullptr) {
+        document.reset(mParser.decodePidfXml(pidf));
+    } else {
+        // Started with the first tuple, or after a document without tuples: a text that is no document converts
+        // nothing.
+        converted->arriving.clear();
+        std::optional<PresenceTupleWrapper::Appender> wrap;
+        document = uce::decodePidfTuples(mParser, pidf, [&](const xrRichPresenceInfo& record) {
+            (wrap ? *wrap : wrap.emplace(converted->arriving)).add(record);
+        });
+        if (document && !wrap) {
+            wrap.emplace(converted->arriving);
+        }
+    }
     if (!document) {
         IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
         return NotifyResult::kFailed;
     }
     IMS_LOG(kDetail, "<PRESENCE ALERT> calling IMSP_Helper_AddResourceInfoToList() to send notify indication");
-    return addResourceInfo(subscriptionState, requestId, contentId, document.get(), collector);
+    return addResourceInfo(subscriptionState, requestId, contentId, document.get(), collector, converted);
 }
 
 NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState, unsigned int requestId,
                                                   const char* contentId, xrRichPresenceNotifyIndvResource* document,
-                                                  xrPresenceEnNotify* collector) {
+                                                  xrPresenceEnNotify* collector, uce::ConvertedTuples* converted) {
     if (document == nullptr || collector == nullptr) {
         IMS_LOG(kError, "IMSP_Helper_AddResourceInfoToList Input data NULL");
         return NotifyResult::kInvalidInput;
@@ -296,14 +314,18 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
     (isFirst ? collector->documents : collector->lastDocument->next) = node;
     collector->lastDocument = node;
     ++collector->documentsAdded;
-    countDownDocuments(subscriptionState, requestId, *collector);
+    if (converted != nullptr && collector->kind == NotifyKind::kList) {
+        converted->ofListDocuments[node] = PresenceTupleWrapper::getHidlVec(std::move(converted->arriving));
+        converted->arriving.clear();
+    }
+    countDownDocuments(subscriptionState, requestId, *collector, converted);
     return NotifyResult::kHandled;
 }
 
 void PresenceServiceImpl::countDownDocuments(const char* subscriptionState, unsigned int requestId,
-                                             xrPresenceEnNotify& collector) {
+                                             xrPresenceEnNotify& collector, uce::ConvertedTuples* converted) {
     if (--collector.documentsPending == 0) {
-        IMSP_Helper_SendNotifyInd(&collector, requestId, subscriptionState);
+        sendNotifyInd(&collector, requestId, subscriptionState, converted);
     }
 }
 
@@ -337,14 +359,14 @@ unsigned PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnN
 unsigned PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
                                                    xrPresenceEnNotify* collector, const char* pidf,
                                                    const char* contentId) {
-    return uce::codeOf(handlePidf(subscriptionState, requestId, collector, pidf, contentId));
+    return uce::codeOf(handlePidf(subscriptionState, requestId, collector, pidf, contentId, nullptr));
 }
 
 unsigned PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,
                                                                 const char* contentId,
                                                                 xrRichPresenceNotifyIndvResource* document,
                                                                 xrPresenceEnNotify* collector) {
-    return uce::codeOf(addResourceInfo(subscriptionState, requestId, contentId, document, collector));
+    return uce::codeOf(addResourceInfo(subscriptionState, requestId, contentId, document, collector, nullptr));
 }
 
 unsigned PresenceServiceImpl::imspParseSubscibeStatus(const char* header, uceaidlservice::PresSubscriptionState* state,

@@ -60,25 +60,31 @@ void PresenceTupleWrapper::moveInto(PresTupleInfo& info) && {
 
 void PresenceTupleWrapper::populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out,
                                                          const xrRichPresenceInfo* records, unsigned short count) {
-    IMS_LOG(kFlow, "PresenceTupleWrapper::populatePresTupleWrapperArray called");
     out.reserve(out.size() + count);
-    std::optional<size_t> chatbotIndex;
-    std::optional<size_t> chatbotSaIndex;
+    Appender appender(out);
     for (size_t i = 0; i < count; ++i) {
-        PresenceTupleWrapper tuple(&records[i]);
-        if (tuple.isChatbotService()) {
-            std::optional<size_t>& first = tuple.mFeatureTag == uce::tag::kChatbot ? chatbotIndex : chatbotSaIndex;
-            if (first) {
-                PresenceTupleWrapper& merged = out[*first];
-                merged.mVersion.append(",").append(tuple.mVersion);
-                IMS_LOG(kMilestone, "PresenceTupleWrapper::populatePresTupleWrapperArray %s version updated to: %s",
-                        merged.mFeatureTag.c_str(), merged.mVersion.c_str());
-                continue;
-            }
-            first = out.size();
-        }
-        out.push_back(std::move(tuple));
+        appender.add(records[i]);
     }
+}
+
+PresenceTupleWrapper::Appender::Appender(std::vector<PresenceTupleWrapper>& out) : mOut(out) {
+    IMS_LOG(kFlow, "PresenceTupleWrapper::populatePresTupleWrapperArray called");
+}
+
+void PresenceTupleWrapper::Appender::add(const xrRichPresenceInfo& record) {
+    PresenceTupleWrapper tuple(&record);
+    if (tuple.isChatbotService()) {
+        std::optional<size_t>& first = tuple.mFeatureTag == uce::tag::kChatbot ? mChatbotIndex : mChatbotSaIndex;
+        if (first) {
+            PresenceTupleWrapper& merged = mOut[*first];
+            merged.mVersion.append(",").append(tuple.mVersion);
+            IMS_LOG(kMilestone, "PresenceTupleWrapper::populatePresTupleWrapperArray %s version updated to: %s",
+                    merged.mFeatureTag.c_str(), merged.mVersion.c_str());
+            return;
+        }
+        first = mOut.size();
+    }
+    mOut.push_back(std::move(tuple));
 }
 
 std::vector<PresTupleInfo> PresenceTupleWrapper::getHidlVec(std::vector<PresenceTupleWrapper>& wrappers) {

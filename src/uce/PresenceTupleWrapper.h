@@ -2,6 +2,8 @@
 // thread at a time uses it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,18 @@ public:
     // the first.
     static void populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out, const xrRichPresenceInfo* records,
                                               unsigned short count);
+    // What `populatePresTupleWrapperArray` does, one record at a time, for records that do not all exist at once.
+    class Appender {
+    public:
+        explicit Appender(std::vector<PresenceTupleWrapper>& out);
+        void add(const xrRichPresenceInfo& record);
+
+    private:
+        std::vector<PresenceTupleWrapper>& mOut;
+        std::optional<size_t> mChatbotIndex;
+        std::optional<size_t> mChatbotSaIndex;
+    };
+
     static std::vector<uceaidlservice::PresTupleInfo> getHidlVec(std::vector<PresenceTupleWrapper>& wrappers);
     // The same, without copying the texts.
     static std::vector<uceaidlservice::PresTupleInfo> getHidlVec(std::vector<PresenceTupleWrapper>&& wrappers);

@@ -187,6 +187,32 @@ TEST_F(NotifyDelivery, WorksOnASharedDocumentOnce) {
     EXPECT_EQ(presentities(slotClient), Texts(3, "shared"));
 }
 
+TEST_F(NotifyDelivery, MergesTheChatbotVersionsOfEachDocumentAndOfNoOther) {
+    using namespace uce::service;
+    const std::string first = sample::pidf("tel:1", sample::tuple("tel:1", kChatbot, kVersion1) +
+                                                        sample::tuple("tel:1", kFileOverHttp, kVersion1) +
+                                                        sample::tuple("tel:1", kChatbot, kVersion2));
+    const std::string second = sample::pidf("tel:2", sample::tuple("tel:2", kChatbot, kVersion2));
+    const auto expectFirst = [](const std::vector<uceaidlservice::PresTupleInfo>& tuples) {
+        ASSERT_EQ(tuples.size(), 2U);
+        EXPECT_EQ(tuples[0].featureTag, uce::tag::kChatbot);
+        EXPECT_EQ(tuples[0].version, "+g.gsma.rcs.botversion=\"#=1,#=2\"");
+        EXPECT_EQ(tuples[1].featureTag, uce::tag::kFileOverHttp);
+    };
+
+    EXPECT_EQ(answer(kSim, sample::gzipNotify(sample::kPidfType, first)), 200);
+    expectFirst(simClient->deliveries.take().at(0).contacts.at(0).tuples);
+
+    EXPECT_EQ(answer(kSim, listNotify({root(resource("tel:1", "a") + resource("tel:2", "b")), pidfPart("a", first),
+                                       pidfPart("b", second)})),
+              200);
+    const auto list = simClient->deliveries.take().at(0);
+    ASSERT_EQ(list.contacts.size(), 2U);
+    expectFirst(list.contacts[0].tuples);
+    ASSERT_EQ(list.contacts[1].tuples.size(), 1U);
+    EXPECT_EQ(list.contacts[1].tuples[0].version, "+g.gsma.rcs.botversion=\"#=2\"");
+}
+
 TEST_F(NotifyDelivery, ReadsTheSubscriptionState) {
     const struct {
         std::string header;
