@@ -271,8 +271,7 @@ NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsi
     if (converted == nullptr) {
         document.reset(mParser.decodePidfXml(pidf));
     } else {
-        // Started with the first tuple, or after a document without tuples: a text that is no document converts
-        // nothing.
+        // The wrapper starts, and logs that it does, only once the text has read as a document.
         converted->arriving.clear();
         std::optional<PresenceTupleWrapper::Appender> wrap;
         document = uce::decodePidfTuples(mParser, pidf, [&](const xrRichPresenceInfo& record) {
