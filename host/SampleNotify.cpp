@@ -205,6 +205,34 @@ std::string listOfTinyParts() {
     return repeated(part, kMostInflated - body.size() - 20).insert(0, body) + "--next--\r\n";
 }
 
+// Parts whose headers fill more than a part's room, which the RLMI names.
+std::string listOfPartsWithManyHeaders() {
+    const std::string headers = repeated("A:x\r\n", kMostPart);
+    std::vector<Part> parts(1);
+    std::string resources;
+    for (size_t size = 0; size + headers.size() < kMostInflated - kMostPart; size += headers.size() + 60) {
+        const std::string cid = join({"p", std::to_string(parts.size())});
+        resources += resource(contactUri(parts.size()), cid);
+        parts.push_back({join({"Content-ID: <", cid, ">\r\n", headers}), "<presence entity='sip:a@b'/>"});
+    }
+    parts.front() = rlmiPart(rlmi(resources));
+    return multipart(parts);
+}
+
+// As many named parts of a few thousand unknown elements each as the RLMI can name.
+std::string listOfSmallDocumentsOfUnknownElements() {
+    const std::string document = pidfFilledWith("<a/>", 4000);
+    std::vector<Part> parts(1);
+    std::string resources;
+    while (resources.size() < kMostPart - 200) {
+        const std::string cid = join({"p", std::to_string(parts.size())});
+        resources += resource(contactUri(parts.size()), cid);
+        parts.push_back(pidfPart(cid, document));
+    }
+    parts.front() = rlmiPart(rlmi(resources));
+    return multipart(parts);
+}
+
 }  // namespace
 
 UCE_IND_NOTIFYMSGRECEIVED largestPidfNotify(std::string_view piece) {
@@ -230,6 +258,14 @@ std::vector<Hostile> hostileNotifies() {
     shapes.push_back({"a list of unnamed parts full of tuples", gzipNotify(kListType, listOfTuples(1))});
     shapes.push_back({"a list of named parts full of tuples", gzipNotify(kListType, listOfTuples(SIZE_MAX))});
     shapes.push_back({"a list of tiny unnamed parts", gzipNotify(kListType, listOfTinyParts())});
+    shapes.push_back({"parts of many headers", gzipNotify(kListType, listOfPartsWithManyHeaders())});
+    shapes.push_back(
+        {"small documents of unknown elements", gzipNotify(kListType, listOfSmallDocumentsOfUnknownElements())});
+    shapes.push_back(
+        {"servcaps of many leaves",
+         gzipNotify(kPidfType, pidfFilledWith("<tuple><servcaps>" + repeated("<audio/>", kMostInflated - 100) +
+                                                  "</servcaps></tuple>",
+                                              kMostInflated))});
     return shapes;
 }
 

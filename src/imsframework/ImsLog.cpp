@@ -31,26 +31,43 @@ const char* baseNameOf(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
-thread_local PassedOverLines* tBudget = nullptr;
+thread_local LineBudget* tBudget = nullptr;  // the innermost
 
 }  // namespace
 
-PassedOverLines::PassedOverLines(size_t lines) : mLeft(lines), mOuter(std::exchange(tBudget, this)) {}
+LineBudget::LineBudget(size_t passedOverLines, size_t keptLines)
+    : mPassedOverLeft(passedOverLines), mKeptLines(keptLines), mOuter(std::exchange(tBudget, this)) {}
 
-PassedOverLines::~PassedOverLines() {
+LineBudget::~LineBudget() {
     tBudget = mOuter;
 }
 
-bool PassedOverLines::admit() {
-    PassedOverLines* const budget = tBudget;
-    if (budget == nullptr || !budget->mPassing) {
+bool LineBudget::keepsNoMore() {
+    for (const LineBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter) {
+        if (budget->mWritten >= budget->mKeptLines) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LineBudget::admit() {
+    LineBudget* const innermost = tBudget;
+    if (innermost == nullptr) {
         return true;
     }
-    if (budget->mLeft == 0) {
-        ++budget->mDropped;
-        return false;
+    if (innermost->mPassing) {
+        for (const LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
+            if (budget->mPassedOverLeft == 0) {
+                ++innermost->mDropped;
+                return false;
+            }
+        }
     }
-    --budget->mLeft;
+    for (LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
+        budget->mPassedOverLeft -= innermost->mPassing ? 1 : 0;
+        ++budget->mWritten;
+    }
     return true;
 }
 
@@ -90,7 +107,7 @@ void ImsLog::printLogInternal(int level, const char* file, int line, const char*
         }
         level = LogLevel::kMilestone;
     }
-    if (!PassedOverLines::admit()) {
+    if (!LineBudget::admit()) {
         return;
     }
 

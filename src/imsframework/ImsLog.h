@@ -29,29 +29,38 @@ inline unsigned logAddress(const void* object) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object));
 }
 
-// Bounds what one piece of input may write about the parts of it that are passed over. While a budget lives, the
-// lines that its thread writes during a passage marked as passed over count against it; once it is spent they are
-// dropped, and counted, for the owner to say how many there were. Belongs to one thread, which it must not leave.
-class PassedOverLines {
+// Bounds what one piece of input, a NOTIFY say, makes its thread write. While a budget lives, it counts every line that
+// its thread writes. Once `keptLines` of them are written, `keepsNoMore` tells the readers to keep no more of the
+// input, so that every line stays for what is kept. Of the lines written during a passage marked as being about
+// something passed over, `passedOverLines` go out; the rest are dropped, and counted, for the owner to say how many
+// there were. A budget made while another lives on its thread is spent on both. Belongs to one thread, which it must
+// not leave.
+class LineBudget {
 public:
-    explicit PassedOverLines(size_t lines);
-    ~PassedOverLines();
-    PassedOverLines(const PassedOverLines&) = delete;
-    PassedOverLines& operator=(const PassedOverLines&) = delete;
+    static constexpr size_t kPassedOverLines = 1000;
+
+    explicit LineBudget(size_t passedOverLines = kPassedOverLines, size_t keptLines = SIZE_MAX);
+    ~LineBudget();
+    LineBudget(const LineBudget&) = delete;
+    LineBudget& operator=(const LineBudget&) = delete;
 
     // Whether the lines from now on are about something passed over; until the next call.
     void passOver(bool passing) { mPassing = passing; }
-    // The lines dropped so far.
+    // The lines dropped so far, while this was the thread's innermost budget.
     size_t dropped() const { return mDropped; }
 
-    // False for a line that the budget of this thread drops. Counts it either way.
+    // Whether a budget of this thread has seen its kept lines written.
+    static bool keepsNoMore();
+    // False for a line that the budgets of this thread drop.
     static bool admit();
 
 private:
-    size_t mLeft;
+    size_t mPassedOverLeft;
+    const size_t mKeptLines;
+    size_t mWritten = 0;
     size_t mDropped = 0;
     bool mPassing = false;
-    PassedOverLines* const mOuter;
+    LineBudget* const mOuter;
 };
 
 class ImsLog {

@@ -104,6 +104,7 @@ void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* 
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (notify != nullptr) {
+        const LineBudget lines(uce::kNotifyPassedOverLines, uce::kNotifyKeptLines);
         respond(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
     }
 }

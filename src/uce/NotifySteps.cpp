@@ -110,6 +110,7 @@ SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
     // The parser keeps a copy, so the inflated text makes room for the documents to come.
     const Malloced<char> inflated = std::move(mInflated);
     char* bytes = inflated ? inflated.get() : mPlain.data();
+    const LineBudget lines(LineBudget::kPassedOverLines, kSplitKeptLines);
     return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(bytes), mLength, contentType);
 }
 

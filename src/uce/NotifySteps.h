@@ -50,6 +50,14 @@ constexpr unsigned codeOf(Enum value) {
 // Nothing, with a log line, for a code too large for the 16 bits that a NOTIFY answer carries.
 std::optional<SipCode> sipCodeFrom(unsigned code);
 
+// With logging on, a NOTIFY keeps what the service can tell of in this many lines, so that a peer cannot make it write
+// without end; what comes after is left out, with a line that says so. The split into parts may take this many of
+// them, so that the documents have room. Of the lines on what its documents pass over (each has its own bound), the
+// NOTIFY writes this many.
+inline constexpr size_t kNotifyKeptLines = 150'000;
+inline constexpr size_t kSplitKeptLines = 50'000;
+inline constexpr size_t kNotifyPassedOverLines = 20'000;
+
 // The body.
 
 // False, with a log line, when the record announces more bytes than it carries.

@@ -111,6 +111,7 @@ private:
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
     if (notify != nullptr) {
+        const LineBudget lines(uce::kNotifyPassedOverLines, uce::kNotifyKeptLines);
         RespondIncomingNotify(notify->transactionId, uce::codeOf(handleNotifyBody(*notify, requestId)));
     }
 }

@@ -80,6 +80,38 @@ TEST(Log, CutsWhatDoesNotFit) {
     EXPECT_TRUE(outputs.lines.at(0).text.starts_with(name));
 }
 
+TEST(Log, SpendsABudgetMadeInsideAnotherOnBoth) {
+    Outputs outputs;
+    const auto write = [](size_t lines) {
+        for (size_t i = 0; i < lines; ++i) {
+            IMS_LOG(kDetail, "line");
+        }
+    };
+    LineBudget input(/*passedOverLines=*/5, /*keptLines=*/20);
+    {
+        LineBudget document(/*passedOverLines=*/3);
+        document.passOver(true);
+        write(4);  // one over the document's own
+        EXPECT_EQ(document.dropped(), 1U);
+        document.passOver(false);
+        write(2);
+        EXPECT_FALSE(LineBudget::keepsNoMore());
+    }
+    {
+        LineBudget document(/*passedOverLines=*/3);
+        document.passOver(true);
+        write(3);  // the input has two passed-over lines left
+        EXPECT_EQ(document.dropped(), 1U);
+    }
+    EXPECT_EQ(outputs.lines.size(), 3U + 2 + 2);
+    EXPECT_FALSE(LineBudget::keepsNoMore());
+    write(20 - outputs.lines.size());
+    EXPECT_TRUE(LineBudget::keepsNoMore());
+    write(1);  // a line about what is kept still goes out
+    EXPECT_EQ(outputs.lines.size(), 21U);
+    EXPECT_EQ(input.dropped(), 0U);
+}
+
 TEST(Log, ReadsPropertiesAsSwitches) {
     ImsLog& log = ImsLog::getInstance();
     char unset[] = "test.unset";

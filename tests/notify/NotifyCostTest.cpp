@@ -38,18 +38,36 @@ protected:
     // Sends each service the largest PIDF NOTIFY filled with each piece, and counts the lines of each output.
     void expectBoundedLines(std::initializer_list<const char*> pieces) {
         for (const char* piece : pieces) {
-            const auto notify = sample::largestPidfNotify(piece);
-            for (const eInstanceID2 instance : {kSim, kSlot}) {
-                LineCounter lines;
-                EXPECT_EQ(answer(instance, notify), 200) << piece;
-                EXPECT_LE(lines.logcatLines, kMostLines) << piece << " into " << instance;
-                EXPECT_LE(lines.diagLines, kMostLines) << piece << " into " << instance;
-            }
+            SCOPED_TRACE(piece);
+            expectBoundedLines(sample::largestPidfNotify(piece));
             simClient->deliveries.take();
             slotClient->deliveries.take();
         }
     }
+
+    // Sends `notify` to each service, which answers 200 with a bounded number of lines on each output. The services'
+    // deliveries are left for the caller.
+    void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify) {
+        for (const eInstanceID2 instance : {kSim, kSlot}) {
+            LineCounter lines;
+            EXPECT_EQ(answer(instance, notify), 200) << instance;
+            EXPECT_LE(lines.logcatLines, kMostLines) << instance;
+            EXPECT_LE(lines.diagLines, kMostLines) << instance;
+        }
+    }
 };
+
+// The hostile NOTIFY of that name.
+UCE_IND_NOTIFYMSGRECEIVED hostile(std::string_view name) {
+    SCOPED_TRACE(name);
+    for (sample::Hostile& shape : sample::hostileNotifies()) {
+        if (shape.name == name) {
+            return std::move(shape.notify);
+        }
+    }
+    ADD_FAILURE() << "no hostile NOTIFY is named " << name;
+    return {};
+}
 
 TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
     expectBoundedLines({
@@ -91,6 +109,37 @@ TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePass
     EXPECT_EQ(log.count(kPassedOver), 2U);
     EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 1U);
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "tel:+15550100");
+}
+
+TEST_F(NotifyCost, ANotifyKeepsWhatItsLinesCanTellOfAndSaysThatItLeftTheRestOut) {
+    const auto notify = sample::largestPidfNotify("<tuple><servcaps/></tuple>");  // 150,000 tuples
+    for (const eInstanceID2 instance : {kSim, kSlot}) {
+        log.clear();
+        EXPECT_EQ(answer(instance, notify), 200);
+        EXPECT_LE(log.lines().size(), kMostLines) << instance;
+        EXPECT_EQ(log.count("the input keeps no more, the rest of the document is passed over"), 1U);
+    }
+    const auto tuples = simClient->deliveries.take().at(0).contacts.at(0).tuples;
+    EXPECT_GT(tuples.size(), 10'000U);
+    EXPECT_LT(tuples.size(), 65'535U);  // what a document holds
+    EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "sip:a@b");
+}
+
+// Each test sends few NOTIFYs, so that none runs long under the sanitizers.
+
+TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {
+    expectBoundedLines(hostile("a list of tiny unnamed parts"));
+    expectBoundedLines(hostile("parts of many headers"));
+}
+
+TEST_F(NotifyCost, ListsOfManyDocumentsWriteABoundedNumberOfLines) {
+    expectBoundedLines(hostile("small documents of unknown elements"));
+    simClient->deliveries.take();
+    expectBoundedLines(hostile("a list of named parts full of tuples"));
+    // The first documents are kept; those after the NOTIFY's lines are left out.
+    const auto contacts = simClient->deliveries.take().at(0).contacts;
+    EXPECT_FALSE(contacts.front().tuples.empty());
+    EXPECT_TRUE(contacts.back().tuples.empty());
 }
 
 }  // namespace

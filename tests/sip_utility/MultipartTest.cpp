@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "imsframework/ImsLog.h"
 #include "sip_utility/src/sipMultipartmessagebodyUtility.h"
 #include "sip_utility/src/xrSipHeader.h"
 #include "support/LogCapture.h"
@@ -201,6 +202,28 @@ TEST(Multipart, ABadHeaderNeverFailsTheParse) {
         ASSERT_EQ(bodiesFrom(part), Texts{"x\r\n"}) << block;
         EXPECT_EQ(headersOf(*part), headers);
     }
+}
+
+TEST(Multipart, PassesOverTheLinesOfHeadersWithoutRoom) {
+    LogCapture log;
+    Parser parser;
+    const Part* const part = parse(parser, "--b\r\n" + repeated("A: 1\r\n", 2000) + "B: 2\r\n\r\nx\r\n--b--");
+    ASSERT_EQ(bodiesFrom(part), Texts{"x\r\n"});
+    EXPECT_EQ(headersOf(*part), Texts(255, "A=1"));
+    // Of the lines on the others, four for each (its name, its value, and two of the part's), a thousand go out.
+    EXPECT_EQ(log.count("header-name: "), 255 + LineBudget::kPassedOverLines / 4);
+    EXPECT_EQ(log.count("more lines on headers without room were passed over"), 1U);
+}
+
+TEST(Multipart, KeepsNoMorePartsOnceTheInputKeepsNoMore) {
+    const std::string body = "--b\r\n\r\n1\r\n--b\r\n\r\n2\r\n--b\r\n\r\n3\r\n--b--";
+    LogCapture log;
+    {
+        const LineBudget input(LineBudget::kPassedOverLines, /*keptLines=*/0);
+        EXPECT_EQ(split(body), Texts{"1\r\n"});
+    }
+    EXPECT_TRUE(log.contains("no more parts are kept"));
+    EXPECT_EQ(split(body), (Texts{"1\r\n", "2\r\n", "3\r\n"}));
 }
 
 TEST(Multipart, ANestedPartKeepsItsTextAndGetsChildrenOnlyWhenWellFormed) {

@@ -56,6 +56,38 @@ std::string_view nestedBoundaryOf(const SipHeader& contentType) {
     return boundary.value_or("");
 }
 
+// The lines about headers for which the part has no room are passed over, on `noRoom`.
+StoredHeaders storeEachHeader(SipMultipartMessageBody& part, std::string_view block, LineBudget& noRoom) {
+    const unsigned char slots = countHeaderSlots(block);
+    part.AllocSipHeaders(slots);
+    unsigned stored = 0;
+    StoredHeaders result;
+    while (!block.empty()) {
+        const std::string_view line = takeField(block, kCrlf);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | illegal header");
+            return result;
+        }
+        if (line.size() > kMaxHeaderLineLength) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | header of %zu bytes is too long", line.size());
+            continue;
+        }
+        noRoom.passOver(stored == slots);
+        const SipHeader* const header = storeHeader(part, parseHeader(line.substr(0, colon), line.substr(colon + 1)));
+        noRoom.passOver(false);
+        stored += header != nullptr ? 1 : 0;
+        if (header != nullptr && header->getName().caseCompare(kContentType) == 0 && isMultipartType(*header)) {
+            result.nestedBoundary = nestedBoundaryOf(*header);
+            if (result.nestedBoundary.empty()) {
+                return result;
+            }
+        }
+    }
+    result.complete = true;
+    return result;
+}
+
 }  // namespace
 
 bool isMultipartType(const SipHeader& contentType) {
@@ -76,29 +108,13 @@ StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | no Headers");
         return {.complete = true, .nestedBoundary = {}};
     }
-    part.AllocSipHeaders(countHeaderSlots(block));
-
-    StoredHeaders result;
-    while (!block.empty()) {
-        const std::string_view line = takeField(block, kCrlf);
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | illegal header");
-            return result;
-        }
-        if (line.size() > kMaxHeaderLineLength) {
-            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | header of %zu bytes is too long", line.size());
-            continue;
-        }
-        const SipHeader* const header = storeHeader(part, parseHeader(line.substr(0, colon), line.substr(colon + 1)));
-        if (header != nullptr && header->getName().caseCompare(kContentType) == 0 && isMultipartType(*header)) {
-            result.nestedBoundary = nestedBoundaryOf(*header);
-            if (result.nestedBoundary.empty()) {
-                return result;
-            }
-        }
+    LineBudget noRoom;
+    const StoredHeaders result = storeEachHeader(part, block, noRoom);
+    if (noRoom.dropped() != 0) {
+        IMS_LOG(kDetail,
+                "SipConnection::ParseAndStoreMsgHeaders | %zu more lines on headers without room were passed over",
+                noRoom.dropped());
     }
-    result.complete = true;
     return result;
 }
 

@@ -17,7 +17,7 @@ XMLElement* TreeBuilder::read(const char* text) {
     size_t dropped = 0;
     int result = XR_XML_ERROR;
     {
-        PassedOverLines budget(kPassedOverLines);
+        LineBudget budget(kPassedOverLines);
         mPassedOver = &budget;
         result = decoder.Decode(text, length);
         mPassedOver = nullptr;
@@ -47,6 +47,43 @@ XMLElement* TreeBuilder::GetSessionData() {
 }
 
 void TreeBuilder::SetSchemaListener(void*) {}
+
+namespace {
+
+// Holds the place of an element that is left out, so that its end tag finds it.
+class LeftOut final : public XMLElement {
+public:
+    static constexpr ClassTexts kTexts{"LeftOut", "left-out"};
+    LeftOut() : XMLElement(kTexts) {}
+};
+
+}  // namespace
+
+bool TreeBuilder::leavesOut(const char* name) {
+    if (*name == '/') {
+        if (!isA<LeftOut>(top())) {
+            return false;
+        }
+        passOver(true);
+        pop();
+        releaseClosedRefused();
+        passOver(insideRefused());
+        return true;
+    }
+    if (!mKeepsNoMore) {
+        if (!LineBudget::keepsNoMore()) {
+            return false;
+        }
+        mKeepsNoMore = true;
+        IMS_LOG(kError, "<XML Module>: the input keeps no more, the rest of the document is passed over");
+    }
+    passOver(true);
+    auto* element = new LeftOut;
+    push(element);
+    keepUnlessAdopted(element);
+    mOpenedByStartTag = nullptr;  // its attributes go with it
+    return true;
+}
 
 void TreeBuilder::push(XMLElement* element) {
     mOpenedByStartTag = element;
