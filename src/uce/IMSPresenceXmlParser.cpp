@@ -1,6 +1,7 @@
 #include "uce/IMSPresenceXmlParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -210,9 +211,15 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
     if (serviceId == nullptr) {
         return false;
     }
-    return std::any_of(
-        std::begin(supportedServiceIds), std::end(supportedServiceIds),
-        [id = std::string_view(serviceId)](const char* known) { return uce::equalsIgnoringCase(known, id); });
+    // Measured once rather than on every comparison of every tuple.
+    static const auto kKnown = [] {
+        std::array<std::string_view, std::size(supportedServiceIds)> known;
+        std::copy(std::begin(supportedServiceIds), std::end(supportedServiceIds), known.begin());
+        return known;
+    }();
+    return std::any_of(kKnown.begin(), kKnown.end(), [id = std::string_view(serviceId)](std::string_view known) {
+        return uce::equalsIgnoringCase(known, id);
+    });
 }
 
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {

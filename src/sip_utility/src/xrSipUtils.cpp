@@ -3,8 +3,9 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 
 #include "imsframework/ImsLog.h"
 #include "imsframework/Malloced.h"
@@ -15,14 +16,16 @@ constexpr unsigned kMaxInflationRatio = 60;
 constexpr int kGzipFormat = 16;  // added to the window bits; on its own it lets the stream choose its window
 constexpr int kDeflateMemoryLevel = 4;
 
-// Stores a copy of exactly `size` bytes in `*out`, so that the caller does not hold the work buffer's slack.
+// Hands the work buffer out in `*out`, cut to `size` bytes so that the caller does not hold its slack. Cutting a block
+// keeps its bytes where they are; a size of 0 keeps one byte, since `realloc` would release a block cut to nothing.
 template <typename Byte>
-bool handOut(const Bytef* bytes, size_t size, Byte** out) {
-    *out = static_cast<Byte*>(std::calloc(size, 1));
-    if (*out == nullptr) {
-        return false;
+bool handOut(Malloced<Bytef> work, size_t size, Byte** out) {
+    void* const kept = std::realloc(work.get(), std::max<size_t>(size, 1));
+    if (kept == nullptr) {
+        return false;  // the block is still the work buffer's, which releases it
     }
-    std::memcpy(*out, bytes, size);
+    static_cast<void>(work.release());  // the block lives on as `kept`
+    *out = static_cast<Byte*>(kept);
     return true;
 }
 
@@ -35,7 +38,7 @@ unsigned int DeCompressGzipData(const char* in, unsigned short inLen, char** out
     }
     // Not zero-filled: only the bytes that zlib has written are read, and most bodies stay far below the ceiling.
     const unsigned ceiling = kMaxInflationRatio * inLen;
-    const Malloced<Bytef> work(static_cast<Bytef*>(std::malloc(ceiling)));
+    Malloced<Bytef> work(static_cast<Bytef*>(std::malloc(ceiling)));
     if (!work) {
         IMS_LOG(kFlow, "DeCompressGzipData | calloc failed");
         return 0;
@@ -59,7 +62,7 @@ unsigned int DeCompressGzipData(const char* in, unsigned short inLen, char** out
         return 0;
     }
 
-    if (!handOut(work.get(), size, out)) {
+    if (!handOut(std::move(work), size, out)) {
         IMS_LOG(kFlow, "DeCompressGzipData | calloc failed");
         return 0;
     }
@@ -70,7 +73,7 @@ unsigned int compMessageWithDeflate(char* in, unsigned char** out, unsigned int 
     if (in == nullptr || out == nullptr) {
         return 0;
     }
-    const Malloced<Bytef> work(static_cast<Bytef*>(std::calloc(len, 1)));
+    Malloced<Bytef> work(static_cast<Bytef*>(std::calloc(len, 1)));
     if (!work) {
         IMS_LOG(kFlow, "compMessageWithDeflate | calloc failed");
         return 0;
@@ -93,7 +96,7 @@ unsigned int compMessageWithDeflate(char* in, unsigned char** out, unsigned int 
         return 0;
     }
 
-    if (!handOut(work.get(), size, out)) {
+    if (!handOut(std::move(work), size, out)) {
         IMS_LOG(kFlow, "compMessageWithDeflate | calloc failed");
         return 0;
     }
