@@ -125,6 +125,24 @@ TEST_F(NotifyCost, ANotifyKeepsWhatItsLinesCanTellOfAndSaysThatItLeftTheRestOut)
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "sip:a@b");
 }
 
+TEST_F(NotifyCost, WhatIsLeftOutMayNestDeeperThanWhatIsKept) {
+    std::string document = "<presence entity='sip:a@b'>";
+    for (int i = 0; i < 20'000; ++i) {
+        document += "<tuple><servcaps/></tuple>";  // more than the NOTIFY's lines can tell of
+    }
+    // Deeper than the elements that a reader holds open.
+    constexpr int kDepth = 200;
+    for (int i = 0; i < kDepth; ++i) {
+        document += "<a>";
+    }
+    for (int i = 0; i < kDepth; ++i) {
+        document += "</a>";
+    }
+    document += "</presence>";
+    EXPECT_EQ(answer(kSim, sample::gzipNotify(sample::kPidfType, document)), 200);
+    EXPECT_GT(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 10'000U);
+}
+
 // Each test sends few NOTIFYs, so that none runs long under the sanitizers.
 
 TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {

@@ -55,8 +55,8 @@ protected:
         }
     }
     // Once the input that the document belongs to keeps no more (`LineBudget::keepsNoMore`), every element that a
-    // start tag opens is left out with all that it holds, and released when it closes. True for a tag that opens or
-    // closes such an element, which the reader has then handled.
+    // start tag opens is left out with all that it holds. True for a tag that opens or closes such an element, which
+    // the reader has then handled.
     bool leavesOut(const char* name);
 
     void push(XMLElement* element);
@@ -108,7 +108,8 @@ private:
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
-    bool mKeepsNoMore = false;
+    bool mKeepsNoMore = false;          // once said
+    size_t mLeftOutDepth = 0;           // of the elements left out that are open
     XmlCodeGenStack mStack;
     int32_t mRefusedDepth = 0;    // the stack's size with the outermost refused element open; 0 outside one
     size_t mFirstRefused = 0;     // in mStrays, that element

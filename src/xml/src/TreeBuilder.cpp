@@ -48,39 +48,26 @@ XMLElement* TreeBuilder::GetSessionData() {
 
 void TreeBuilder::SetSchemaListener(void*) {}
 
-namespace {
-
-// Holds the place of an element that is left out, so that its end tag finds it.
-class LeftOut final : public XMLElement {
-public:
-    static constexpr ClassTexts kTexts{"LeftOut", "left-out"};
-    LeftOut() : XMLElement(kTexts) {}
-};
-
-}  // namespace
-
 bool TreeBuilder::leavesOut(const char* name) {
+    // The decoder has matched every end tag with its start tag, so a count finds the end of what was left out.
     if (*name == '/') {
-        if (!isA<LeftOut>(top())) {
+        if (mLeftOutDepth == 0) {
             return false;
         }
-        passOver(true);
-        pop();
-        releaseClosedRefused();
-        passOver(insideRefused());
+        --mLeftOutDepth;
+        passOver(mLeftOutDepth != 0 || insideRefused());
         return true;
     }
-    if (!mKeepsNoMore) {
+    if (mLeftOutDepth == 0) {
         if (!LineBudget::keepsNoMore()) {
             return false;
         }
-        mKeepsNoMore = true;
-        IMS_LOG(kError, "<XML Module>: the input keeps no more, the rest of the document is passed over");
+        if (!std::exchange(mKeepsNoMore, true)) {
+            IMS_LOG(kError, "<XML Module>: the input keeps no more, the rest of the document is passed over");
+        }
     }
+    ++mLeftOutDepth;
     passOver(true);
-    auto* element = new LeftOut;
-    push(element);
-    keepUnlessAdopted(element);
     mOpenedByStartTag = nullptr;  // its attributes go with it
     return true;
 }
