@@ -65,7 +65,9 @@ bool LineBudget::admit() {
         }
     }
     for (LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
-        budget->mPassedOverLeft -= innermost->mPassing ? 1 : 0;
+        if (innermost->mPassing) {
+            --budget->mPassedOverLeft;
+        }
         ++budget->mWritten;
     }
     return true;

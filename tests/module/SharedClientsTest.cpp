@@ -512,6 +512,12 @@ TEST(SharedModule, ASlowHostNameLookupHoldsUpNoOtherService) {
         rcssipaidlservice::SipTransportStatusCode status{};
         transport->createConnection(make<SipConnectionClient>(), "tag;", 0, &info, &status);
         ASSERT_NE(info.connection, nullptr);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.send(with(responseTo(verification), std::string()));
+        }
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{77}));
+        }
 
         std::thread caller([&] {
             rcssipaidlservice::SipTransportStatusCode updated{};
@@ -522,6 +528,7 @@ TEST(SharedModule, ASlowHostNameLookupHoldsUpNoOtherService) {
         ASSERT_TRUE(fakeresolver::waitForHeldLookup());
         // The main thread has the session service's work to do, and then another slot's.
         info.connection->closeTransaction("call", 0, &status);
+        EXPECT_EQ(status, rcssipaidlservice::SipTransportStatusCode::kSuccess);
         const auto other = make<clients::SlotOptions>();
         const auto options =
             fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, 2, other);

@@ -14,7 +14,6 @@ public:
     // NULL when the stack is empty.
     void* top() const;
 
-    bool contains(const void* entry) const;
     bool empty() const { return mTop < 0; }
     int32_t size() const { return mTop + 1; }
 

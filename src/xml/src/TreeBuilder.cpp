@@ -91,15 +91,8 @@ void TreeBuilder::releaseClosedRefused() {
     if (!std::exchange(mRefusedClosed, false)) {
         return;
     }
-    // Nothing points into the refused element any more, so it goes now rather than with the builder; only a root that
-    // a nested one displaced may still be open.
-    auto kept = mStrays.begin() + static_cast<ptrdiff_t>(mFirstRefused);
-    for (auto stray = kept; stray != mStrays.end(); ++stray) {
-        if (mStack.contains(stray->get())) {
-            std::swap(*kept++, *stray);
-        }
-    }
-    mStrays.erase(kept, mStrays.end());
+    // Nothing points into the refused element any more, so it goes now with all it held, rather than with the builder.
+    mStrays.erase(mStrays.begin() + static_cast<ptrdiff_t>(mFirstRefused), mStrays.end());
 }
 
 void TreeBuilder::openRoot(std::unique_ptr<XMLElement> root) {

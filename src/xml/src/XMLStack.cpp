@@ -1,7 +1,5 @@
 #include "xml/inc/XMLStack.h"
 
-#include <algorithm>
-
 #include "imsframework/ImsLog.h"
 
 bool XmlCodeGenStack::push(void* entry) {
@@ -19,10 +17,6 @@ void XmlCodeGenStack::pop() {
         return;
     }
     --mTop;
-}
-
-bool XmlCodeGenStack::contains(const void* entry) const {
-    return std::find(mSlots.begin(), mSlots.begin() + size(), entry) != mSlots.begin() + size();
 }
 
 void* XmlCodeGenStack::top() const {
