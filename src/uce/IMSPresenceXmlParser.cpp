@@ -96,6 +96,12 @@ bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
            parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
 }
 
+// The tree of a PIDF document; null when it does not read as one.
+std::unique_ptr<xr_presence> readPresence(const char* pidf) {
+    PresenceContext context;
+    return std::unique_ptr<xr_presence>(context.createUnMarshaller()->UnMarshall(pidf));
+}
+
 void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
                 const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
@@ -128,8 +134,7 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
 xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
-    PresenceContext context;
-    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
     }
@@ -145,8 +150,7 @@ namespace uce {
 
 DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
                              const std::function<void(const xrRichPresenceInfo&)>& keep) {
-    PresenceContext context;
-    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
     }
@@ -166,8 +170,7 @@ DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
-    PresenceContext context;
-    const std::unique_ptr<xr_presence> tree(context.createUnMarshaller()->UnMarshall(pidf));
+    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return std::nullopt;
     }
