@@ -497,6 +497,35 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnThe
     });
 }
 
+TEST(SharedSlot, ASipConnectionWithoutItsModemHandleStillClearsItsDialogs) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = make<SessionClient>();
+        connectionaidlservice::StatusCode subscribed{};
+        fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+            ->subscribeForSessionUpdate(subscriber, &subscribed);
+        const SipScene waiting(modem);
+        rcssipaidlservice::ISipConnection& connection = *waiting.connection.connection;
+        using Status = rcssipaidlservice::SipTransportStatusCode;
+        Status status{};
+        connection.updateSessionContent("a", {{1, sdpWithPort(10)}}, &status);
+        connection.updateSessionContent("b", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), (Calls{"active a [1: 1@192.0.2.1:10]", "active b [1: 1@192.0.2.1:20]"}));
+
+        // The modem hears nothing, but the dialogs end all the same.
+        connection.closeTransaction("b", 0, &status);
+        EXPECT_EQ(status, Status::kFailure);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed b"});
+        connection.closeAllTransactions(0, &status);
+        EXPECT_EQ(status, Status::kFailure);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed a"});
+        EXPECT_TRUE(modem.takeRequests().empty());
+    });
+}
+
 TEST(SharedModule, ASlowHostNameLookupHoldsUpNoOtherService) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);
