@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+#include "connection/HandleTable.h"
 #include "modem/RcsProxy.h"
 
 namespace connection {
@@ -30,6 +32,17 @@ private:
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
     bool mClosed = false;                    // its service has let it go
 };
+
+// The connection of `table` to which the modem addresses an answer or an indication by `modemHandle`. Null for 0,
+// which names none: the connections that wait for the modem's answer have it, and so do those that it refused.
+template <typename Connection>
+std::shared_ptr<Connection> findByModemHandle(const HandleTable<Connection>& table, uint64_t modemHandle) {
+    if (modemHandle == 0) {
+        return nullptr;
+    }
+    return table.findIf(
+        [&](const Connection& candidate) { return candidate.modemLink().modemHandle() == modemHandle; });
+}
 
 // Closes `modemHandle`, which the modem made for a connection that was closed before the answer came.
 void closeOrphan(RcsProxy& proxy, const char* tag, uint64_t modemHandle, eInstanceID2 instance);

@@ -33,6 +33,9 @@ public:
                                    StatusCode* status) override;
     ndk::ScopedAStatus setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) override;
 
+    // What it knows of the modem's connection behind it.
+    const connection::ModemLink& modemLink() const { return m_ModemHandle; }
+
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 

@@ -36,8 +36,8 @@ public:
                                             const std::vector<rcssipaidlservice::SessionData>& sessions,
                                             StatusCode* status) override;
 
-    // The service's own handle until the modem has answered the connection request, then the modem's. Any thread.
-    uint64_t handle() const { return mHandle; }
+    // What it knows of the modem's connection behind it. Any thread.
+    const connection::ModemLink& modemLink() const { return mLink; }
     // Its service lets it go: the modem handle to close, unless the modem has not given one yet. Any thread.
     std::optional<uint64_t> markClosed() { return mLink.close(); }
 
@@ -106,7 +106,8 @@ private:
     RcsProxy* const mRcsProxy = RcsProxy::getInstance();
     const std::shared_ptr<Listener> mListener;
     const uint32_t mSlotId;
-    std::atomic<uint64_t> mHandle;
+    std::atomic<uint64_t>
+        mHandle;  // the service's own handle until the modem has answered the creation, then the modem's
     connection::ModemLink mLink;
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 

@@ -173,8 +173,7 @@ void ImsSipTransportServiceImpl::sendCloseConnectionRequest(const Connection& co
 }
 
 ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHandle(uint64_t modemHandle) const {
-    return mConnectionList.findIf(
-        [&](const ImsSipConnectionImpl& connection) { return connection.handle() == modemHandle; });
+    return connection::findByModemHandle(mConnectionList, modemHandle);
 }
 
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {

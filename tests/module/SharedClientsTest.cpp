@@ -526,6 +526,31 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleStillClearsItsDialogs) {
     });
 }
 
+TEST(SharedSlot, OnlyAModemHandleThatTheModemGaveAddressesASipConnection) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene waiting(modem);
+        const SipScene refused(modem);
+        constexpr uint16_t kModemFailure = 1;
+        modem.deliver(with(responseTo(refused.creation, kModemFailure), uint64_t{0}));
+        EXPECT_EQ(refused.user->calls.take().size(), 1U);
+        const auto reachesNobody = [&](int64_t addressee) {
+            modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, addressee),
+                               CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+            modem.deliver(
+                with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 1), uint64_t(addressee)));
+            return waiting.user->calls.take().empty() && refused.user->calls.take().empty();
+        };
+        // Neither the local handle of a connection that waits for the modem nor the 0 of a refused one.
+        EXPECT_TRUE(reachesNobody(waiting.connection.handle));
+        EXPECT_TRUE(reachesNobody(0));
+
+        modem.deliver(with(responseTo(waiting.creation), uint64_t{77}));
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"created 0"});
+        EXPECT_FALSE(reachesNobody(77));
+    });
+}
+
 TEST(SharedModule, ASlowHostNameLookupHoldsUpNoOtherService) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);
