@@ -98,6 +98,7 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
     connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
+    mConnectionList.release(static_cast<uint64_t>(connectionHandle));  // kept for this answer, if it was closed first
 }
 
 void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response) {

@@ -37,9 +37,8 @@ public:
                                             StatusCode* status) override;
 
     // What it knows of the modem's connection behind it. Any thread.
+    connection::ModemLink& modemLink() { return mLink; }
     const connection::ModemLink& modemLink() const { return mLink; }
-    // Its service lets it go: the modem handle to close, unless the modem has not given one yet. Any thread.
-    std::optional<uint64_t> markClosed() { return mLink.close(); }
 
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
@@ -106,12 +105,12 @@ private:
     RcsProxy* const mRcsProxy = RcsProxy::getInstance();
     const std::shared_ptr<Listener> mListener;
     const uint32_t mSlotId;
-    std::atomic<uint64_t>
-        mHandle;  // the service's own handle until the modem has answered the creation, then the modem's
-    connection::ModemLink mLink;
+    // The service's own handle until the modem has answered the creation, then the modem's.
+    std::atomic<uint64_t> mHandle;
+    connection::ModemLink mLink{connection::ModemLink::Asked::kOnAsk};  // asked once the tags go to be verified
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
-    // Guards the rest. Handles are reused, so a late answer for a closed connection can meet its successor's set-up.
+    // Guards the rest.
     mutable std::mutex mFeatureTagLock;
     std::string mRequestedFtString;
     std::string mUnsupportedFtString;
