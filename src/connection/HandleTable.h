@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "connection/HandleTag.h"
@@ -28,6 +29,9 @@ inline uint64_t generateHandle(uint8_t tag, uint8_t counter) {
 enum class Tagging : bool { kByAddress, kUniqueInProcess };
 
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
+//
+// An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
+// must not reach the object given the handle next. The handle counts as held until `release`.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -52,11 +56,12 @@ public:
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
-        if (!mTag.has_value() || mEntries.size() == kHandlesPerOwner) {
+        const size_t held = mEntries.size() + mKept.size();
+        if (!mTag.has_value() || held == kHandlesPerOwner) {
             return kNoHandle;
         }
-        auto counter = static_cast<uint8_t>(mEntries.size() + 1);
-        while (mEntries.contains(generateHandle(*mTag, counter))) {
+        auto counter = static_cast<uint8_t>(held + 1);
+        while (mEntries.contains(generateHandle(*mTag, counter)) || mKept.contains(generateHandle(*mTag, counter))) {
             ++counter;
         }
         const uint64_t handle = generateHandle(*mTag, counter);
@@ -92,34 +97,42 @@ public:
         return nullptr;
     }
 
-    // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold.
-    template <typename Predicate>
-    Pointer take(uint64_t handle, Predicate matches) {
+    // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold. Its
+    // handle stays taken when `keepsHandle(object)` holds.
+    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    Pointer take(uint64_t handle, Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         const std::lock_guard lock(mLock);
         const auto found = mEntries.find(handle);
         if (found == mEntries.end() || !matches(*found->second)) {
             return nullptr;
         }
-        return std::move(mEntries.extract(found).mapped());
+        return std::move(extract(found, keepsHandle).mapped());
     }
 
     Pointer take(uint64_t handle) { return take(handle, anyObject); }
 
-    // Removes the objects for which `matches(object)` holds and returns them.
-    template <typename Predicate>
-    Entries takeAll(Predicate matches) {
+    // Removes the objects for which `matches(object)` holds and returns them. The handles of those for which
+    // `keepsHandle(object)` holds stay taken.
+    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    Entries takeAll(Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         Entries taken;
         const std::lock_guard lock(mLock);
         for (auto entry = mEntries.begin(); entry != mEntries.end();) {
             const auto current = entry++;
             if (matches(*current->second)) {
-                taken.insert(mEntries.extract(current));
+                taken.insert(extract(current, keepsHandle));
             }
         }
         return taken;
     }
 
     Entries takeAll() { return takeAll(anyObject); }
+
+    // Frees a handle that `take` or `takeAll` kept taken; nothing for any other.
+    void release(uint64_t handle) {
+        const std::lock_guard lock(mLock);
+        mKept.erase(handle);
+    }
 
     // A copy to walk, which later changes of the table do not touch.
     Entries entries() const {
@@ -132,11 +145,23 @@ public:
         return mEntries.size();
     }
 
-private:
+    // A `matches` for every object.
     static bool anyObject(const Object& /*object*/) { return true; }
+
+private:
+    static bool keepsNone(Object& /*object*/) { return false; }
     static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
     static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
         return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
+    }
+
+    // With mLock held.
+    template <typename KeepsHandle>
+    typename Entries::node_type extract(typename Entries::iterator entry, KeepsHandle keepsHandle) {
+        if (keepsHandle(*entry->second)) {
+            mKept.insert(entry->first);
+        }
+        return mEntries.extract(entry);
     }
 
     const std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process
@@ -144,6 +169,7 @@ private:
     std::mutex mOwnLock;
     std::mutex& mLock;  // guards mEntries
     Entries mEntries;
+    std::set<uint64_t> mKept;  // the handles of objects that left, taken until released
 };
 
 }  // namespace connection

@@ -5,19 +5,26 @@
 
 namespace connection {
 
+bool ModemLink::ask() {
+    const std::lock_guard lock(mLock);
+    mAwaitsAnswer = !mClosed;
+    return mAwaitsAnswer;
+}
+
 bool ModemLink::answer(uint64_t modemHandle) {
     const std::lock_guard lock(mLock);
     if (mClosed) {
         return false;
     }
+    mAwaitsAnswer = false;
     mModemHandle = modemHandle;
     return true;
 }
 
-std::optional<uint64_t> ModemLink::close() {
+bool ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
-    return mModemHandle != 0 ? std::optional<uint64_t>(mModemHandle) : std::nullopt;
+    return mAwaitsAnswer;
 }
 
 std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {
@@ -27,6 +34,20 @@ std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {
         return std::nullopt;
     }
     return mModemHandle.load();
+}
+
+bool ModemLink::awaitsAnswer() const {
+    const std::lock_guard lock(mLock);
+    return mAwaitsAnswer;
+}
+
+void closeWithModem(const ModemLink& link, const char* tag, const char* waitingText, const void* connection,
+                    const std::function<void(uint64_t)>& closeModem) {
+    if (const uint64_t modemHandle = link.modemHandle(); modemHandle != 0) {
+        closeModem(modemHandle);
+    } else if (link.awaitsAnswer()) {
+        IMS_LOG_TEXT(kDetail, waitingText, tag, connection);
+    }
 }
 
 void closeOrphan(RcsProxy& proxy, const char* tag, uint64_t modemHandle, eInstanceID2 instance) {

@@ -1,35 +1,73 @@
 // What a connection knows of the modem's connection behind it: the handle that the modem gave in answer to its
-// creation, and whether its service has let it go. Any thread may call.
+// creation, whether that answer is still to come, and whether its service has let it go. Any thread may call.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+#include "connection/HandleTable.h"
 #include "modem/RcsProxy.h"
 
 namespace connection {
 
 class ModemLink {
 public:
-    // The modem's answer to the creation; 0 when it made no connection. False when the connection was closed
-    // first: the caller then closes the modem's connection with `closeOrphan`.
+    // Whether the request whose answer makes the modem's connection counts as asked from the start, or from `ask`.
+    enum class Asked : bool { kOnAsk, kWhenMade };
+
+    explicit ModemLink(Asked asked) : mAwaitsAnswer(asked == Asked::kWhenMade) {}
+
+    // The request goes out now; its answer names the connection's local handle. False, and it must not go, when the
+    // connection was closed first.
+    bool ask();
+    // The modem's answer to the creation; 0 when it made no connection. False when the connection was closed first:
+    // the caller then frees its local handle and closes the modem's connection with `closeOrphan`.
     bool answer(uint64_t modemHandle);
-    // The connection is closed for good: the modem handle to close, unless the modem has not given one yet.
-    std::optional<uint64_t> close();
+    // The connection is closed for good. True while the answer is still to come: the connection's local handle then
+    // stays taken until the answer, which names it, has come.
+    bool close();
     // The modem handle under which a command may go: none before the modem has answered and once closed, which is
     // logged with `tag`. The answer to a command goes by that handle, so one without its own would reach another
     // connection.
     std::optional<uint64_t> commandHandle(const char* tag);
     // The handle that the modem gave, or 0.
     uint64_t modemHandle() const { return mModemHandle; }
+    // Whether a request is out whose answer has not come.
+    bool awaitsAnswer() const;
 
 private:
-    std::mutex mLock;                        // guards mClosed and the writes of mModemHandle
+    mutable std::mutex mLock;                // guards mAwaitsAnswer, mClosed and the writes of mModemHandle
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
-    bool mClosed = false;                    // its service has let it go
+    bool mAwaitsAnswer;
+    bool mClosed = false;  // its service has let it go; nothing changes after
 };
+
+// The connection of `table` to which the modem addresses an answer or an indication by `modemHandle`. Null for 0,
+// which names none: the connections that wait for the modem's answer have it, and so do those that it refused.
+template <typename Connection>
+std::shared_ptr<Connection> findByModemHandle(const HandleTable<Connection>& table, uint64_t modemHandle) {
+    if (modemHandle == 0) {
+        return nullptr;
+    }
+    return table.findIf(
+        [&](const Connection& candidate) { return candidate.modemLink().modemHandle() == modemHandle; });
+}
+
+// For the tables' `take`: lets the connection's link go (`ModemLink::close`); true while its handle is to stay taken.
+template <typename Connection>
+bool letGo(Connection& connection) {
+    return connection.modemLink().close();
+}
+
+// Closes what the modem holds of a connection that `letGo` let go: the modem's connection, by
+// `closeModem(modemHandle)`, once the modem has given it. While the answer is still to come, `waitingText` is logged
+// with `tag` and the connection's address: the answer will close it.
+void closeWithModem(const ModemLink& link, const char* tag, const char* waitingText, const void* connection,
+                    const std::function<void(uint64_t)>& closeModem);
 
 // Closes `modemHandle`, which the modem made for a connection that was closed before the answer came.
 void closeOrphan(RcsProxy& proxy, const char* tag, uint64_t modemHandle, eInstanceID2 instance);

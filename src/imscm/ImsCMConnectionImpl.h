@@ -33,6 +33,10 @@ public:
                                    StatusCode* status) override;
     ndk::ScopedAStatus setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) override;
 
+    // What it knows of the modem's connection behind it.
+    connection::ModemLink& modemLink() { return m_ModemHandle; }
+    const connection::ModemLink& modemLink() const { return m_ModemHandle; }
+
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
@@ -56,7 +60,9 @@ private:
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
-    connection::ModemLink m_ModemHandle;  // the modem's handle, 0 until it answers; and whether the service let it go
+    // The modem's handle, 0 until it answers; and whether the service let it go. The creation request goes out as
+    // soon as the connection is in its table.
+    connection::ModemLink m_ModemHandle{connection::ModemLink::Asked::kWhenMade};
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

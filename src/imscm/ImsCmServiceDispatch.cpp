@@ -20,13 +20,8 @@ std::vector<std::shared_ptr<IImsCmServiceListener>> ImsCmServiceImpl::allListene
     return listeners;
 }
 
-// A handle of 0 names no connection: those that wait for the modem's answer have it.
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_t modemHandle) const {
-    if (modemHandle == 0) {
-        return nullptr;
-    }
-    return mConnectionList.findIf(
-        [&](const ImsCMConnectionImpl& candidate) { return candidate.m_ModemHandle.modemHandle() == modemHandle; });
+    return connection::findByModemHandle(mConnectionList, modemHandle);
 }
 
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::addresseeOf(const RcsIpcIndication& indication) const {
@@ -103,6 +98,7 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
     connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
+    mConnectionList.release(static_cast<uint64_t>(connectionHandle));  // kept for this answer, if it was closed first
 }
 
 void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response) {

@@ -66,7 +66,8 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
         return fail(status);
     }
     // Connection handles are easy to guess, so one counts only together with its own service.
-    const auto closed = mConnectionList.take(connectionHandle, belongsTo(serviceHandle));
+    const auto closed =
+        mConnectionList.take(connectionHandle, belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>);
     if (closed == nullptr) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
                 logHandle(connectionHandle));
@@ -84,7 +85,8 @@ void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService_CloseAllConnections mConnectionList.size[%d]", kTag,
             static_cast<int>(connectionCount));
-    for (const auto& [handle, closed] : mConnectionList.takeAll(belongsTo(serviceHandle))) {
+    for (const auto& [handle, closed] :
+         mConnectionList.takeAll(belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>)) {
         closed->m_ConnListenerList.takeAll();
         IMS_LOG(kDetail,
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
@@ -94,12 +96,10 @@ void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
 }
 
 void ImsCmServiceImpl::closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance) {
-    if (const auto modemHandle = connection->m_ModemHandle.close()) {
-        sendCloseConnectionRequest(connection, *modemHandle, instance);
-    } else {
-        IMS_LOG(kDetail, "%s - <API SVC CTX> connection[%p] has no modem handle yet, closing it on the answer", kTag,
-                static_cast<void*>(connection.get()));
-    }
+    connection::closeWithModem(
+        connection->modemLink(), kTag,
+        "%s - <API SVC CTX> connection[%p] has no modem handle yet, closing it on the answer", connection.get(),
+        [&](uint64_t modemHandle) { sendCloseConnectionRequest(connection, modemHandle, instance); });
 }
 
 void ImsCmServiceImpl::sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection,

@@ -64,13 +64,15 @@ ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message,
 ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& callId, int32_t userData,
                                                           StatusCode* status) {
     *status = StatusCode::kFailure;
-    if (!callId.empty() && open()) {
+    if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
         if (const auto sessions = sessionServiceOf(mSlotId)) {
             sessions->closeTransaction(callId);
         }
-        post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData));
-        *status = StatusCode::kSuccess;
+        if (open()) {
+            post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData));
+            *status = StatusCode::kSuccess;
+        }
     }
     IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION end", kTag);
     return ndk::ScopedAStatus::ok();
@@ -79,10 +81,10 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
 ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
     *status = StatusCode::kFailure;
+    if (const auto sessions = sessionServiceOf(mSlotId)) {
+        sessions->closeAllTransaction();
+    }
     if (open()) {
-        if (const auto sessions = sessionServiceOf(mSlotId)) {
-            sessions->closeAllTransaction();
-        }
         post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData));
         *status = StatusCode::kSuccess;
     }

@@ -36,10 +36,9 @@ public:
                                             const std::vector<rcssipaidlservice::SessionData>& sessions,
                                             StatusCode* status) override;
 
-    // The service's own handle until the modem has answered the connection request, then the modem's. Any thread.
-    uint64_t handle() const { return mHandle; }
-    // Its service lets it go: the modem handle to close, unless the modem has not given one yet. Any thread.
-    std::optional<uint64_t> markClosed() { return mLink.close(); }
+    // What it knows of the modem's connection behind it. Any thread.
+    connection::ModemLink& modemLink() { return mLink; }
+    const connection::ModemLink& modemLink() const { return mLink; }
 
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
@@ -106,11 +105,12 @@ private:
     RcsProxy* const mRcsProxy = RcsProxy::getInstance();
     const std::shared_ptr<Listener> mListener;
     const uint32_t mSlotId;
+    // The service's own handle until the modem has answered the creation, then the modem's.
     std::atomic<uint64_t> mHandle;
-    connection::ModemLink mLink;
+    connection::ModemLink mLink{connection::ModemLink::Asked::kOnAsk};  // asked once the tags go to be verified
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
-    // Guards the rest. Handles are reused, so a late answer for a closed connection can meet its successor's set-up.
+    // Guards the rest.
     mutable std::mutex mFeatureTagLock;
     std::string mRequestedFtString;
     std::string mUnsupportedFtString;

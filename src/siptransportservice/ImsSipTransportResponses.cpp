@@ -80,12 +80,18 @@ void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const
             static_cast<unsigned long long>(handle), unsupported.c_str());
     const Connection connection = mConnectionList.find(handle);
     if (connection == nullptr) {
+        mConnectionList.release(handle);  // kept for this answer, if it was closed first
         return;
     }
     IMS_LOG(kDetail, "%s - processConnectionRequest connection found", kTag);
     const std::string supported = connection->generateSupportedFtStringFromDeniedList(unsupported);
     if (supported.empty()) {
-        connection->reportCreation(StatusCode::kFailure, ImsSipConnectionImpl::refusalOf(unsupported));
+        // No creation request goes, so this answer is the last one that names the handle.
+        if (connection->modemLink().answer(0)) {
+            connection->reportCreation(StatusCode::kFailure, ImsSipConnectionImpl::refusalOf(unsupported));
+        } else {
+            mConnectionList.release(handle);
+        }
         return;
     }
     IMS_LOG(kFlow, "%s::CREATE_CONNECTION start", kTag);
@@ -112,6 +118,7 @@ void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& resp
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
     if (mConnectionList.gives(static_cast<uint64_t>(handle))) {  // the slot's other services hear the answer too
         connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
+        mConnectionList.release(static_cast<uint64_t>(handle));  // kept for this answer, if it was closed first
     }
 }
 

@@ -80,7 +80,9 @@ void ImsSipTransportServiceImpl::processCreateConnection(const Connection& conne
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection Rcs is supported ", kTag);
     connection->parseRequestedFeatureTags();
-    verifyFeatureTagString(featureTags, handle);
+    if (connection->modemLink().ask()) {  // unless a guessed handle closed it already
+        verifyFeatureTagString(featureTags, handle);
+    }
     IMS_LOG(kMilestone, "%s::processCreateConnection exit", kTag);
 }
 
@@ -119,7 +121,8 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectio
                                                                int32_t /*userData*/, StatusCode* status) {
     const auto self = ref();  // the client may let go of the service in `onDestroyed`
     IMS_LOG(kFlow, "%s - CloseConnection", kTag);
-    const Connection connection = mConnectionList.take(connectionHandle);
+    const Connection connection =
+        mConnectionList.take(connectionHandle, Table::anyObject, connection::letGo<ImsSipConnectionImpl>);
     if (connection == nullptr) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
                 static_cast<unsigned long long>(connectionHandle));
@@ -142,7 +145,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::clearSipTransportService(StatusCo
 }
 
 void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients) {
-    const auto closed = mConnectionList.takeAll();
+    const auto closed = mConnectionList.takeAll(Table::anyObject, connection::letGo<ImsSipConnectionImpl>);
     if (closed.empty()) {
         return;
     }
@@ -159,12 +162,9 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
 }
 
 void ImsSipTransportServiceImpl::closeWithModem(const Connection& connection) {
-    if (const auto modemHandle = connection->markClosed()) {
-        sendCloseConnectionRequest(connection, *modemHandle);
-    } else {
-        IMS_LOG(kDetail, "%s - connection[%p] has no modem handle yet, closing it on the answer", kTag,
-                static_cast<void*>(connection.get()));
-    }
+    connection::closeWithModem(
+        connection->modemLink(), kTag, "%s - connection[%p] has no modem handle yet, closing it on the answer",
+        connection.get(), [&](uint64_t modemHandle) { sendCloseConnectionRequest(connection, modemHandle); });
 }
 
 void ImsSipTransportServiceImpl::sendCloseConnectionRequest(const Connection& connection, uint64_t modemHandle) {
@@ -173,8 +173,7 @@ void ImsSipTransportServiceImpl::sendCloseConnectionRequest(const Connection& co
 }
 
 ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHandle(uint64_t modemHandle) const {
-    return mConnectionList.findIf(
-        [&](const ImsSipConnectionImpl& connection) { return connection.handle() == modemHandle; });
+    return connection::findByModemHandle(mConnectionList, modemHandle);
 }
 
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {

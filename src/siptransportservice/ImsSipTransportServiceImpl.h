@@ -83,6 +83,7 @@ public:
 
 private:
     using Connection = std::shared_ptr<ImsSipConnectionImpl>;
+    using Table = connection::HandleTable<ImsSipConnectionImpl>;
     enum class TellClients : bool { kNo, kYes };
 
     static constexpr const char* kTag = "ImsSipTransportServiceImpl";

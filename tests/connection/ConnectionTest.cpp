@@ -54,6 +54,24 @@ TEST(HandleTable, RefusesWhenFullAndFindsTheOneHandleThatIsFreed) {
     EXPECT_EQ(table.add(object), 0xFF48FFU);
 }
 
+TEST(HandleTable, KeepsTheHandleOfAnObjectThatLeftTakenUntilItIsReleased) {
+    HandleTable<int> table(toUserData(0x48));
+    const auto kept = std::make_shared<int>(1);
+    const auto other = std::make_shared<int>(2);
+    EXPECT_EQ(table.add(kept), 0xFF4801U);
+    EXPECT_EQ(table.add(other), 0xFF4802U);
+    EXPECT_EQ(table.takeAll(HandleTable<int>::anyObject, [](const int& object) { return object == 1; }).size(), 2U);
+    EXPECT_EQ(table.find(0xFF4801), nullptr);
+
+    // The kept handle counts as taken, and releasing one that was not kept changes nothing.
+    EXPECT_EQ(table.add(other), 0xFF4802U);
+    table.release(0xFF4802);
+    EXPECT_EQ(table.add(other), 0xFF4803U);
+    table.release(0xFF4801);
+    table.takeAll();
+    EXPECT_EQ(table.add(kept), 0xFF4801U);
+}
+
 TEST(HandleTable, GivesTablesWhoseHandlesMeetATagOfTheirOwnWhileOneIsFree) {
     LogCapture log;
     std::mutex lock;

@@ -18,6 +18,7 @@
 #include "support/CmClients.h"
 #include "support/FakeResolver.h"
 #include "support/FreshProcess.h"
+#include "support/LogCapture.h"
 #include "support/SessionClient.h"
 #include "support/SipClients.h"
 
@@ -494,6 +495,141 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnThe
         waiting.close();
         EXPECT_EQ(closedHandles(), std::vector<uint64_t>{66});
         EXPECT_TRUE(waiting.refusesCommands(modem));
+    });
+}
+
+TEST(SharedSlot, ASipConnectionWithoutItsModemHandleStillClearsItsDialogs) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = make<SessionClient>();
+        connectionaidlservice::StatusCode subscribed{};
+        fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+            ->subscribeForSessionUpdate(subscriber, &subscribed);
+        const SipScene waiting(modem);
+        rcssipaidlservice::ISipConnection& connection = *waiting.connection.connection;
+        using Status = rcssipaidlservice::SipTransportStatusCode;
+        Status status{};
+        connection.updateSessionContent("a", {{1, sdpWithPort(10)}}, &status);
+        connection.updateSessionContent("b", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), (Calls{"active a [1: 1@192.0.2.1:10]", "active b [1: 1@192.0.2.1:20]"}));
+
+        // The modem hears nothing, but the dialogs end all the same.
+        connection.closeTransaction("b", 0, &status);
+        EXPECT_EQ(status, Status::kFailure);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed b"});
+        connection.closeAllTransactions(0, &status);
+        EXPECT_EQ(status, Status::kFailure);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed a"});
+        EXPECT_TRUE(modem.takeRequests().empty());
+    });
+}
+
+TEST(SharedSlot, OnlyAModemHandleThatTheModemGaveAddressesASipConnection) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene waiting(modem);
+        const SipScene refused(modem);
+        constexpr uint16_t kModemFailure = 1;
+        modem.deliver(with(responseTo(refused.creation, kModemFailure), uint64_t{0}));
+        EXPECT_EQ(refused.user->calls.take().size(), 1U);
+        const auto reachesNobody = [&](int64_t addressee) {
+            modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, addressee),
+                               CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+            modem.deliver(
+                with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 1), uint64_t(addressee)));
+            return waiting.user->calls.take().empty() && refused.user->calls.take().empty();
+        };
+        // Neither the local handle of a connection that waits for the modem nor the 0 of a refused one.
+        EXPECT_TRUE(reachesNobody(waiting.connection.handle));
+        EXPECT_TRUE(reachesNobody(0));
+
+        modem.deliver(with(responseTo(waiting.creation), uint64_t{77}));
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"created 0"});
+        EXPECT_FALSE(reachesNobody(77));
+    });
+}
+
+TEST(SharedConnectionManager, AConnectionClosedBeforeTheModemsAnswerKeepsItsHandleUntilTheAnswer) {
+    runInFreshProcess([] {
+        CmScene scene;
+        const auto owner = scene.open();
+        using imscmaidlservice::StatusCode;
+        StatusCode status{};
+        auto [first, firstCreation] = scene.request(*owner);
+        scene.mManager->closeConnection(owner->handle, first.connectionHandle, &status);
+        auto [second, secondCreation] = scene.request(*owner);
+        EXPECT_NE(second.connectionHandle, first.connectionHandle);
+        scene.mManager->closeConnection(owner->handle, first.connectionHandle, &status);
+        EXPECT_EQ(status, StatusCode::kFailure) << "closed for its client";
+
+        // The late answer is the first connection's alone: the modem's connection closes, the second hears nothing.
+        scene.mModem.deliver(with(responseTo(firstCreation), uint64_t{55}));
+        EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{55});
+        EXPECT_EQ(second.client->calls.take(), Calls{});
+        scene.mModem.deliver(with(responseTo(secondCreation), uint64_t{66}));
+        EXPECT_EQ(second.client->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        // Once the answer has come, the handle is given out again.
+        scene.mManager->closeConnection(owner->handle, second.connectionHandle, &status);
+        EXPECT_EQ(scene.closedHandles(), std::vector<uint64_t>{66});
+        EXPECT_EQ(scene.request(*owner).first.connectionHandle, first.connectionHandle);
+    });
+}
+
+TEST(SharedSlot, ASipConnectionClosedBeforeTheModemsAnswerKeepsItsHandleUntilTheAnswer) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene first(modem);
+        first.close();
+        const auto user = make<SipConnectionClient>();
+        rcssipaidlservice::SipConnectionInfo second;
+        rcssipaidlservice::SipTransportStatusCode status{};
+        first.service->createConnection(user, "tag;", 0, &second, &status);
+        EXPECT_NE(second.handle, first.connection.handle);
+        const auto verifications = takeRequests(modem, ClientCmdId::kVerifyFeatureTags);
+        ASSERT_EQ(verifications.size(), 1U);
+
+        // The late answer is the first connection's alone: the modem's connection closes, the second hears nothing.
+        modem.deliver(with(responseTo(first.creation), uint64_t{55}));
+        EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 1U);
+        EXPECT_EQ(user->calls.take(), Calls{});
+        EXPECT_EQ(first.user->calls.take(), Calls{"destroyed 0 0"});
+
+        modem.deliver(with(responseTo(verifications.front()), std::string()));
+        const auto creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+        modem.deliver(with(responseTo(creations.front()), uint64_t{66}));
+        EXPECT_EQ(user->calls.take(), Calls{"created 0"});
+    });
+}
+
+TEST(SharedSlot, OnlyAConnectionWhoseAnswerIsToComeIsSaidToCloseOnIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const SipScene waiting(modem);
+        const SipScene refused(modem);
+        modem.deliver(with(responseTo(refused.creation, 1), uint64_t{0}));
+        rcssipaidlservice::SipConnectionInfo refusedHere;  // never sent: its feature tags are empty
+        rcssipaidlservice::SipTransportStatusCode status{};
+        waiting.service->createConnection(make<SipConnectionClient>(), "", 0, &refusedHere, &status);
+        settle(modem);
+
+        const struct {
+            const SipScene& scene;
+            int64_t handle;
+            size_t lines;
+        } cases[] = {{waiting, waiting.connection.handle, 1},
+                     {refused, refused.connection.handle, 0},
+                     {waiting, refusedHere.handle, 0}};
+        for (const auto& [scene, handle, lines] : cases) {
+            const LogCapture log;
+            scene.service->closeConnection(handle, rcssipaidlservice::ReasonCode{}, 0, &status);
+            EXPECT_EQ(status, rcssipaidlservice::SipTransportStatusCode::kSuccess);
+            EXPECT_EQ(log.count("has no modem handle yet, closing it on the answer"), lines) << handle;
+        }
     });
 }
 

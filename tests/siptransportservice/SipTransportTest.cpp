@@ -79,7 +79,11 @@ TEST_F(SipTransport, RefusesAConnectionWhileEveryHandleIsTaken) {
     EXPECT_EQ(refused.handle, 0);
     EXPECT_TRUE(nothingSent());
 
+    // A handle that an answer still on its way names is free once that answer has come.
     service->closeConnection(*handles.rbegin(), ReasonCode{}, 0, &status);
+    EXPECT_EQ(request("tag;").handle, 0);
+    modem.deliver(
+        with(makeResponse(kSlot, ClientCmdId::kVerifyFeatureTags, kModemSuccess, *handles.rbegin()), std::string()));
     EXPECT_EQ(request("tag;").handle, *handles.rbegin());
 }
 
