@@ -7,8 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "imsframework/Malloced.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
+#include "xml/inc/DocumentArena.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
@@ -53,7 +55,7 @@ constexpr size_t kShortestResourceUri = 5;
 
 // A text that the document does not give leaves the field alone.
 template <size_t Capacity>
-void copyGiven(char (&field)[Capacity], const Malloced<char>& text) {
+void copyGiven(char (&field)[Capacity], const xml::Text& text) {
     if (text) {
         uce::setField(field, text.get());
     }
@@ -96,7 +98,7 @@ bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
            parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
 }
 
-// The tree of a PIDF document; null when it does not read as one.
+// The tree of a PIDF document; null when it does not read as one. Open an arena before it.
 std::unique_ptr<xr_presence> readPresence(const char* pidf) {
     PresenceContext context;
     return std::unique_ptr<xr_presence>(context.createUnMarshaller()->UnMarshall(pidf));
@@ -134,6 +136,7 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
 xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
+    const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
@@ -150,6 +153,7 @@ namespace uce {
 
 DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
                              const std::function<void(const xrRichPresenceInfo&)>& keep) {
+    const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
@@ -170,6 +174,7 @@ DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
+    const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return std::nullopt;
@@ -226,6 +231,7 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
 }
 
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
+    const xml::DocumentArena arena;
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
     if (!tree || !tree->mUri || tree->mResources.empty()) {

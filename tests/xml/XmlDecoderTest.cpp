@@ -19,6 +19,12 @@ protected:
         events.clear();
         return decode(text);
     }
+    int decodeInPlaceAfresh(std::string& text) {
+        decoder.ResetXmlDecoder();
+        decoder.InitXmlDecoder();
+        events.clear();
+        return decoder.DecodeInPlace(text.data(), static_cast<int>(text.size()));
+    }
 
     int ProcessAttribute(const char* element, const char* attribute, const char* value) override {
         events += std::string(element) + "." + attribute + "=" + value + " ";
@@ -58,9 +64,17 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_SUCCESS) << text;
         EXPECT_EQ(events, expected);
+        std::string whole(text);
+        EXPECT_EQ(decodeInPlaceAfresh(whole), XR_XML_SUCCESS) << text;
+        EXPECT_EQ(events, expected);
         for (size_t cut = 1; cut < text.size(); ++cut) {
             EXPECT_EQ(decodeAfresh(text.substr(0, cut)), XR_XML_INCOMPLETE) << text << cut;
             EXPECT_EQ(decoder.m_DecodeState, XR_XML_PARSE_CONTINUE);
+            EXPECT_EQ(decode(text.substr(cut)), XR_XML_SUCCESS) << text << cut;
+            EXPECT_EQ(events, expected) << cut;
+
+            std::string head(text.substr(0, cut));
+            EXPECT_EQ(decodeInPlaceAfresh(head), XR_XML_INCOMPLETE) << text << cut;
             EXPECT_EQ(decode(text.substr(cut)), XR_XML_SUCCESS) << text << cut;
             EXPECT_EQ(events, expected) << cut;
         }

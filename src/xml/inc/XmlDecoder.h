@@ -53,6 +53,9 @@ public:
     // Consumes `length` bytes, or fewer up to a NUL, and returns an XmlDecodeResult. What it cannot finish is kept for
     // the next call; what follows the root element is ignored.
     int Decode(const char* text, int length);
+    // The same for the `length` bytes at `text`, which the caller owns and which must be followed by a NUL: they are
+    // decoded in place, without a copy, so the texts given to the handler stay valid as long as `text` does.
+    int DecodeInPlace(char* text, int length);
     // Raises the events of the start tag whose text lies between '<' and '>', cutting that text into pieces. Returns
     // 0, -1 on error, or 1 for a bare name, whose ProcessElement is left to the caller.
     int DecodeAttributes(char* tagText);
@@ -102,7 +105,10 @@ private:
     static std::span<char> cutName(char* tag, const char* end);
     static void logAttributeValidity(int validity);
 
-    int decodePending();
+    // Whether the decoder can take more input, with the result to give when it cannot.
+    bool refusesInput(int& result) const;
+    // Decodes [content, end), which is m_Pending or the caller's text.
+    int decodeText(char* content, char* end);
     // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.
     static char* joinText(char* gap, char* begin, char* end);
     int keepForNextCall(const char* begin, const char* end);

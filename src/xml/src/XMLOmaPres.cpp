@@ -7,13 +7,13 @@ namespace {
 
 constexpr const char* kStateTexts[] = {"active", "terminated"};
 
-void logRelease(const Malloced<char>& text) {
+void logRelease(const xml::Text& text) {
     if (text != nullptr) {
         IMS_LOG(kDetail, "xr_ns_oma_pres_service_description: freeing %s", text.get());
     }
 }
 
-int takeLoggedText(Malloced<char>& field, const char* value, const XMLElement* child) {
+int takeLoggedText(xml::Text& field, const char* value, const XMLElement* child) {
     if (child == nullptr && value != nullptr) {
         logRelease(field);
     }

@@ -91,20 +91,44 @@ int XmlDecoder::Decode(const char* text, int length) {
         IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
         return XR_XML_ERROR;
     }
-    if (m_DecodeState == XR_XML_PARSE_ERROR) {
+    if (int result = XR_XML_ERROR; refusesInput(result)) {
+        return result;
+    }
+    m_Pending.append(text, strnlen(text, length));
+    return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
+}
+
+int XmlDecoder::DecodeInPlace(char* text, int length) {
+    IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
+    if (text == nullptr || length <= 0) {
+        IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
         return XR_XML_ERROR;
+    }
+    if (int result = XR_XML_ERROR; refusesInput(result)) {
+        return result;
+    }
+    if (!m_Pending.empty()) {
+        // What the last call left must come first.
+        m_Pending.append(text, strnlen(text, length));
+        return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
+    }
+    return decodeText(text, text + strnlen(text, length));
+}
+
+bool XmlDecoder::refusesInput(int& result) const {
+    if (m_DecodeState == XR_XML_PARSE_ERROR) {
+        result = XR_XML_ERROR;
+        return true;
     }
     if (m_DecodeState == XR_XML_PARSE_COMPLETE) {
         IMS_LOG(kDetail, "XmlDecoder::Decode m_DecodeState = XR_XML_PARSE_COMPLETE ret XR_XML_SUCCESS");
-        return XR_XML_SUCCESS;
+        result = XR_XML_SUCCESS;
+        return true;
     }
-    m_Pending.append(text, strnlen(text, length));
-    return decodePending();
+    return false;
 }
 
-int XmlDecoder::decodePending() {
-    char* content = m_Pending.data();
-    char* const end = content + m_Pending.size();
+int XmlDecoder::decodeText(char* content, char* const end) {
     // The text of the innermost element begins at `text`. Once a comment or a processing instruction has cut it,
     // `gap` is where the text before them ends, and each later piece is moved down to it.
     char* text = content;
@@ -160,8 +184,12 @@ char* XmlDecoder::joinText(char* gap, char* begin, char* end) {
 }
 
 int XmlDecoder::keepForNextCall(const char* begin, const char* end) {
-    m_Pending.resize(end - m_Pending.data());
-    m_Pending.erase(0, begin - m_Pending.data());
+    if (m_Pending.empty()) {
+        m_Pending.assign(begin, end);  // from the caller's text
+    } else {
+        m_Pending.resize(end - m_Pending.data());
+        m_Pending.erase(0, begin - m_Pending.data());
+    }
     m_DecodeState = XR_XML_PARSE_CONTINUE;
     return XR_XML_INCOMPLETE;
 }

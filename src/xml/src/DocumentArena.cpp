@@ -1,0 +1,127 @@
+#include "xml/inc/DocumentArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "imsframework/ImsLog.h"
+
+namespace xml {
+
+namespace {
+
+// A PIDF document of one contact and its tree fit in the first chunk; each later chunk doubles, up to the largest.
+constexpr size_t kFirstChunk = 8 * 1024;
+constexpr size_t kLargestChunk = 256 * 1024;
+constexpr size_t kAlignment = alignof(std::max_align_t);
+
+constexpr size_t aligned(size_t size) {
+    return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+thread_local DocumentArena* tInnermost = nullptr;
+
+}  // namespace
+
+struct DocumentArena::Chunk {
+    Chunk* older;
+    size_t size;  // of `bytes`
+
+    char* bytes() { return reinterpret_cast<char*>(this) + aligned(sizeof(Chunk)); }
+};
+
+DocumentArena::DocumentArena() : mOuter(tInnermost) {
+    tInnermost = this;
+}
+
+DocumentArena::~DocumentArena() {
+    tInnermost = mOuter;
+    while (mChunks != nullptr) {
+        std::free(std::exchange(mChunks, mChunks->older));
+    }
+}
+
+DocumentArena* DocumentArena::current() {
+    return tInnermost;
+}
+
+void* DocumentArena::allocate(size_t size) {
+    DocumentArena* arena = tInnermost;
+    void* block = arena != nullptr ? arena->take(size) : std::malloc(size);
+    if (block == nullptr) {
+        IMS_LOG(kError, "<XML Module>: no memory for %zu bytes of a document's tree", size);
+    }
+    return block;
+}
+
+void* DocumentArena::allocateObject(size_t size) {
+    void* object = allocate(size);
+    if (object == nullptr) {
+        std::abort();
+    }
+    return object;
+}
+
+void DocumentArena::release(void* block) {
+    if (!holds(block)) {
+        std::free(block);
+    }
+}
+
+bool DocumentArena::holds(const void* block) {
+    for (const DocumentArena* arena = tInnermost; arena != nullptr; arena = arena->mOuter) {
+        if (arena->contains(block)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DocumentArena::contains(const void* block) const {
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    for (Chunk* chunk = mChunks; chunk != nullptr; chunk = chunk->older) {
+        const auto begin = reinterpret_cast<uintptr_t>(chunk->bytes());
+        if (address >= begin && address < begin + chunk->size) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void* DocumentArena::take(size_t size) {
+    size = aligned(std::max<size_t>(size, 1));
+    if (static_cast<size_t>(mEnd - mFree) < size) {
+        const size_t room =
+            std::max(size, mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
+        if (room > SIZE_MAX - aligned(sizeof(Chunk))) {
+            return nullptr;
+        }
+        auto* chunk = static_cast<Chunk*>(std::malloc(aligned(sizeof(Chunk)) + room));
+        if (chunk == nullptr) {
+            return nullptr;
+        }
+        *chunk = {mChunks, room};
+        mChunks = chunk;
+        mFree = chunk->bytes();
+        mEnd = mFree + room;
+    }
+    return std::exchange(mFree, mFree + size);
+}
+
+char* DocumentArena::copy(const char* text, size_t length) {
+    if (length == SIZE_MAX) {
+        return nullptr;
+    }
+    auto* copy = static_cast<char*>(take(length + 1));
+    if (copy == nullptr) {
+        IMS_LOG(kError, "<XML Module>: no memory for a copy of a document of %zu bytes", length);
+        return nullptr;
+    }
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+}  // namespace xml
