@@ -8,7 +8,8 @@
 
 namespace {
 
-const std::string kDocument = R"(<presence entity="sip:a@example.com"><tuple id="t1"><status><basic>open</basic></status>
+const std::string kDocument =
+    R"(<presence entity="sip:a@example.com"><tuple id="t1"><status><basic>open</basic></status>
 <op:service-description><op:service-id>mmtel</op:service-id><op:version>1.0</op:version></op:service-description>
 <contact priority="0.8">tel:+1&amp;2</contact><note>busy</note><timestamp>now</timestamp><d/></tuple></presence>)";
 
