@@ -60,6 +60,8 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
         {"<?xml version='1.0'?>\n<!----><a><!-- <c --></a>", "a a; /a() "},
         {"<a><b>t</b\n>x<!-- c -->y<?p d?><!---->z&amp;</a\t >", "a a; b b; /b(t) /a(xyz&) "},
         {"<a>x &lt;<!-- c -->y<?p?>z</a>", "a a; /a(x <yz) "},
+        {"<a b='1' c='2' d='3' e='4' f='5' g='6' h='7' i='8' j='&amp;' k=''>t</a>",
+         "a a.b=1 a.c=2 a.d=3 a.e=4 a.f=5 a.g=6 a.h=7 a.i=8 a.j=& a.k= a; /a(t) "},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_SUCCESS) << text;
@@ -75,6 +77,7 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
 
             std::string head(text.substr(0, cut));
             EXPECT_EQ(decodeInPlaceAfresh(head), XR_XML_INCOMPLETE) << text << cut;
+            head.assign(head.size(), '#');  // the decoder keeps what it needs of the caller's text
             EXPECT_EQ(decode(text.substr(cut)), XR_XML_SUCCESS) << text << cut;
             EXPECT_EQ(events, expected) << cut;
         }

@@ -28,6 +28,8 @@ public:
     // `size` bytes, aligned for any object, from the innermost arena of this thread or else from the heap. NULL when
     // memory is out.
     static void* allocate(size_t size);
+    // The same for a text, which needs no alignment and so wastes none.
+    static char* allocateText(size_t size);
     // The same for a class's `operator new`: memory that is out ends the process, as it does for any `new`.
     static void* allocateObject(size_t size);
     // Takes back what `allocate` gave. A block of an open arena stays until that arena closes.
@@ -43,7 +45,7 @@ public:
 private:
     struct Chunk;
 
-    void* take(size_t size);
+    void* take(size_t size, size_t alignment);
     bool contains(const void* block) const;
 
     Chunk* mChunks = nullptr;  // the newest first

@@ -16,9 +16,11 @@ namespace {
 constexpr size_t kFirstChunk = 8 * 1024;
 constexpr size_t kLargestChunk = 256 * 1024;
 constexpr size_t kAlignment = alignof(std::max_align_t);
+// Far beyond any document, and small enough that no sum below overflows.
+constexpr size_t kMostBytes = SIZE_MAX / 4;
 
-constexpr size_t aligned(size_t size) {
-    return (size + kAlignment - 1) & ~(kAlignment - 1);
+constexpr size_t aligned(size_t size, size_t alignment = kAlignment) {
+    return (size + alignment - 1) & ~(alignment - 1);
 }
 
 thread_local DocumentArena* tInnermost = nullptr;
@@ -49,11 +51,16 @@ DocumentArena* DocumentArena::current() {
 
 void* DocumentArena::allocate(size_t size) {
     DocumentArena* arena = tInnermost;
-    void* block = arena != nullptr ? arena->take(size) : std::malloc(size);
+    void* block = arena != nullptr ? arena->take(size, kAlignment) : std::malloc(size);
     if (block == nullptr) {
         IMS_LOG(kError, "<XML Module>: no memory for %zu bytes of a document's tree", size);
     }
     return block;
+}
+
+char* DocumentArena::allocateText(size_t size) {
+    DocumentArena* arena = tInnermost;
+    return static_cast<char*>(arena != nullptr ? arena->take(size, 1) : std::malloc(size));
 }
 
 void* DocumentArena::allocateObject(size_t size) {
@@ -90,31 +97,30 @@ bool DocumentArena::contains(const void* block) const {
     return false;
 }
 
-void* DocumentArena::take(size_t size) {
-    size = aligned(std::max<size_t>(size, 1));
-    if (static_cast<size_t>(mEnd - mFree) < size) {
+void* DocumentArena::take(size_t size, size_t alignment) {
+    if (size > kMostBytes) {
+        return nullptr;
+    }
+    size = std::max<size_t>(size, 1);
+    char* block = reinterpret_cast<char*>(aligned(reinterpret_cast<uintptr_t>(mFree), alignment));
+    if (mFree == nullptr || block > mEnd || static_cast<size_t>(mEnd - block) < size) {
         const size_t room =
-            std::max(size, mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
-        if (room > SIZE_MAX - aligned(sizeof(Chunk))) {
-            return nullptr;
-        }
+            std::max(aligned(size), mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
         auto* chunk = static_cast<Chunk*>(std::malloc(aligned(sizeof(Chunk)) + room));
         if (chunk == nullptr) {
             return nullptr;
         }
         *chunk = {mChunks, room};
         mChunks = chunk;
-        mFree = chunk->bytes();
-        mEnd = mFree + room;
+        block = chunk->bytes();
+        mEnd = block + room;
     }
-    return std::exchange(mFree, mFree + size);
+    mFree = block + size;
+    return block;
 }
 
 char* DocumentArena::copy(const char* text, size_t length) {
-    if (length == SIZE_MAX) {
-        return nullptr;
-    }
-    auto* copy = static_cast<char*>(take(length + 1));
+    auto* copy = length < kMostBytes ? static_cast<char*>(take(length + 1, 1)) : nullptr;
     if (copy == nullptr) {
         IMS_LOG(kError, "<XML Module>: no memory for a copy of a document of %zu bytes", length);
         return nullptr;

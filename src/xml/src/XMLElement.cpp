@@ -17,7 +17,7 @@ xml::Text xml::copyText(const char* text) {
         return Text(const_cast<char*>(text));
     }
     const size_t size = std::strlen(text) + 1;
-    Text copy(static_cast<char*>(DocumentArena::allocate(size)));
+    Text copy(DocumentArena::allocateText(size));
     if (copy == nullptr) {
         IMS_LOG(kError, "<XML Module>: StrDup failed");
         return nullptr;
