@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "imsframework/ImsLog.h"
 #include "imsframework/Malloced.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
@@ -88,14 +89,42 @@ void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps
     }
 }
 
-// Whether `parseTuple` fills a record for `tuple`.
-bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
+// Whether `parseTuple` fills a record for `tuple`, with the service description that it reads then.
+struct TupleCheck {
+    bool kept = false;
+    const xr_ns_oma_pres_service_description* description = nullptr;
+};
+
+TupleCheck checkTuple(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
     if (tuple.mExtensions.empty()) {
-        return false;
+        return {};
     }
     const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
-    return description == nullptr ||
-           parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
+    return {
+        description == nullptr || parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get()),
+        description};
+}
+
+// What `parseTuple` writes for a tuple that is kept.
+void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
+                const xr_ns_oma_pres_service_description* description) {
+    std::memset(&record, 0, sizeof record);
+    record.basicStatus = uce::BasicStatus::kClosed;
+    if (description != nullptr) {
+        copyGiven(record.serviceId, description->mServiceId);
+        copyGiven(record.description, description->mDescription);
+        copyGiven(record.version, description->mVersion);
+    }
+    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)) {
+        copyServiceCaps(record, *caps);
+    }
+    copyGiven(record.timestamp, tuple.mTimestamp);
+    if (tuple.mContact) {
+        copyGiven(record.contact, tuple.mContact->mValue);
+    }
+    if (tuple.mStatus && tuple.mStatus->mBasic == xml::BasicStatus::kOpen) {
+        record.basicStatus = uce::BasicStatus::kOpen;
+    }
 }
 
 // The tree of a PIDF document; null when it does not read as one. Open an arena before it.
@@ -108,15 +137,26 @@ void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& 
                 const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
     // `parseTuple` clears a record when it uses it.
+    std::vector<TupleCheck> checks;
+    checks.reserve(tuples.size());
     size_t room = 0;
     for (const xr_tuple* tuple : tuples) {
-        room += isKept(parser, *tuple) ? 1 : 0;
+        room += checks.emplace_back(checkTuple(parser, *tuple)).kept ? 1 : 0;
     }
     if (room != 0) {
         document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
     }
-    for (xr_tuple* tuple : tuples) {
-        document.tupleCount += parser.parseTuple(document.tupleCount, tuple, &document);
+    if (document.tuples == nullptr) {
+        if (room != 0) {
+            IMS_LOG(kError, "decodePidfXml: no memory for the records of %zu tuples", room);
+        }
+        return;
+    }
+    size_t index = 0;
+    for (const xr_tuple* tuple : tuples) {
+        if (const TupleCheck& check = checks[index++]; check.kept) {
+            fillRecord(document.tuples[document.tupleCount++], *tuple, check.description);
+        }
     }
 }
 
@@ -151,26 +191,28 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
 
 namespace uce {
 
-DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
-                             const std::function<void(const xrRichPresenceInfo&)>& keep) {
+bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
+                      std::vector<PresenceTupleWrapper>& wrappers) {
     const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
-        return nullptr;
+        return false;
     }
-    DecodedPidf document(allocateRecord<xrRichPresenceNotifyIndvResource>());
-    if (document && tree->mEntity) {
-        copyGiven(document->entity, tree->mEntity);
-        xrRichPresenceInfo record;
-        xrRichPresenceNotifyIndvResource scratch{.tuples = &record, .tupleCount = 0, .entity = ""};
-        for (xr_tuple* tuple : tree->mTuples) {
-            if (parser.parseTuple(0, tuple, &scratch) != 0) {
-                keep(record);
-                ++document->tupleCount;
-            }
+    PresenceTupleWrapper::Appender wrap(wrappers);
+    if (!tree->mEntity) {
+        return true;
+    }
+    copyGiven(document.entity, tree->mEntity);
+    wrappers.reserve(wrappers.size() + tree->mTuples.size());
+    xrRichPresenceInfo record;
+    for (const xr_tuple* tuple : tree->mTuples) {
+        if (const TupleCheck check = checkTuple(parser, *tuple); check.kept) {
+            fillRecord(record, *tuple, check.description);
+            wrap.add(record);
+            ++document.tupleCount;
         }
     }
-    return document;
+    return true;
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
@@ -190,28 +232,14 @@ std::optional<std::string> entityOfPidf(const char* pidf) {
 unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
                                           xrRichPresenceNotifyIndvResource* doc) {
     // Only a tuple that is kept has room.
-    if (tuple == nullptr || !isKept(*this, *tuple) || doc == nullptr || doc->tuples == nullptr) {
+    if (tuple == nullptr || doc == nullptr || doc->tuples == nullptr) {
         return 0;
     }
-    xrRichPresenceInfo& record = doc->tuples[index];
-    std::memset(&record, 0, sizeof record);
-    record.basicStatus = uce::BasicStatus::kClosed;
-
-    if (const auto* description = findExtension<xr_ns_oma_pres_service_description>(*tuple, serviceDescTag)) {
-        copyGiven(record.serviceId, description->mServiceId);
-        copyGiven(record.description, description->mDescription);
-        copyGiven(record.version, description->mVersion);
+    const TupleCheck check = checkTuple(*this, *tuple);
+    if (!check.kept) {
+        return 0;
     }
-    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(*tuple, servCapsTag)) {
-        copyServiceCaps(record, *caps);
-    }
-    copyGiven(record.timestamp, tuple->mTimestamp);
-    if (tuple->mContact) {
-        copyGiven(record.contact, tuple->mContact->mValue);
-    }
-    if (tuple->mStatus && tuple->mStatus->mBasic == xml::BasicStatus::kOpen) {
-        record.basicStatus = uce::BasicStatus::kOpen;
-    }
+    fillRecord(doc->tuples[index], *tuple, check.description);
     return 1;
 }
 

@@ -268,26 +268,23 @@ NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsi
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
         return NotifyResult::kInvalidInput;
     }
-    uce::DecodedPidf document;
+    uce::DecodedPidf onHeap;
+    xrRichPresenceNotifyIndvResource decoded{};  // the collector copies what it keeps of it
+    xrRichPresenceNotifyIndvResource* document = nullptr;
     if (converted == nullptr) {
-        document.reset(mParser.decodePidfXml(pidf));
+        onHeap.reset(mParser.decodePidfXml(pidf));
+        document = onHeap.get();
     } else {
-        // The wrapper starts, and logs that it does, only once the text has read as a document.
+        // The tuples go straight into the form that the listeners get.
         converted->arriving.clear();
-        std::optional<PresenceTupleWrapper::Appender> wrap;
-        document = uce::decodePidfTuples(mParser, pidf, [&](const xrRichPresenceInfo& record) {
-            (wrap ? *wrap : wrap.emplace(converted->arriving)).add(record);
-        });
-        if (document && !wrap) {
-            wrap.emplace(converted->arriving);
-        }
+        document = uce::decodePidfTuples(mParser, pidf, decoded, converted->arriving) ? &decoded : nullptr;
     }
-    if (!document) {
+    if (document == nullptr) {
         IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
         return NotifyResult::kFailed;
     }
     IMS_LOG(kDetail, "<PRESENCE ALERT> calling IMSP_Helper_AddResourceInfoToList() to send notify indication");
-    return addResourceInfo(subscriptionState, requestId, contentId, document.get(), collector, converted);
+    return addResourceInfo(subscriptionState, requestId, contentId, document, collector, converted);
 }
 
 NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState, unsigned int requestId,
