@@ -74,7 +74,9 @@ const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
     const XMLElement* found = nullptr;
     for (uint16_t i = 0; i < kExtensionsRead; ++i) {
         const XMLElement* child = tuple.mExtensions.at(i);
-        if (child != nullptr && child->TagName() != nullptr && uce::equalsIgnoringCase(child->TagName(), tag)) {
+        const char* name = child != nullptr ? child->TagName() : nullptr;
+        // An extension's own name settles it without a comparison of the texts.
+        if (name != nullptr && (name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag))) {
             found = child;
         }
     }

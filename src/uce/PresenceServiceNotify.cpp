@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -81,30 +80,6 @@ std::string readContentId(const SipMultipartMessageBody& part) {
     IMS_LOG(kDetail, "Content-ID Header Value is not found.");
     return {};
 }
-
-// The Content-IDs of a list's documents that a listener can still be given: those that a resource names as its cid,
-// without regard to case, and that no earlier document took. Only these documents are decoded.
-class WantedDocuments {
-public:
-    explicit WantedDocuments(const xrRichPresenceNotifyList& list) {
-        for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
-            mContentIds.insert(uce::lowerCased(resource->cid));
-        }
-    }
-
-    bool isWanted(const char* contentId) const { return mContentIds.contains(keyOf(contentId)); }
-    void take(const char* contentId) { mContentIds.erase(keyOf(contentId)); }
-
-private:
-    // As a collected document holds it.
-    static std::string keyOf(const char* contentId) {
-        char field[uce::kIdCapacity];
-        uce::setField(field, contentId);
-        return uce::lowerCased(field);
-    }
-
-    std::set<std::string> mContentIds;
-};
 
 }  // namespace
 
@@ -214,7 +189,8 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         IMS_LOG(kDetail, "No PIDF in the multipart document! Send 200 response and indication to UI");
         sendNotifyInd(&collector, requestId, subscriptionState, &converted);
     }
-    WantedDocuments wanted(*collector.list);
+    // Only the documents that a listener can still be given are decoded.
+    const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
     std::string pidf;  // one buffer for all parts
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
@@ -232,9 +208,6 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
                         NotifyResult::kHandled;
             } else {
                 IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
-            }
-            if (added) {
-                wanted.take(contentId);
             }
             IMS_LOG(kDetail, "pCurrMultipartMessage = 0x%x; m_pNextMultipartMessage = 0x%x", logAddress(part),
                     logAddress(part->m_pNextMultipartMessage));
@@ -312,7 +285,9 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
     collector->lastDocument = node;
     ++collector->documentsAdded;
     if (converted != nullptr && collector->kind == NotifyKind::kList) {
-        converted->ofListDocuments[node] = PresenceTupleWrapper::getHidlVec(std::move(converted->arriving));
+        if (converted->list) {
+            converted->list->add(*node, PresenceTupleWrapper::getHidlVec(std::move(converted->arriving)));
+        }
         converted->arriving.clear();
     }
     countDownDocuments(subscriptionState, requestId, *collector, converted);
