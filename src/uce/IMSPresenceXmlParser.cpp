@@ -131,8 +131,7 @@ void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
 
 // The tree of a PIDF document; null when it does not read as one. Open an arena before it.
 std::unique_ptr<xr_presence> readPresence(const char* pidf) {
-    PresenceContext context;
-    return std::unique_ptr<xr_presence>(context.createUnMarshaller()->UnMarshall(pidf));
+    return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
 void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,

@@ -6,20 +6,25 @@
 
 namespace uce {
 
+ListDocuments::Key::Key(const char* contentId) {
+    setField(text, contentId);
+    lowerInPlace(text);
+}
+
 ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
     for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
-        ++mByCid[keyOf(resource->cid)].usesLeft;
+        ++entryOf(resource->cid).usesLeft;
     }
 }
 
 bool ListDocuments::isWanted(const char* contentId) const {
-    const auto found = mByCid.find(keyOf(contentId));
+    const auto found = mByCid.find(Key(contentId).view());
     return found != mByCid.end() && found->second.document == nullptr;
 }
 
 void ListDocuments::add(const xrPresenceNotifyDocument& document,
                         std::optional<std::vector<uceaidlservice::PresTupleInfo>> tuples) {
-    const auto found = mByCid.find(keyOf(document.contentId));
+    const auto found = mByCid.find(Key(document.contentId).view());
     if (found != mByCid.end() && found->second.document == nullptr) {
         found->second.document = &document;
         found->second.tuples = std::move(tuples);
@@ -27,13 +32,16 @@ void ListDocuments::add(const xrPresenceNotifyDocument& document,
 }
 
 ListDocuments::Entry& ListDocuments::of(const xrResourceInfo& resource) {
-    return mByCid[keyOf(resource.cid)];
+    return entryOf(resource.cid);
 }
 
-std::string ListDocuments::keyOf(const char* contentId) {
-    char field[kIdCapacity];
-    setField(field, contentId);
-    return lowerCased(field);
+ListDocuments::Entry& ListDocuments::entryOf(const char* contentId) {
+    const Key key(contentId);
+    auto found = mByCid.find(key.view());
+    if (found == mByCid.end()) {
+        found = mByCid.emplace(key.view(), Entry{}).first;
+    }
+    return found->second;
 }
 
 }  // namespace uce

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aidl/uceaidlservice/Presence.h"
@@ -33,10 +34,18 @@ public:
     Entry& of(const xrResourceInfo& resource);
 
 private:
-    // As a collected document holds it.
-    static std::string keyOf(const char* contentId);
+    // A Content-ID as a collected document holds it, lowercased.
+    struct Key {
+        explicit Key(const char* contentId);
+        std::string_view view() const { return text; }
 
-    std::map<std::string, Entry> mByCid;  // a tree, because a sender could pick ids that collide in a hash table
+        char text[kIdCapacity];
+    };
+
+    Entry& entryOf(const char* contentId);
+
+    // A tree, because a sender could pick ids that collide in a hash table. Looked up by view, without a copy.
+    std::map<std::string, Entry, std::less<>> mByCid;
 };
 
 }  // namespace uce

@@ -66,19 +66,20 @@ void logBody(const std::string& body) {
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", body.c_str());
 }
 
-// Empty when the part has none.
-std::string readContentId(const SipMultipartMessageBody& part) {
+// Into `header`, which is left empty when the part has none.
+void readContentId(const SipMultipartMessageBody& part, std::string& header) {
     const char* value = uce::contentIdOf(part);
     if (value != nullptr && *value != '\0') {
         IMS_LOG(kDetail, "Content-ID Header is present");
         IMS_LOG(kDetail, "Content-ID = %s", value);
-        return value;
+        header = value;
+        return;
     }
     if (value != nullptr) {
         IMS_LOG(kDetail, "But, Content-ID Header Value is NULL");
     }
     IMS_LOG(kDetail, "Content-ID Header Value is not found.");
-    return {};
+    header.clear();
 }
 
 }  // namespace
@@ -191,11 +192,12 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
     }
     // Only the documents that a listener can still be given are decoded.
     const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
-    std::string pidf;  // one buffer for all parts
+    std::string header;  // one buffer of each for all parts
+    std::string pidf;
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
         if (part->m_pMessageBody != nullptr) {
-            std::string header = readContentId(*part);
+            readContentId(*part, header);
             if (header.empty()) {
                 return NotifyResult::kNoContentId;
             }
