@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "imsframework/ImsLog.h"
 #include "imsframework/Malloced.h"
@@ -134,31 +137,46 @@ std::unique_ptr<xr_presence> readPresence(const char* pidf) {
     return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
+// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, description)` for each of them.
+template <typename Reserve, typename Take>
+void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>& tuples, Reserve reserve, Take take) {
+    // The checks of an ordinary document fit here.
+    std::array<std::byte, 16 * sizeof(TupleCheck)> usual;
+    std::pmr::monotonic_buffer_resource memory(usual.data(), usual.size());
+    std::pmr::vector<TupleCheck> checks(&memory);
+    checks.reserve(tuples.size());
+    size_t kept = 0;
+    for (const xr_tuple* tuple : tuples) {
+        kept += checks.emplace_back(checkTuple(parser, *tuple)).kept ? 1 : 0;
+    }
+    if (!reserve(kept)) {
+        return;
+    }
+    const TupleCheck* check = checks.data();
+    for (const xr_tuple* tuple : tuples) {
+        if (check->kept) {
+            take(*tuple, check->description);
+        }
+        ++check;
+    }
+}
+
 void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
                 const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
-    // `parseTuple` clears a record when it uses it.
-    std::vector<TupleCheck> checks;
-    checks.reserve(tuples.size());
-    size_t room = 0;
-    for (const xr_tuple* tuple : tuples) {
-        room += checks.emplace_back(checkTuple(parser, *tuple)).kept ? 1 : 0;
-    }
-    if (room != 0) {
-        document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
-    }
-    if (document.tuples == nullptr) {
-        if (room != 0) {
-            IMS_LOG(kError, "decodePidfXml: no memory for the records of %zu tuples", room);
+    const auto reserve = [&document](size_t kept) {
+        if (kept == 0) {
+            return false;
         }
-        return;
-    }
-    size_t index = 0;
-    for (const xr_tuple* tuple : tuples) {
-        if (const TupleCheck& check = checks[index++]; check.kept) {
-            fillRecord(document.tuples[document.tupleCount++], *tuple, check.description);
+        document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(kept * sizeof(xrRichPresenceInfo)));
+        if (document.tuples == nullptr) {
+            IMS_LOG(kError, "decodePidfXml: no memory for the records of %zu tuples", kept);
         }
-    }
+        return document.tuples != nullptr;
+    };
+    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const auto* description) {
+        fillRecord(document.tuples[document.tupleCount++], tuple, description);
+    });
 }
 
 }  // namespace
@@ -204,15 +222,16 @@ bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPres
         return true;
     }
     copyGiven(document.entity, tree->mEntity);
-    wrappers.reserve(wrappers.size() + tree->mTuples.size());
+    const auto reserve = [&wrappers](size_t kept) {
+        wrappers.reserve(wrappers.size() + kept);
+        return true;
+    };
     xrRichPresenceInfo record;
-    for (const xr_tuple* tuple : tree->mTuples) {
-        if (const TupleCheck check = checkTuple(parser, *tuple); check.kept) {
-            fillRecord(record, *tuple, check.description);
-            wrap.add(record);
-            ++document.tupleCount;
-        }
-    }
+    forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
+        fillRecord(record, tuple, description);
+        wrap.add(record);
+        ++document.tupleCount;
+    });
     return true;
 }
 
