@@ -66,4 +66,13 @@ TEST(DocumentArena, TreesGoWhereverTheyCameFromAndArenasNest) {
     EXPECT_EQ(summary(*onHeap), "sip:a@example.com|t1|mmtel|1.0|tel:+1&2|0.8|busy|now");
 }
 
+TEST(DocumentArena, GivesAReleasedBlockOutAgainForItsSize) {
+    // Elements that a reader makes and drops by the thousand must not grow the arena for each.
+    const xml::DocumentArena arena;
+    void* block = xml::DocumentArena::allocate(48);
+    xml::DocumentArena::release(block, 48);
+    EXPECT_NE(xml::DocumentArena::allocate(64), block);
+    EXPECT_EQ(xml::DocumentArena::allocate(40), block);
+}
+
 }  // namespace

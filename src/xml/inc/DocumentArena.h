@@ -34,6 +34,9 @@ public:
     static void* allocateObject(size_t size);
     // Takes back what `allocate` gave. A block of an open arena stays until that arena closes.
     static void release(void* block);
+    // The same for a block of `size` bytes, which an arena gives out again for the next allocation of that size: a
+    // document that makes and drops elements by the thousand does not grow its arena for each.
+    static void release(void* block, size_t size);
     // Whether `block` lies in an arena that is open on this thread.
     static bool holds(const void* block);
 
@@ -45,9 +48,19 @@ public:
 private:
     struct Chunk;
 
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    // Sizes up to this are given out again once released.
+    static constexpr size_t kLargestReused = 512;
+
     void* take(size_t size, size_t alignment);
     bool contains(const void* block) const;
+    // The open arena of this thread that holds `block`, or NULL.
+    static DocumentArena* holderOf(const void* block);
 
+    // By size: the released blocks of 16 bytes, of 32 bytes, and so on.
+    FreeBlock* mReleased[kLargestReused / alignof(std::max_align_t)] = {};
     Chunk* mChunks = nullptr;  // the newest first
     char* mFree = nullptr;     // in the newest chunk
     char* mEnd = nullptr;

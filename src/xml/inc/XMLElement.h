@@ -40,7 +40,7 @@ public:
 
     // From the thread's open arena, if any.
     static void* operator new(size_t size);
-    static void operator delete(void* object);
+    static void operator delete(void* object, size_t size);
 
     virtual const char* ClassName() const;
     virtual const char* ClassType() const;

@@ -23,7 +23,7 @@ public:
 
     // From the thread's open arena, if any.
     static void* operator new(size_t size);
-    static void operator delete(void* list);
+    static void operator delete(void* list, size_t size);
 
     // Appends in constant time. 1, or 0 when the list holds 65,535 keys already or memory is out.
     int Add(void* key);

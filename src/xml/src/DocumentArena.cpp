@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
@@ -77,13 +78,27 @@ void DocumentArena::release(void* block) {
     }
 }
 
+void DocumentArena::release(void* block, size_t size) {
+    DocumentArena* arena = holderOf(block);
+    if (arena == nullptr) {
+        std::free(block);
+    } else if (size != 0 && size <= kLargestReused) {
+        FreeBlock*& released = arena->mReleased[aligned(size) / kAlignment - 1];
+        released = new (block) FreeBlock{released};
+    }
+}
+
 bool DocumentArena::holds(const void* block) {
-    for (const DocumentArena* arena = tInnermost; arena != nullptr; arena = arena->mOuter) {
+    return holderOf(block) != nullptr;
+}
+
+DocumentArena* DocumentArena::holderOf(const void* block) {
+    for (DocumentArena* arena = tInnermost; arena != nullptr; arena = arena->mOuter) {
         if (arena->contains(block)) {
-            return true;
+            return arena;
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool DocumentArena::contains(const void* block) const {
@@ -102,6 +117,11 @@ void* DocumentArena::take(size_t size, size_t alignment) {
         return nullptr;
     }
     size = std::max<size_t>(size, 1);
+    if (alignment == kAlignment && size <= kLargestReused) {
+        if (FreeBlock*& released = mReleased[aligned(size) / kAlignment - 1]; released != nullptr) {
+            return std::exchange(released, released->next);
+        }
+    }
     char* block = reinterpret_cast<char*>(aligned(reinterpret_cast<uintptr_t>(mFree), alignment));
     if (mFree == nullptr || block > mEnd || static_cast<size_t>(mEnd - block) < size) {
         const size_t room =

@@ -30,8 +30,8 @@ void* XMLObject::operator new(size_t size) {
     return xml::DocumentArena::allocateObject(size);
 }
 
-void XMLObject::operator delete(void* object) {
-    xml::DocumentArena::release(object);
+void XMLObject::operator delete(void* object, size_t size) {
+    xml::DocumentArena::release(object, size);
 }
 
 const char* XMLObject::ClassName() const {

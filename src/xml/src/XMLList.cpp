@@ -15,7 +15,7 @@ XrSingleElementList::XrSingleElementList() {
 XrSingleElementList::~XrSingleElementList() {
     IMS_LOG(kDetail, "<XML Module>: XrSingleElementList::XrSingleElementList");
     while (m_pHead != nullptr) {
-        DocumentArena::release(std::exchange(m_pHead, m_pHead->m_pNext));
+        DocumentArena::release(std::exchange(m_pHead, m_pHead->m_pNext), sizeof(Node));
     }
 }
 
@@ -23,8 +23,8 @@ void* XrSingleElementList::operator new(size_t size) {
     return DocumentArena::allocateObject(size);
 }
 
-void XrSingleElementList::operator delete(void* list) {
-    DocumentArena::release(list);
+void XrSingleElementList::operator delete(void* list, size_t size) {
+    DocumentArena::release(list, size);
 }
 
 int XrSingleElementList::Add(void* key) {
@@ -66,7 +66,7 @@ int XrSingleElementList::Remove(void* key) {
     if (node == m_pTail) {
         m_pTail = previous;
     }
-    DocumentArena::release(node);
+    DocumentArena::release(node, sizeof(Node));
     m_pCursor = nullptr;
     --m_iListCount;
     return 1;
