@@ -14,8 +14,8 @@ namespace xml {
 namespace {
 
 // A PIDF document of one contact and its tree fit in the first chunk; each later chunk doubles, up to the largest.
-constexpr size_t kFirstChunk = 8 * 1024;
-constexpr size_t kLargestChunk = 256 * 1024;
+constexpr size_t kFirstChunk = size_t{8} * 1024;
+constexpr size_t kLargestChunk = size_t{256} * 1024;
 constexpr size_t kAlignment = alignof(std::max_align_t);
 // Far beyond any document, and small enough that no sum below overflows.
 constexpr size_t kMostBytes = SIZE_MAX / 4;
