@@ -3,16 +3,22 @@
 // change means to alter what is delivered.
 //
 //     build/bench/bin/rcs-listener-output > after.txt && diff before.txt after.txt
+//
+// With `--log`, logging is on as on a device, and the log lines are printed among the callbacks too.
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "android/LogControl.h"
 #include "android/properties.h"
+#include "daemon/DaemonControl.h"
 #include "host/SampleNotify.h"
 #include "imsfactory/src/ImsFactoryImpl.h"
 #include "imsframework/DaemonBaseImpl.h"
+#include "imsframework/LocalLogBuffer.h"
 #include "modem/ModemControl.h"
 #include "presenceservice/ImsPresenceManager.h"
 #include "uce/PresenceServiceImpl.h"
@@ -131,8 +137,13 @@ public:
 
 }  // namespace
 
-int main() {
-    property_set("vendor.ims.logging", "0");
+int main(int argc, char** argv) {
+    const bool withLog = argc == 2 && std::string_view(argv[1]) == "--log";
+    property_set("vendor.ims.logging", withLog ? "3" : "0");
+    if (withLog) {
+        setLogBuffInst(LocalLogBuffer::getInst());  // as the daemon does; not started, so it keeps nothing
+        logcat::setSink([](const logcat::Line& line) { std::printf("log %s\n", line.text.c_str()); });
+    }
     ModemControl modem;
     DaemonBaseImpl loop;
     const auto factory = ImsFactoryImpl::getImsFacoryServiceInstance();

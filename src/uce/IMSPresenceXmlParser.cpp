@@ -213,25 +213,30 @@ namespace uce {
 bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
                       std::vector<PresenceTupleWrapper>& wrappers) {
     const xml::DocumentArena arena;
-    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
-    if (!tree) {
-        return false;
+    // The wrapper starts, and says so, at the first tuple kept; for a document that keeps none, once its tree is gone.
+    std::optional<PresenceTupleWrapper::Appender> wrap;
+    {
+        const std::unique_ptr<xr_presence> tree = readPresence(pidf);
+        if (!tree) {
+            return false;
+        }
+        if (tree->mEntity) {
+            copyGiven(document.entity, tree->mEntity);
+            const auto reserve = [&wrappers](size_t kept) {
+                wrappers.reserve(wrappers.size() + kept);
+                return true;
+            };
+            xrRichPresenceInfo record;
+            forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
+                fillRecord(record, tuple, description);
+                (wrap ? *wrap : wrap.emplace(wrappers)).add(record);
+                ++document.tupleCount;
+            });
+        }
     }
-    PresenceTupleWrapper::Appender wrap(wrappers);
-    if (!tree->mEntity) {
-        return true;
+    if (!wrap) {
+        wrap.emplace(wrappers);
     }
-    copyGiven(document.entity, tree->mEntity);
-    const auto reserve = [&wrappers](size_t kept) {
-        wrappers.reserve(wrappers.size() + kept);
-        return true;
-    };
-    xrRichPresenceInfo record;
-    forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
-        fillRecord(record, tuple, description);
-        wrap.add(record);
-        ++document.tupleCount;
-    });
     return true;
 }
 
