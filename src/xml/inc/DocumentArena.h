@@ -8,10 +8,11 @@
 //     const xml::DocumentArena arena;
 //     const std::unique_ptr<xr_presence> tree(unmarshaller->UnMarshall(text));
 //
-// Deleting such a tree runs its destructors and gives nothing back before the arena closes. Outside any arena,
-// everything comes from the heap and goes back to it as before.
+// Deleting such a tree runs its destructors, and the arena keeps their blocks for what is allocated next. Outside any
+// arena, everything comes from the heap and goes back to it as before.
 //
-// An arena belongs to the thread that opened it. Arenas nest; the innermost takes what is allocated.
+// An arena belongs to the thread that opened it. Arenas nest; the innermost takes what is allocated, so a tree is
+// changed only while its own arena is the innermost, or outside any arena if it was made there.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,7 @@ public:
     static char* allocateText(size_t size);
     // The same for a class's `operator new`: memory that is out ends the process, as it does for any `new`.
     static void* allocateObject(size_t size);
-    // Takes back what `allocate` gave. A block of an open arena stays until that arena closes.
+    // Takes back what `allocate` or `allocateText` gave. A block of an open arena stays until that arena closes.
     static void release(void* block);
     // The same for a block of `size` bytes, which an arena gives out again for the next allocation of that size: a
     // document that makes and drops elements by the thousand does not grow its arena for each.
