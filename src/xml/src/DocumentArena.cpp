@@ -35,6 +35,23 @@ struct DocumentArena::Chunk {
     char* bytes() { return reinterpret_cast<char*>(this) + aligned(sizeof(Chunk)); }
 };
 
+namespace {
+
+// A first chunk that a closed arena left to the next one on its thread: the documents of a NOTIFY come one after the
+// other, and each would otherwise take a block of that size from the heap and give it back.
+struct SpareChunk {
+    SpareChunk() = default;
+    SpareChunk(const SpareChunk&) = delete;
+    SpareChunk& operator=(const SpareChunk&) = delete;
+    ~SpareChunk() { std::free(chunk); }
+
+    void* chunk = nullptr;
+};
+
+thread_local SpareChunk tSpare;
+
+}  // namespace
+
 DocumentArena::DocumentArena() : mOuter(tInnermost) {
     tInnermost = this;
 }
@@ -42,7 +59,12 @@ DocumentArena::DocumentArena() : mOuter(tInnermost) {
 DocumentArena::~DocumentArena() {
     tInnermost = mOuter;
     while (mChunks != nullptr) {
-        std::free(std::exchange(mChunks, mChunks->older));
+        Chunk* chunk = std::exchange(mChunks, mChunks->older);
+        if (chunk->size == kFirstChunk && tSpare.chunk == nullptr) {
+            tSpare.chunk = chunk;
+        } else {
+            std::free(chunk);
+        }
     }
 }
 
@@ -126,7 +148,8 @@ void* DocumentArena::take(size_t size, size_t alignment) {
     if (mFree == nullptr || block > mEnd || static_cast<size_t>(mEnd - block) < size) {
         const size_t room =
             std::max(aligned(size), mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
-        auto* chunk = static_cast<Chunk*>(std::malloc(aligned(sizeof(Chunk)) + room));
+        void* spare = room == kFirstChunk ? std::exchange(tSpare.chunk, nullptr) : nullptr;
+        auto* chunk = static_cast<Chunk*>(spare != nullptr ? spare : std::malloc(aligned(sizeof(Chunk)) + room));
         if (chunk == nullptr) {
             return nullptr;
         }
