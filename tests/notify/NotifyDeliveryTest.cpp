@@ -125,6 +125,31 @@ TEST_F(NotifyDelivery, DescribesTheListAndItsResources) {
     EXPECT_EQ(slot.contacts.at(0).pidf, "");
 }
 
+TEST_F(NotifyDelivery, DeliversAResourceWithTheInstanceThatNamesItsPart) {
+    // RFC 4662: a resource may carry several instances.
+    expectBothAccept(listNotify({
+        root(R"(<resource uri="tel:1"><instance id="old" state="terminated" reason="rejected"/>
+                    <instance id="new" state="active" cid="a"/><instance id="later" state="pending" cid="b"/></resource>
+                <resource uri="tel:2"><instance id="first" state="pending"/><instance id="second" state="active"/>
+                </resource>)"),
+        pidfPart("a", contactPidf("tel:1")),
+        pidfPart("b", contactPidf("other")),
+    }));
+    const auto sim = simClient->deliveries.take().at(0).contacts;
+    ASSERT_EQ(sim.size(), 2U);
+    EXPECT_EQ((Texts{sim[0].instanceId, sim[0].presentityUri, sim[0].reason}), (Texts{"new", "tel:1", ""}));
+    EXPECT_EQ(sim[0].instanceState, uceaidlservice::PresSubscriptionState::kActive);
+    EXPECT_EQ(sim[0].tuples.size(), sample::kTuplesPerContact);
+    EXPECT_EQ(sim[1].instanceId, "first");
+    EXPECT_EQ(sim[1].instanceState, uceaidlservice::PresSubscriptionState::kPending);
+
+    const auto slot = slotClient->deliveries.take().at(0).contacts;
+    ASSERT_EQ(slot.size(), 2U);
+    EXPECT_EQ(slot[0].status.state, rcsuceaidlservice::SubscriptionState::kActive);
+    EXPECT_EQ(slot[0].pidf, contactPidf("tel:1") + "\r\n");
+    EXPECT_EQ(slot[1].status.state, rcsuceaidlservice::SubscriptionState::kPending);
+}
+
 TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
     expectBothAccept(listNotify({
         root(resource("tel:1", "case") + resource("tel:2", "twice") + resource("tel:3", "header") +
