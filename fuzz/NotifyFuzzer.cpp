@@ -1,14 +1,24 @@
 // A whole NOTIFY, into both presence services. The input is a line each for the packing, the Content-Type and the
 // Subscription-State, and then the body. The packings: "compress" has the body gzipped here, "gzip" only claims that
 // it is, "overlong" announces a byte too many, "short" a byte too few, and anything else is plain.
+//
+// A twin of this process, with logging off, handles each input too: the answers and callbacks must be the same.
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "android/LogControl.h"
+#include "android/properties.h"
 #include "diag/DiagControl.h"
 #include "fuzz/Fuzzing.h"
 #include "host/SampleNotify.h"
 #include "imsframework/TextFields.h"
+#include "support/NotifyContents.h"
 #include "support/PresencePair.h"
 
 namespace {
@@ -47,30 +57,127 @@ struct LineCounts {
     size_t diagnostics = 0;
 };
 
+// The services, with clients that write down whole what they are given.
+struct Services {
+    const std::shared_ptr<clients::SimPresenceContents> simClient =
+        ndk::SharedRefBase::make<clients::SimPresenceContents>();
+    const std::shared_ptr<clients::SlotPresenceContents> slotClient =
+        ndk::SharedRefBase::make<clients::SlotPresenceContents>();
+    PresencePair pair{simClient, slotClient};
+    uint32_t transactions = 0;
+};
+
+// Hands `input` to both services, checks what each does with it, and returns their answers and callbacks, whole.
+std::string handle(Services& services, std::string_view input, LineCounts* lines) {
+    std::string outcome;
+    const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& calls, Inbox<std::string>& contents) {
+        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
+        auto notify = notifyOf(input);
+        notify.transactionId = ++services.transactions;
+        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
+        if (lines != nullptr) {
+            lines->reset();
+        }
+        service.NotifyIpcIndication(&indication);
+        require(lines == nullptr || lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
+        const auto answers = services.pair.modem.takeRequests();
+        require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
+        constexpr uint16_t kOk = 200;
+        require(calls.take().empty() != (sample::answerCode(answers[0]) == kOk),
+                "a NOTIFY is accepted exactly when it is delivered");
+        outcome += std::to_string(sample::answerCode(answers[0])) + '\n';
+        for (const std::string& call : contents.take()) {
+            outcome += call + '\n';
+        }
+    };
+    deliver(*services.pair.perSim, services.pair.simClient->calls, services.simClient->contents);
+    deliver(*services.pair.perSlot, services.pair.slotClient->calls, services.slotClient->contents);
+    return outcome;
+}
+
+// Whole messages over a pipe: a length, then the bytes. False once the other end is gone.
+bool writeMessage(int fd, std::string_view message) {
+    const uint64_t length = message.size();
+    if (write(fd, &length, sizeof length) != static_cast<ssize_t>(sizeof length)) {
+        return false;
+    }
+    while (!message.empty()) {
+        const ssize_t written = write(fd, message.data(), message.size());
+        if (written <= 0) {
+            return false;
+        }
+        message.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+bool readFully(int fd, char* bytes, size_t size) {
+    while (size != 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool readMessage(int fd, std::string& message) {
+    uint64_t length = 0;
+    if (!readFully(fd, reinterpret_cast<char*>(&length), sizeof length)) {
+        return false;
+    }
+    message.resize(length);
+    return readFully(fd, message.data(), message.size());
+}
+
+// The pipe ends to and from the twin.
+int gToTwin = -1;
+int gFromTwin = -1;
+
+// The twin handles each input that comes until this process ends.
+[[noreturn]] void runTwin(int inputs, int outcomes) {
+    property_set("vendor.ims.logging", "0");
+    Services services;
+    for (std::string input; readMessage(inputs, input);) {
+        if (!writeMessage(outcomes, handle(services, input, nullptr))) {
+            break;
+        }
+    }
+    _exit(EXIT_SUCCESS);  // what it made is left to the system, as its twin's is
+}
+
 }  // namespace
 
 // As on a device: logcat and the diagnostics channel.
 const char kLoggingMode[] = "3";
 
+void beforeLogging() {
+    int toTwin[2];
+    int fromTwin[2];
+    require(pipe(toTwin) == 0 && pipe(fromTwin) == 0, "pipes to a twin");
+    const pid_t twin = fork();
+    require(twin >= 0, "a twin process");
+    if (twin == 0) {
+        close(toTwin[1]);
+        close(fromTwin[0]);
+        runTwin(toTwin[0], fromTwin[1]);
+    }
+    close(toTwin[0]);
+    close(fromTwin[1]);
+    signal(SIGPIPE, SIG_IGN);  // a twin that has gone is a finding, told by `require`
+    gToTwin = toTwin[1];
+    gFromTwin = fromTwin[0];
+}
+
 void fuzz(std::string_view input) {
     static auto* const lines = new LineCounts;
-    static auto* const services = new PresencePair;
-    static uint32_t transactions = 0;
+    static auto* const services = new Services;
 
-    const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& callbacks) {
-        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
-        auto notify = notifyOf(input);
-        notify.transactionId = ++transactions;
-        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
-        lines->reset();
-        service.NotifyIpcIndication(&indication);
-        require(lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
-        const auto answers = services->modem.takeRequests();
-        require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
-        constexpr uint16_t kOk = 200;
-        require(callbacks.take().empty() != (sample::answerCode(answers[0]) == kOk),
-                "a NOTIFY is accepted exactly when it is delivered");
-    };
-    deliver(*services->perSim, services->simClient->calls);
-    deliver(*services->perSlot, services->slotClient->calls);
+    require(writeMessage(gToTwin, input), "the twin to take the input");
+    const std::string logged = handle(*services, input, lines);
+    std::string withoutLogging;
+    require(readMessage(gFromTwin, withoutLogging), "the twin to handle the input");
+    require(logged == withoutLogging, "a NOTIFY is answered and delivered alike, whatever the logging");
 }

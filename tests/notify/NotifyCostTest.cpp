@@ -45,12 +45,12 @@ protected:
         }
     }
 
-    // Sends `notify` to each service, which answers 200 with a bounded number of lines on each output. The services'
-    // deliveries are left for the caller.
-    void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify) {
+    // Sends `notify` to each service, which answers as given with a bounded number of lines on each output. The
+    // services' deliveries are left for the caller.
+    void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify, int simCode = 200, int slotCode = 200) {
         for (const eInstanceID2 instance : {kSim, kSlot}) {
             LineCounter lines;
-            EXPECT_EQ(answer(instance, notify), 200) << instance;
+            EXPECT_EQ(answer(instance, notify), instance == kSim ? simCode : slotCode) << instance;
             EXPECT_LE(lines.logcatLines, kMostLines) << instance;
             EXPECT_LE(lines.diagLines, kMostLines) << instance;
         }
@@ -111,21 +111,19 @@ TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePass
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "tel:+15550100");
 }
 
-TEST_F(NotifyCost, ANotifyKeepsWhatItsLinesCanTellOfAndSaysThatItLeftTheRestOut) {
+TEST_F(NotifyCost, ANotifyDeliversWhatItsLinesCannotTellOfAndSaysHowManyWereDropped) {
     const auto notify = sample::largestPidfNotify("<tuple><servcaps/></tuple>");  // 150,000 tuples
     for (const eInstanceID2 instance : {kSim, kSlot}) {
         log.clear();
         EXPECT_EQ(answer(instance, notify), 200);
         EXPECT_LE(log.lines().size(), kMostLines) << instance;
-        EXPECT_EQ(log.count("the input keeps no more, the rest of the document is passed over"), 1U);
+        EXPECT_EQ(log.count("more lines on the NOTIFY were dropped"), 1U) << instance;
     }
-    const auto tuples = simClient->deliveries.take().at(0).contacts.at(0).tuples;
-    EXPECT_GT(tuples.size(), 10'000U);
-    EXPECT_LT(tuples.size(), 65'535U);  // what a document holds
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 65'535U);  // what a document holds
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "sip:a@b");
 }
 
-TEST_F(NotifyCost, WhatIsLeftOutMayNestDeeperThanWhatIsKept) {
+TEST_F(NotifyCost, UnknownElementsMayNestDeeperThanTheElementsThatAreKept) {
     std::string document = "<presence entity='sip:a@b'>";
     for (int i = 0; i < 20'000; ++i) {
         document += "<tuple><servcaps/></tuple>";  // more than the NOTIFY's lines can tell of
@@ -138,15 +136,16 @@ TEST_F(NotifyCost, WhatIsLeftOutMayNestDeeperThanWhatIsKept) {
     for (int i = 0; i < kDepth; ++i) {
         document += "</a>";
     }
-    document += "</presence>";
+    document += "<tuple><servcaps/></tuple></presence>";
     EXPECT_EQ(answer(kSim, sample::gzipNotify(sample::kPidfType, document)), 200);
-    EXPECT_GT(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 10'000U);
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 20'001U);
 }
 
 // Each test sends few NOTIFYs, so that none runs long under the sanitizers.
 
 TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {
-    expectBoundedLines(hostile("a list of tiny unnamed parts"));
+    // The per-SIM service counts fewer parts, whatever the logging.
+    expectBoundedLines(hostile("a list of tiny unnamed parts"), 400, 200);
     expectBoundedLines(hostile("parts of many headers"));
 }
 
@@ -154,10 +153,12 @@ TEST_F(NotifyCost, ListsOfManyDocumentsWriteABoundedNumberOfLines) {
     expectBoundedLines(hostile("small documents of unknown elements"));
     simClient->deliveries.take();
     expectBoundedLines(hostile("a list of named parts full of tuples"));
-    // The first documents are kept; those after the NOTIFY's lines are left out.
+    // Every document is kept, those that come after the NOTIFY's lines are written too.
     const auto contacts = simClient->deliveries.take().at(0).contacts;
     EXPECT_FALSE(contacts.front().tuples.empty());
-    EXPECT_TRUE(contacts.back().tuples.empty());
+    for (const auto& contact : contacts) {
+        EXPECT_EQ(contact.tuples.size(), contacts.front().tuples.size()) << contact.resourceUri;
+    }
 }
 
 }  // namespace

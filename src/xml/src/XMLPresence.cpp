@@ -111,9 +111,6 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    if (leavesOut(name)) {
-        return kHandled;
-    }
     Tag tag(withoutPrefix(name));
     if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());

@@ -14,9 +14,6 @@ int XMLResourceListsDecoder::ProcessElement(const char* name, const char* value)
     if (name == nullptr) {
         return kBadArgument;
     }
-    if (leavesOut(name)) {
-        return kHandled;
-    }
     const std::string_view tag = name;
     XMLElement* open = top();
     if (tag == "resource-lists") {

@@ -16,9 +16,6 @@ int XMLListDecoder::ProcessElement(const char* name, const char* value) {
     if (name == nullptr) {
         return kBadArgument;
     }
-    if (leavesOut(name)) {
-        return kHandled;
-    }
     const std::string_view tag = name;
     XMLElement* open = top();
     if (tag == "list") {
