@@ -54,6 +54,11 @@ protected:
             mPassedOver->passOver(passing);
         }
     }
+    // Passes over what an element that the reader does not know holds, at any depth, text, attributes and known
+    // elements included. Call it first for every tag, saying whether the reader knows the element that the tag names.
+    // True for a tag inside such an element, which is then handled; the element's own tags are the reader's.
+    bool passesOver(const char* name, bool known);
+
     void push(XMLElement* element);
     void pop();
     // Whether the element on top is one that its parent did not take, or lies inside one.
@@ -103,6 +108,7 @@ private:
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
+    size_t mUnknownDepth = 0;           // of the open elements, counting from the outermost unknown one
     XmlCodeGenStack mStack;
     int32_t mRefusedDepth = 0;    // the stack's size with the outermost refused element open; 0 outside one
     size_t mFirstRefused = 0;     // in mStrays, that element

@@ -112,6 +112,11 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         return kBadArgument;
     }
     Tag tag(withoutPrefix(name));
+    // A presence element inside the root is one that the reader does not know.
+    const bool known = tag.kind != Kind::kUnknown && (tag.kind != Kind::kPresence || !m_HasRoot);
+    if (passesOver(name, known)) {
+        return kHandled;
+    }
     if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
         m_HasRoot = true;
