@@ -19,11 +19,9 @@
 #include "host/SampleNotify.h"
 #include "imsframework/TextFields.h"
 #include "support/NotifyContents.h"
-#include "support/PresencePair.h"
 
 namespace {
 
-constexpr eInstanceID2 kSlot = PresencePair::kSlot;
 constexpr size_t kMaxBodyLength = 60000;  // leaves room for gzip's own bytes
 
 UCE_IND_NOTIFYMSGRECEIVED notifyOf(std::string_view input) {
@@ -57,41 +55,21 @@ struct LineCounts {
     size_t diagnostics = 0;
 };
 
-// The services, with clients that write down whole what they are given.
-struct Services {
-    const std::shared_ptr<clients::SimPresenceContents> simClient =
-        ndk::SharedRefBase::make<clients::SimPresenceContents>();
-    const std::shared_ptr<clients::SlotPresenceContents> slotClient =
-        ndk::SharedRefBase::make<clients::SlotPresenceContents>();
-    PresencePair pair{simClient, slotClient};
-    uint32_t transactions = 0;
-};
-
 // Hands `input` to both services, checks what each does with it, and returns their answers and callbacks, whole.
-std::string handle(Services& services, std::string_view input, LineCounts* lines) {
+std::string handle(clients::RecordedPresence& services, std::string_view input, LineCounts* lines) {
     std::string outcome;
-    const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& calls, Inbox<std::string>& contents) {
-        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
-        auto notify = notifyOf(input);
-        notify.transactionId = ++services.transactions;
-        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
+    for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.pair.perSim.get()),
+                                        static_cast<RcsRespIndListener*>(services.pair.perSlot.get())}) {
         if (lines != nullptr) {
             lines->reset();
         }
-        service.NotifyIpcIndication(&indication);
+        const auto [answers, delivered, contents] = services.deliver(*service, notifyOf(input));
         require(lines == nullptr || lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
-        const auto answers = services.pair.modem.takeRequests();
-        require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
+        require(answers.size() == 1 && answers[0] != 0, "a NOTIFY gets exactly one answer");
         constexpr uint16_t kOk = 200;
-        require(calls.take().empty() != (sample::answerCode(answers[0]) == kOk),
-                "a NOTIFY is accepted exactly when it is delivered");
-        outcome += std::to_string(sample::answerCode(answers[0])) + '\n';
-        for (const std::string& call : contents.take()) {
-            outcome += call + '\n';
-        }
-    };
-    deliver(*services.pair.perSim, services.pair.simClient->calls, services.simClient->contents);
-    deliver(*services.pair.perSlot, services.pair.slotClient->calls, services.slotClient->contents);
+        require(delivered == (answers[0] == kOk), "a NOTIFY is accepted exactly when it is delivered");
+        outcome += std::to_string(answers[0]) + '\n' + contents;
+    }
     return outcome;
 }
 
@@ -139,7 +117,7 @@ int gFromTwin = -1;
 // The twin handles each input that comes until this process ends.
 [[noreturn]] void runTwin(int inputs, int outcomes) {
     property_set("vendor.ims.logging", "0");
-    Services services;
+    clients::RecordedPresence services;
     for (std::string input; readMessage(inputs, input);) {
         if (!writeMessage(outcomes, handle(services, input, nullptr))) {
             break;
@@ -173,7 +151,7 @@ void beforeLogging() {
 
 void fuzz(std::string_view input) {
     static auto* const lines = new LineCounts;
-    static auto* const services = new Services;
+    static auto* const services = new clients::RecordedPresence;
 
     require(writeMessage(gToTwin, input), "the twin to take the input");
     const std::string logged = handle(*services, input, lines);

@@ -57,18 +57,6 @@ protected:
     }
 };
 
-// The hostile NOTIFY of that name.
-UCE_IND_NOTIFYMSGRECEIVED hostile(std::string_view name) {
-    SCOPED_TRACE(name);
-    for (sample::Hostile& shape : sample::hostileNotifies()) {
-        if (shape.name == name) {
-            return std::move(shape.notify);
-        }
-    }
-    ADD_FAILURE() << "no hostile NOTIFY is named " << name;
-    return {};
-}
-
 TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
     expectBoundedLines({
         "<a/>",                             // unknown
@@ -145,14 +133,14 @@ TEST_F(NotifyCost, UnknownElementsMayNestDeeperThanTheElementsThatAreKept) {
 
 TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {
     // The per-SIM service counts fewer parts, whatever the logging.
-    expectBoundedLines(hostile("a list of tiny unnamed parts"), 400, 200);
-    expectBoundedLines(hostile("parts of many headers"));
+    expectBoundedLines(sample::hostileNotify("a list of tiny unnamed parts"), 400, 200);
+    expectBoundedLines(sample::hostileNotify("parts of many headers"));
 }
 
 TEST_F(NotifyCost, ListsOfManyDocumentsWriteABoundedNumberOfLines) {
-    expectBoundedLines(hostile("small documents of unknown elements"));
+    expectBoundedLines(sample::hostileNotify("small documents of unknown elements"));
     simClient->deliveries.take();
-    expectBoundedLines(hostile("a list of named parts full of tuples"));
+    expectBoundedLines(sample::hostileNotify("a list of named parts full of tuples"));
     // Every document is kept, those that come after the NOTIFY's lines are written too.
     const auto contacts = simClient->deliveries.take().at(0).contacts;
     EXPECT_FALSE(contacts.front().tuples.empty());

@@ -1,68 +1,45 @@
 // Logging never changes what a NOTIFY delivers or how it is answered: the answers and callbacks of both services with
 // logging as a device has it (this process) equal those with logging off (a process of its own).
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <iostream>
 #include <sstream>
-#include <utility>
 
 #include "android/properties.h"
-#include "notify/NotifyFixture.h"
 #include "support/FreshProcess.h"
 #include "support/NotifyContents.h"
 
 namespace {
 
-using Notifies = std::vector<std::pair<std::string, UCE_IND_NOTIFYMSGRECEIVED>>;
-
 constexpr std::string_view kOutcome = "outcome: ";
 
-std::string contentsOf(const SimClient::Delivery& delivery) {
-    clients::Contents call("sim", delivery.list, delivery.contacts);
-    call.addNumbers(delivery.isList);
-    return call.str();
-}
-
-std::string contentsOf(const SlotClient::Delivery& delivery) {
-    clients::Contents call("slot", delivery.status, delivery.contacts);
-    call.addNumbers(delivery.isList, delivery.userData);
-    return call.str();
-}
-
-// The answer of each service to each NOTIFY, and what it delivered: its size and a digest of it.
-std::vector<std::string> outcomes(const Notifies& notifies) {
-    struct Services final : NotifyFixture {
-        void TestBody() override {}
-        using NotifyFixture::log;
-    } services;
+// The answers of each service to `notify`, and a digest of what it delivered.
+std::vector<std::string> outcomesOf(const UCE_IND_NOTIFYMSGRECEIVED& notify) {
+    clients::RecordedPresence services;
     std::vector<std::string> lines;
-    for (const auto& [name, notify] : notifies) {
-        for (const eInstanceID2 instance : {NotifyFixture::kSim, NotifyFixture::kSlot}) {
-            const int code = services.answer(instance, notify);
-            std::string delivered;
-            size_t deliveries = 0;
-            const auto take = [&](const auto& client) {
-                for (const auto& delivery : client->deliveries.take()) {
-                    delivered += contentsOf(delivery) + '\n';
-                    ++deliveries;
-                }
-            };
-            instance == NotifyFixture::kSim ? take(services.simClient) : take(services.slotClient);
-            services.log.clear();
-            std::ostringstream line;
-            line << name << " into " << (instance == NotifyFixture::kSim ? "the per-SIM" : "the per-slot")
-                 << " service: " << code << ", " << deliveries << " deliveries of " << delivered.size()
-                 << " bytes, digest " << std::hash<std::string>()(delivered);
-            lines.push_back(line.str());
+    for (const auto& [name, service] :
+         {std::pair<const char*, RcsRespIndListener*>{"per-SIM", services.pair.perSim.get()},
+          {"per-slot", services.pair.perSlot.get()}}) {
+        const clients::RecordedPresence::Outcome outcome = services.deliver(*service, notify);
+        std::ostringstream line;
+        line << name << ": answers";
+        for (const uint16_t code : outcome.answers) {
+            line << ' ' << code;
         }
+        line << ", " << outcome.contents.size() << " bytes delivered, digest "
+             << std::hash<std::string>()(outcome.contents);
+        lines.push_back(line.str());
     }
     return lines;
 }
 
-void expectTheSameWithoutLogging(const std::function<Notifies()>& make) {
+// `make` makes the NOTIFY in each process.
+void expectTheSameWithoutLogging(const std::function<UCE_IND_NOTIFYMSGRECEIVED()>& make) {
     const std::string withoutLogging = standardErrorOfFreshProcess([&] {
         property_set("vendor.ims.logging", "0");
-        for (const std::string& line : outcomes(make())) {
+        for (const std::string& line : outcomesOf(make())) {
             std::cerr << kOutcome << line << '\n';
         }
     });
@@ -73,52 +50,37 @@ void expectTheSameWithoutLogging(const std::function<Notifies()>& make) {
             expected.push_back(line.substr(kOutcome.size()));
         }
     }
-    EXPECT_EQ(outcomes(make()), expected);
+    EXPECT_EQ(outcomesOf(make()), expected);
 }
 
-// The hostile NOTIFYs for which `wanted` holds.
-Notifies hostile(const std::function<bool(const sample::Hostile&)>& wanted) {
-    Notifies notifies;
-    for (sample::Hostile& shape : sample::hostileNotifies()) {
-        if (wanted(shape)) {
-            notifies.emplace_back(shape.name, std::move(shape.notify));
-        }
+// One NOTIFY a test, so that none runs long under the sanitizers.
+
+class HostileNotifyLogging : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostileNotifyLogging, ChangesNothingOfWhatItBrings) {
+    expectTheSameWithoutLogging([] { return sample::hostileNotify(GetParam()); });
+}
+
+// A test's name of the shape's: its letters and digits, and '_' for any other byte.
+std::string testNameOf(const testing::TestParamInfo<std::string>& shape) {
+    std::string name = shape.param;
+    for (char& c : name) {
+        const bool isAlphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        c = isAlphanumeric ? c : '_';
     }
-    return notifies;
+    return name;
 }
 
-bool isList(const sample::Hostile& shape) {
-    return shape.notify.contentType == sample::kListType;
-}
+INSTANTIATE_TEST_SUITE_P(EachShape, HostileNotifyLogging, testing::ValuesIn(sample::hostileNames()), testNameOf);
 
-bool isOfUnknownElements(const sample::Hostile& shape) {
-    return shape.name.find("unknown") != std::string::npos;
-}
+// A list of more contacts than the lines of a NOTIFY could once tell of.
+class ListNotifyLogging : public testing::TestWithParam<size_t> {};
 
-// Each test sends few NOTIFYs, so that none runs long under the sanitizers.
-
-TEST(NotifyLogging, ChangesNothingOfWhatADocumentOfUnknownElementsBrings) {
+TEST_P(ListNotifyLogging, ChangesNothingOfWhatItBrings) {
     expectTheSameWithoutLogging(
-        [] { return hostile([](const auto& shape) { return !isList(shape) && isOfUnknownElements(shape); }); });
+        [] { return sample::gzipNotify(sample::kListType, sample::multipart(sample::listParts(GetParam()))); });
 }
 
-TEST(NotifyLogging, ChangesNothingOfWhatADocumentOfKnownElementsBrings) {
-    expectTheSameWithoutLogging(
-        [] { return hostile([](const auto& shape) { return !isList(shape) && !isOfUnknownElements(shape); }); });
-}
-
-TEST(NotifyLogging, ChangesNothingOfWhatAHostileListBrings) {
-    expectTheSameWithoutLogging([] { return hostile(isList); });
-}
-
-TEST(NotifyLogging, ChangesNothingOfWhatALongListBrings) {
-    expectTheSameWithoutLogging([] {
-        Notifies notifies;
-        for (const size_t contacts : {250, 546, 555, 580, 600, 635}) {
-            notifies.emplace_back(std::to_string(contacts) + " contacts", listNotify(sample::listParts(contacts)));
-        }
-        return notifies;
-    });
-}
+INSTANTIATE_TEST_SUITE_P(OfContacts, ListNotifyLogging, testing::Values(250, 546, 555, 580, 600, 635));
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/SampleNotify.h"
 #include "support/CapabilityClients.h"
+#include "support/PresencePair.h"
 
 namespace clients {
 
@@ -98,6 +100,41 @@ public:
     }
 
     Inbox<std::string> contents;
+};
+
+// A `PresencePair` whose clients write down whole what each NOTIFY brings them. One per process.
+struct RecordedPresence {
+    struct Outcome {
+        std::vector<uint16_t> answers;  // the SIP code of each
+        bool delivered = false;
+        std::string contents;  // of each call, a line
+    };
+
+    // Hands `notify` to `service`, one of the pair's, as a NOTIFY of its own: the services of an instance answer one
+    // NOTIFY once between them.
+    Outcome deliver(RcsRespIndListener& service, UCE_IND_NOTIFYMSGRECEIVED notify) {
+        notify.transactionId = ++transactions;
+        auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(notify));
+        service.NotifyIpcIndication(&indication);
+        Outcome outcome;
+        for (const RcsIpcMessage& request : pair.modem.takeRequests()) {
+            outcome.answers.push_back(sample::answerCode(request));
+        }
+        const bool toSim = !pair.simClient->calls.take().empty();
+        const bool toSlot = !pair.slotClient->calls.take().empty();
+        outcome.delivered = toSim || toSlot;
+        for (Inbox<std::string>* contents : {&simClient->contents, &slotClient->contents}) {
+            for (const std::string& call : contents->take()) {
+                outcome.contents += call + '\n';
+            }
+        }
+        return outcome;
+    }
+
+    const std::shared_ptr<SimPresenceContents> simClient = ndk::SharedRefBase::make<SimPresenceContents>();
+    const std::shared_ptr<SlotPresenceContents> slotClient = ndk::SharedRefBase::make<SlotPresenceContents>();
+    PresencePair pair{simClient, slotClient};
+    uint32_t transactions = 0;
 };
 
 }  // namespace clients
