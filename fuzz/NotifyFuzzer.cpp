@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -73,25 +74,33 @@ std::string handle(clients::RecordedPresence& services, std::string_view input, 
     return outcome;
 }
 
-// Whole messages over a pipe: a length, then the bytes. False once the other end is gone.
-bool writeMessage(int fd, std::string_view message) {
-    const uint64_t length = message.size();
-    if (write(fd, &length, sizeof length) != static_cast<ssize_t>(sizeof length)) {
-        return false;
-    }
-    while (!message.empty()) {
-        const ssize_t written = write(fd, message.data(), message.size());
+// Whole messages over a pipe: a length, then the bytes. False once the other end is gone. The fuzzer's own timer
+// interrupts the calls.
+bool writeFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
             return false;
         }
-        message.remove_prefix(static_cast<size_t>(written));
+        bytes.remove_prefix(static_cast<size_t>(written));
     }
     return true;
+}
+
+bool writeMessage(int fd, std::string_view message) {
+    const uint64_t length = message.size();
+    return writeFully(fd, {reinterpret_cast<const char*>(&length), sizeof length}) && writeFully(fd, message);
 }
 
 bool readFully(int fd, char* bytes, size_t size) {
     while (size != 0) {
         const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
         if (got <= 0) {
             return false;
         }

@@ -35,16 +35,6 @@ public:
 
 class NotifyCost : public NotifyFixture {
 protected:
-    // Sends each service the largest PIDF NOTIFY filled with each piece, and counts the lines of each output.
-    void expectBoundedLines(std::initializer_list<const char*> pieces) {
-        for (const char* piece : pieces) {
-            SCOPED_TRACE(piece);
-            expectBoundedLines(sample::largestPidfNotify(piece));
-            simClient->deliveries.take();
-            slotClient->deliveries.take();
-        }
-    }
-
     // Sends `notify` to each service, which answers as given with a bounded number of lines on each output. The
     // services' deliveries are left for the caller.
     void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify, int simCode = 200, int slotCode = 200) {
@@ -57,22 +47,23 @@ protected:
     }
 };
 
-TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
-    expectBoundedLines({
-        "<a/>",                             // unknown
-        "<a>x</a>",                         // unknown, with text, and no attribute
-        "<a b='' c=''/>",                   // unknown, with attributes
-        "<tuple><a/><a/><a/><a/></tuple>",  // unknown inside what is kept
-    });
+// The largest PIDF NOTIFY, filled with a piece. One a test, so that none runs long under the sanitizers.
+class NotifyCostOfDocument : public NotifyCost, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NotifyCostOfDocument, WritesABoundedNumberOfLines) {
+    expectBoundedLines(sample::largestPidfNotify(GetParam()));
 }
 
-TEST_F(NotifyCost, DocumentsOfRefusedElementsWriteABoundedNumberOfLines) {
-    expectBoundedLines({
-        "<tuple/>",                          // more than a list holds
-        "<note>n</note>",                    // likewise
-        "<status><tuple/><note/></status>",  // refused by their parent
-    });
-}
+INSTANTIATE_TEST_SUITE_P(OfUnknownElements, NotifyCostOfDocument,
+                         testing::Values("<a/>",                               // empty
+                                         "<a>x</a>",                           // with text, and no attribute
+                                         "<a b='' c=''/>",                     // with attributes
+                                         "<tuple><a/><a/><a/><a/></tuple>"));  // inside what is kept
+
+INSTANTIATE_TEST_SUITE_P(OfRefusedElements, NotifyCostOfDocument,
+                         testing::Values("<tuple/>",                            // more than a list holds
+                                         "<note>n</note>",                      // likewise
+                                         "<status><tuple/><note/></status>"));  // refused by their parent
 
 TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePassedOver) {
     const auto documentWith = [](size_t unknown) {
@@ -129,17 +120,22 @@ TEST_F(NotifyCost, UnknownElementsMayNestDeeperThanTheElementsThatAreKept) {
     EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 20'001U);
 }
 
-// Each test sends few NOTIFYs, so that none runs long under the sanitizers.
+// Each test sends one NOTIFY, so that none runs long under the sanitizers.
 
-TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {
+TEST_F(NotifyCost, AListOfTinyPartsWritesABoundedNumberOfLines) {
     // The per-SIM service counts fewer parts, whatever the logging.
     expectBoundedLines(sample::hostileNotify("a list of tiny unnamed parts"), 400, 200);
+}
+
+TEST_F(NotifyCost, PartsOfManyHeadersWriteABoundedNumberOfLines) {
     expectBoundedLines(sample::hostileNotify("parts of many headers"));
 }
 
-TEST_F(NotifyCost, ListsOfManyDocumentsWriteABoundedNumberOfLines) {
+TEST_F(NotifyCost, SmallDocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
     expectBoundedLines(sample::hostileNotify("small documents of unknown elements"));
-    simClient->deliveries.take();
+}
+
+TEST_F(NotifyCost, AListOfDocumentsFullOfTuplesWritesABoundedNumberOfLinesAndKeepsThemAll) {
     expectBoundedLines(sample::hostileNotify("a list of named parts full of tuples"));
     // Every document is kept, those that come after the NOTIFY's lines are written too.
     const auto contacts = simClient->deliveries.take().at(0).contacts;

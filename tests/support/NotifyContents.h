@@ -2,6 +2,7 @@
 // NOTIFYs. Each text is written with its length, so that no two different calls read alike.
 #pragma once
 
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ public:
     Inbox<std::string> contents;
 };
 
-// A `PresencePair` whose clients write down whole what each NOTIFY brings them. One per process.
+// A `PresencePair` whose clients write down whole what each NOTIFY brings them. One at a time in a process.
 struct RecordedPresence {
     struct Outcome {
         std::vector<uint16_t> answers;  // the SIP code of each
@@ -111,8 +112,9 @@ struct RecordedPresence {
     };
 
     // Hands `notify` to `service`, one of the pair's, as a NOTIFY of its own: the services of an instance answer one
-    // NOTIFY once between them.
+    // NOTIFY once between them, and remember that for the process.
     Outcome deliver(RcsRespIndListener& service, UCE_IND_NOTIFYMSGRECEIVED notify) {
+        static std::atomic<uint32_t> transactions = 0;
         notify.transactionId = ++transactions;
         auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(notify));
         service.NotifyIpcIndication(&indication);
@@ -134,7 +136,6 @@ struct RecordedPresence {
     const std::shared_ptr<SimPresenceContents> simClient = ndk::SharedRefBase::make<SimPresenceContents>();
     const std::shared_ptr<SlotPresenceContents> slotClient = ndk::SharedRefBase::make<SlotPresenceContents>();
     PresencePair pair{simClient, slotClient};
-    uint32_t transactions = 0;
 };
 
 }  // namespace clients
