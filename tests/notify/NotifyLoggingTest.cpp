@@ -61,8 +61,8 @@ std::string serviceName(Service service) {
 class HostileNotifyLogging : public testing::TestWithParam<std::tuple<std::string, Service>> {};
 
 TEST_P(HostileNotifyLogging, ChangesNothingOfWhatItBrings) {
-    const auto& [shape, service] = GetParam();
-    expectTheSameWithoutLogging(service, [&] { return sample::hostileNotify(shape); });
+    const std::string& shape = std::get<0>(GetParam());
+    expectTheSameWithoutLogging(std::get<1>(GetParam()), [&] { return sample::hostileNotify(shape); });
 }
 
 // The shape's letters and digits, '_' for any other byte, and the service.
@@ -84,9 +84,10 @@ INSTANTIATE_TEST_SUITE_P(EachShape, HostileNotifyLogging,
 class ListNotifyLogging : public testing::TestWithParam<std::tuple<size_t, Service>> {};
 
 TEST_P(ListNotifyLogging, ChangesNothingOfWhatItBrings) {
-    const auto& [contacts, service] = GetParam();
-    expectTheSameWithoutLogging(
-        service, [&] { return sample::gzipNotify(sample::kListType, sample::multipart(sample::listParts(contacts))); });
+    const size_t contacts = std::get<0>(GetParam());
+    expectTheSameWithoutLogging(std::get<1>(GetParam()), [&] {
+        return sample::gzipNotify(sample::kListType, sample::multipart(sample::listParts(contacts)));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(OfContacts, ListNotifyLogging,
