@@ -110,8 +110,15 @@ SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
     // The parser keeps a copy, so the inflated text makes room for the documents to come.
     const Malloced<char> inflated = std::move(mInflated);
     char* bytes = inflated ? inflated.get() : mPlain.data();
-    const LineBudget lines(LineBudget::kPassedOverLines, kSplitKeptLines);
-    return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(bytes), mLength, contentType);
+    return withBoundedLines(LineBudget::kPassedOverLines, kSplitLines, "splitting the body", [&] {
+        return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(bytes), mLength, contentType);
+    });
+}
+
+void sayDroppedLines(size_t dropped, const char* subject) {
+    if (dropped != 0) {
+        IMS_LOG(kError, "NOTIFY: %zu more lines on %s were dropped", dropped, subject);
+    }
 }
 
 unsigned countParts(const SipMultipartMessageBody* part) {

@@ -111,8 +111,9 @@ private:
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
     if (notify != nullptr) {
-        const LineBudget lines(uce::kNotifyPassedOverLines, uce::kNotifyKeptLines);
-        RespondIncomingNotify(notify->transactionId, uce::codeOf(handleNotifyBody(*notify, requestId)));
+        const SipCode code = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                                   [&] { return handleNotifyBody(*notify, requestId); });
+        RespondIncomingNotify(notify->transactionId, uce::codeOf(code));
     }
 }
 
