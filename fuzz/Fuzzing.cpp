@@ -9,7 +9,10 @@
 #include "imsframework/LocalLogBuffer.h"
 
 // The lines are formatted, so a bad argument of one is a finding too.
+[[gnu::weak]] void beforeLogging() {}
+
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    beforeLogging();
     property_set("vendor.ims.logging", kLoggingMode);
     setLogBuffInst(LocalLogBuffer::getInst());  // as the daemon does; not started, so it keeps nothing
     property_set("ro.debuggable", "1");

@@ -1,19 +1,28 @@
 // A whole NOTIFY, into both presence services. The input is a line each for the packing, the Content-Type and the
 // Subscription-State, and then the body. The packings: "compress" has the body gzipped here, "gzip" only claims that
 // it is, "overlong" announces a byte too many, "short" a byte too few, and anything else is plain.
+//
+// A twin of this process, with logging off, handles each input too: the answers and callbacks must be the same.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "android/LogControl.h"
+#include "android/properties.h"
 #include "diag/DiagControl.h"
 #include "fuzz/Fuzzing.h"
 #include "host/SampleNotify.h"
 #include "imsframework/TextFields.h"
-#include "support/PresencePair.h"
+#include "support/NotifyContents.h"
 
 namespace {
 
-constexpr eInstanceID2 kSlot = PresencePair::kSlot;
 constexpr size_t kMaxBodyLength = 60000;  // leaves room for gzip's own bytes
 
 UCE_IND_NOTIFYMSGRECEIVED notifyOf(std::string_view input) {
@@ -47,30 +56,115 @@ struct LineCounts {
     size_t diagnostics = 0;
 };
 
+// Hands `input` to both services, checks what each does with it, and returns their answers and callbacks, whole.
+std::string handle(clients::RecordedPresence& services, std::string_view input, LineCounts* lines) {
+    std::string outcome;
+    for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.pair.perSim.get()),
+                                        static_cast<RcsRespIndListener*>(services.pair.perSlot.get())}) {
+        if (lines != nullptr) {
+            lines->reset();
+        }
+        const auto [answers, delivered, contents] = services.deliver(*service, notifyOf(input));
+        require(lines == nullptr || lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
+        require(answers.size() == 1 && answers[0] != 0, "a NOTIFY gets exactly one answer");
+        constexpr uint16_t kOk = 200;
+        require(delivered == (answers[0] == kOk), "a NOTIFY is accepted exactly when it is delivered");
+        outcome += std::to_string(answers[0]) + '\n' + contents;
+    }
+    return outcome;
+}
+
+// Whole messages over a pipe: a length, then the bytes. False once the other end is gone. The fuzzer's own timer
+// interrupts the calls.
+bool writeFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+bool writeMessage(int fd, std::string_view message) {
+    const uint64_t length = message.size();
+    return writeFully(fd, {reinterpret_cast<const char*>(&length), sizeof length}) && writeFully(fd, message);
+}
+
+bool readFully(int fd, char* bytes, size_t size) {
+    while (size != 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool readMessage(int fd, std::string& message) {
+    uint64_t length = 0;
+    if (!readFully(fd, reinterpret_cast<char*>(&length), sizeof length)) {
+        return false;
+    }
+    message.resize(length);
+    return readFully(fd, message.data(), message.size());
+}
+
+// The pipe ends to and from the twin.
+int gToTwin = -1;
+int gFromTwin = -1;
+
+// The twin handles each input that comes until this process ends.
+[[noreturn]] void runTwin(int inputs, int outcomes) {
+    property_set("vendor.ims.logging", "0");
+    clients::RecordedPresence services;
+    for (std::string input; readMessage(inputs, input);) {
+        if (!writeMessage(outcomes, handle(services, input, nullptr))) {
+            break;
+        }
+    }
+    _exit(EXIT_SUCCESS);  // what it made is left to the system, as its twin's is
+}
+
 }  // namespace
 
 // As on a device: logcat and the diagnostics channel.
 const char kLoggingMode[] = "3";
 
+void beforeLogging() {
+    int toTwin[2];
+    int fromTwin[2];
+    require(pipe(toTwin) == 0 && pipe(fromTwin) == 0, "pipes to a twin");
+    const pid_t twin = fork();
+    require(twin >= 0, "a twin process");
+    if (twin == 0) {
+        close(toTwin[1]);
+        close(fromTwin[0]);
+        runTwin(toTwin[0], fromTwin[1]);
+    }
+    close(toTwin[0]);
+    close(fromTwin[1]);
+    signal(SIGPIPE, SIG_IGN);  // a twin that has gone is a finding, told by `require`
+    gToTwin = toTwin[1];
+    gFromTwin = fromTwin[0];
+}
+
 void fuzz(std::string_view input) {
     static auto* const lines = new LineCounts;
-    static auto* const services = new PresencePair;
-    static uint32_t transactions = 0;
+    static auto* const services = new clients::RecordedPresence;
 
-    const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& callbacks) {
-        // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
-        auto notify = notifyOf(input);
-        notify.transactionId = ++transactions;
-        auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
-        lines->reset();
-        service.NotifyIpcIndication(&indication);
-        require(lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
-        const auto answers = services->modem.takeRequests();
-        require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
-        constexpr uint16_t kOk = 200;
-        require(callbacks.take().empty() != (sample::answerCode(answers[0]) == kOk),
-                "a NOTIFY is accepted exactly when it is delivered");
-    };
-    deliver(*services->perSim, services->simClient->calls);
-    deliver(*services->perSlot, services->slotClient->calls);
+    require(writeMessage(gToTwin, input), "the twin to take the input");
+    const std::string logged = handle(*services, input, lines);
+    std::string withoutLogging;
+    require(readMessage(gFromTwin, withoutLogging), "the twin to handle the input");
+    require(logged == withoutLogging, "a NOTIFY is answered and delivered alike, whatever the logging");
 }

@@ -239,34 +239,68 @@ UCE_IND_NOTIFYMSGRECEIVED largestPidfNotify(std::string_view piece) {
     return gzipNotify(kPidfType, pidfFilledWith(piece, kMostInflated));
 }
 
+namespace {
+
+struct HostileShape {
+    const char* name;
+    UCE_IND_NOTIFYMSGRECEIVED (*make)();
+};
+
+const HostileShape kHostileShapes[] = {
+    {"empty unknown elements", [] { return largestPidfNotify("<a/>"); }},
+    {"unknown elements in a tuple",
+     [] {
+         return gzipNotify(
+             kPidfType, pidfFilledWith("<tuple>" + repeated("<a/>", kMostInflated - 100) + "</tuple>", kMostInflated));
+     }},
+    {"unknown elements with text", [] { return largestPidfNotify("<a>x</a>"); }},
+    {"unknown attributes", [] { return largestPidfNotify("<a b='' c=''/>"); }},
+    {"empty tuples", [] { return largestPidfNotify("<tuple/>"); }},
+    {"notes", [] { return largestPidfNotify("<note/>"); }},
+    {"refused tuples", [] { return largestPidfNotify("<tuple><service-description/></tuple>"); }},
+    {"tuples with servcaps", [] { return largestPidfNotify(kTupleWithServcaps); }},
+    {"unknown list elements",
+     [] { return gzipNotify(kRlmiType, bareDocument("list uri='sip:l@b'", repeated("<a/>", kMostPart))); }},
+    {"a list of unnamed parts full of tuples", [] { return gzipNotify(kListType, listOfTuples(1)); }},
+    {"a list of named parts full of tuples", [] { return gzipNotify(kListType, listOfTuples(SIZE_MAX)); }},
+    {"a list of tiny unnamed parts", [] { return gzipNotify(kListType, listOfTinyParts()); }},
+    {"parts of many headers", [] { return gzipNotify(kListType, listOfPartsWithManyHeaders()); }},
+    {"small documents of unknown elements",
+     [] { return gzipNotify(kListType, listOfSmallDocumentsOfUnknownElements()); }},
+    {"servcaps of many leaves",
+     [] {
+         return gzipNotify(kPidfType, pidfFilledWith("<tuple><servcaps>" + repeated("<audio/>", kMostInflated - 100) +
+                                                         "</servcaps></tuple>",
+                                                     kMostInflated));
+     }},
+};
+
+}  // namespace
+
 std::vector<Hostile> hostileNotifies() {
-    const auto pidfOf = largestPidfNotify;
     std::vector<Hostile> shapes;
-    shapes.push_back({"empty unknown elements", pidfOf("<a/>")});
-    shapes.push_back(
-        {"unknown elements in a tuple",
-         gzipNotify(kPidfType,
-                    pidfFilledWith("<tuple>" + repeated("<a/>", kMostInflated - 100) + "</tuple>", kMostInflated))});
-    shapes.push_back({"unknown elements with text", pidfOf("<a>x</a>")});
-    shapes.push_back({"unknown attributes", pidfOf("<a b='' c=''/>")});
-    shapes.push_back({"empty tuples", pidfOf("<tuple/>")});
-    shapes.push_back({"notes", pidfOf("<note/>")});
-    shapes.push_back({"refused tuples", pidfOf("<tuple><service-description/></tuple>")});
-    shapes.push_back({"tuples with servcaps", pidfOf(kTupleWithServcaps)});
-    shapes.push_back({"unknown list elements",
-                      gzipNotify(kRlmiType, bareDocument("list uri='sip:l@b'", repeated("<a/>", kMostPart)))});
-    shapes.push_back({"a list of unnamed parts full of tuples", gzipNotify(kListType, listOfTuples(1))});
-    shapes.push_back({"a list of named parts full of tuples", gzipNotify(kListType, listOfTuples(SIZE_MAX))});
-    shapes.push_back({"a list of tiny unnamed parts", gzipNotify(kListType, listOfTinyParts())});
-    shapes.push_back({"parts of many headers", gzipNotify(kListType, listOfPartsWithManyHeaders())});
-    shapes.push_back(
-        {"small documents of unknown elements", gzipNotify(kListType, listOfSmallDocumentsOfUnknownElements())});
-    shapes.push_back(
-        {"servcaps of many leaves",
-         gzipNotify(kPidfType, pidfFilledWith("<tuple><servcaps>" + repeated("<audio/>", kMostInflated - 100) +
-                                                  "</servcaps></tuple>",
-                                              kMostInflated))});
+    for (const auto& [name, make] : kHostileShapes) {
+        shapes.push_back({name, make()});
+    }
     return shapes;
+}
+
+std::vector<std::string> hostileNames() {
+    std::vector<std::string> names;
+    for (const HostileShape& shape : kHostileShapes) {
+        names.emplace_back(shape.name);
+    }
+    return names;
+}
+
+UCE_IND_NOTIFYMSGRECEIVED hostileNotify(std::string_view name) {
+    for (const auto& [shapeName, make] : kHostileShapes) {
+        if (name == shapeName) {
+            return make();
+        }
+    }
+    std::fprintf(stderr, "No hostile NOTIFY is named %.*s.\n", static_cast<int>(name.size()), name.data());
+    std::abort();
 }
 
 uint16_t answerCode(const RcsIpcMessage& request) {

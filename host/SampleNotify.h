@@ -67,6 +67,9 @@ struct Hostile {
     UCE_IND_NOTIFYMSGRECEIVED notify;
 };
 std::vector<Hostile> hostileNotifies();
+// Their names, in the same order, and one of them alone; an unknown name ends the process.
+std::vector<std::string> hostileNames();
+UCE_IND_NOTIFYMSGRECEIVED hostileNotify(std::string_view name);
 
 // The SIP code in the module's answer to a NOTIFY; 0 for any other request.
 uint16_t answerCode(const RcsIpcMessage& request);

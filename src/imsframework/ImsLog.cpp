@@ -33,25 +33,27 @@ const char* baseNameOf(const char* path) {
 
 thread_local LineBudget* tBudget = nullptr;  // the innermost
 
+// Of a budget's lines, the last fifth is for flow and error lines alone.
+constexpr size_t kFlowAndErrorShare = 5;
+
 }  // namespace
 
-LineBudget::LineBudget(size_t passedOverLines, size_t keptLines)
-    : mPassedOverLeft(passedOverLines), mKeptLines(keptLines), mOuter(std::exchange(tBudget, this)) {}
+LineBudget::LineBudget(size_t passedOverLines, size_t lines)
+    : mPassedOverLeft(passedOverLines),
+      mLines(lines),
+      mDetailLines(lines - lines / kFlowAndErrorShare),
+      mOuter(std::exchange(tBudget, this)) {}
 
 LineBudget::~LineBudget() {
     tBudget = mOuter;
 }
 
-bool LineBudget::keepsNoMore() {
-    for (const LineBudget* budget = tBudget; budget != nullptr; budget = budget->mOuter) {
-        if (budget->mWritten >= budget->mKeptLines) {
-            return true;
-        }
-    }
-    return false;
+bool LineBudget::hasRoomFor(int level) const {
+    const bool saysWhatWentWrong = level == LogLevel::kFlow || level == LogLevel::kError;
+    return mWritten < (saysWhatWentWrong ? mLines : mDetailLines);
 }
 
-bool LineBudget::admit() {
+bool LineBudget::admit(int level) {
     LineBudget* const innermost = tBudget;
     if (innermost == nullptr) {
         return true;
@@ -59,9 +61,15 @@ bool LineBudget::admit() {
     if (innermost->mPassing) {
         for (const LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
             if (budget->mPassedOverLeft == 0) {
-                ++innermost->mDropped;
+                ++innermost->mPassedOver;
                 return false;
             }
+        }
+    }
+    for (LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
+        if (!budget->hasRoomFor(level)) {
+            ++budget->mDropped;
+            return false;
         }
     }
     for (LineBudget* budget = innermost; budget != nullptr; budget = budget->mOuter) {
@@ -109,7 +117,7 @@ void ImsLog::printLogInternal(int level, const char* file, int line, const char*
         }
         level = LogLevel::kMilestone;
     }
-    if (!LineBudget::admit()) {
+    if (!LineBudget::admit(level)) {
         return;
     }
 

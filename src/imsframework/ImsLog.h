@@ -29,35 +29,39 @@ inline unsigned logAddress(const void* object) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object));
 }
 
-// Bounds what one piece of input, a NOTIFY say, makes its thread write. While a budget lives, it counts every line that
-// its thread writes. Once `keptLines` of them are written, `keepsNoMore` tells the readers to keep no more of the
-// input, so that every line stays for what is kept. Of the lines written during a passage marked as being about
-// something passed over, `passedOverLines` go out; the rest are dropped, and counted, for the owner to say how many
-// there were. A budget made while another lives on its thread is spent on both. Belongs to one thread, which it must
-// not leave.
+// Bounds what one piece of input, a NOTIFY say, makes its thread write; it never changes what is kept of the input.
+// While a budget lives, it counts every line that its thread writes. Of all lines, `lines` go out: the detail lines
+// only until all but the last fifth of them are written, so that the flow and error lines, which say what went wrong,
+// are the last to go. Of the lines written during a passage marked as being about something passed over,
+// `passedOverLines` go out. The rest are dropped, and counted, for the owner to say how many there were. A budget made
+// while another lives on its thread is spent on both. Belongs to one thread, which it must not leave.
 class LineBudget {
 public:
     static constexpr size_t kPassedOverLines = 1000;
 
-    explicit LineBudget(size_t passedOverLines = kPassedOverLines, size_t keptLines = SIZE_MAX);
+    explicit LineBudget(size_t passedOverLines = kPassedOverLines, size_t lines = SIZE_MAX);
     ~LineBudget();
     LineBudget(const LineBudget&) = delete;
     LineBudget& operator=(const LineBudget&) = delete;
 
     // Whether the lines from now on are about something passed over; until the next call.
     void passOver(bool passing) { mPassing = passing; }
-    // The lines dropped so far, while this was the thread's innermost budget.
+    // The lines about something passed over that were dropped while this was the thread's innermost budget.
+    size_t passedOver() const { return mPassedOver; }
+    // The lines dropped because this budget had no more room for them.
     size_t dropped() const { return mDropped; }
 
-    // Whether a budget of this thread has seen its kept lines written.
-    static bool keepsNoMore();
-    // False for a line that the budgets of this thread drop.
-    static bool admit();
+    // False for a line of `level` that the budgets of this thread drop.
+    static bool admit(int level);
 
 private:
+    bool hasRoomFor(int level) const;
+
     size_t mPassedOverLeft;
-    const size_t mKeptLines;
+    const size_t mLines;
+    const size_t mDetailLines;
     size_t mWritten = 0;
+    size_t mPassedOver = 0;
     size_t mDropped = 0;
     bool mPassing = false;
     LineBudget* const mOuter;

@@ -104,8 +104,10 @@ void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* 
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (notify != nullptr) {
-        const LineBudget lines(uce::kNotifyPassedOverLines, uce::kNotifyKeptLines);
-        respond(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
+        const NotifyResult result =
+            uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                  [&] { return handleNotifyBody(*notify, requestId, userData); });
+        respond(notify->transactionId, result);
     }
 }
 

@@ -57,6 +57,16 @@ namespace {
 constexpr uint16_t kExtensionsRead = 2;
 constexpr size_t kShortestResourceUri = 5;
 
+// Of the instances of a resource (RFC 4662), the first that names a part, else the first; null when there is none.
+const xr_instance* instanceToDeliver(const xr_resource& resource) {
+    for (const xr_instance* instance : resource.mInstances) {
+        if (instance->mCid && *instance->mCid.get() != '\0') {
+            return instance;
+        }
+    }
+    return resource.mInstances.at(0);
+}
+
 // A text that the document does not give leaves the field alone.
 template <size_t Capacity>
 void copyGiven(char (&field)[Capacity], const xml::Text& text) {
@@ -320,7 +330,7 @@ unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourc
     }
     copyGiven(info->uri, resource->mUri);
     copyFirstName(info->name, resource->mNames);
-    if (const xr_instance* instance = resource->mInstances.at(0)) {
+    if (const xr_instance* instance = instanceToDeliver(*resource)) {
         copyGiven(info->instanceId, instance->mId);
         if (instance->mState != xml::InstanceState::kNotGiven) {
             info->state = static_cast<uce::ResourceState>(instance->mState);

@@ -44,7 +44,8 @@ public:
     // Fills `doc->tuples[index]` and returns 1, or returns 0 for a tuple that has no extensions or describes an
     // unsupported service.
     unsigned parseTuple(unsigned short index, xr_tuple* tuple, xrRichPresenceNotifyIndvResource* doc);
-    // Fills a zeroed `info` and returns 1, or returns 0 for a resource without a plausible uri.
+    // Fills a zeroed `info` from the resource and from the first of its instances that names a part, else from its
+    // first instance, and returns 1; returns 0 for a resource without a plausible uri.
     unsigned fillResourceInfo(xr_resource* resource, xrResourceInfo* info);
     // Without regard to case, and whatever the version.
     bool serviceIdSupported(const char* serviceId, const char* version);

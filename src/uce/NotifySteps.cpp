@@ -107,12 +107,20 @@ NotifyBody::~NotifyBody() {
 SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
     mParser = std::make_unique<SipMultipartMessageBodyUtility>();
     IMS_LOG(kDetail, "SipMultipartMessageBodyUtility::creating new object %x", logAddress(mParser.get()));
-    const LineBudget lines(LineBudget::kPassedOverLines, kSplitKeptLines);
-    if (mInflated) {
-        // The parser takes the inflated text over rather than keep a copy beside it.
-        return mParser->xrSipGetMultiPartMessageBody(std::move(mInflated), mLength, contentType);
+    return withBoundedLines(LineBudget::kPassedOverLines, kSplitLines, "splitting the body", [&] {
+        if (mInflated) {
+            // The parser takes the inflated text over rather than keep a copy beside it.
+            return mParser->xrSipGetMultiPartMessageBody(std::move(mInflated), mLength, contentType);
+        }
+        return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(mPlain.data()), mLength,
+                                                     contentType);
+    });
+}
+
+void sayDroppedLines(size_t dropped, const char* subject) {
+    if (dropped != 0) {
+        IMS_LOG(kError, "NOTIFY: %zu more lines on %s were dropped", dropped, subject);
     }
-    return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(mPlain.data()), mLength, contentType);
 }
 
 unsigned countParts(const SipMultipartMessageBody* part) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "imsframework/ImsLog.h"
 #include "imsframework/Malloced.h"
 #include "modem/CapabilityMessages.h"
 #include "uce/PresenceRecords.h"
@@ -50,13 +51,31 @@ constexpr unsigned codeOf(Enum value) {
 // Nothing, with a log line, for a code too large for the 16 bits that a NOTIFY answer carries.
 std::optional<SipCode> sipCodeFrom(unsigned code);
 
-// With logging on, a NOTIFY keeps what the service can tell of in this many lines, so that a peer cannot make it write
-// without end; what comes after is left out, with a line that says so. The split into parts may take this many of
-// them, so that the documents have room. Of the lines on what its documents pass over (each has its own bound), the
-// NOTIFY writes this many.
-inline constexpr size_t kNotifyKeptLines = 150'000;
-inline constexpr size_t kSplitKeptLines = 50'000;
+// With logging on, the handling of one NOTIFY writes at most this many lines, so that a peer cannot make it write
+// without end; the lines beyond them are dropped (the detail lines first), and one more line says how many. Nothing of
+// the NOTIFY is left out for them. The split into parts may write this many of them, so that the documents' lines have
+// room. Of the lines on what its documents pass over (each has its own bound), the NOTIFY writes this many.
+inline constexpr size_t kNotifyLines = 200'000;
+inline constexpr size_t kSplitLines = 50'000;
 inline constexpr size_t kNotifyPassedOverLines = 20'000;
+
+// Says how many lines on `subject` were dropped, if any.
+void sayDroppedLines(size_t dropped, const char* subject);
+
+// Runs `work` with the lines that it writes bounded as a `LineBudget` of these two bounds does, and then says how
+// many were dropped.
+template <typename Work>
+auto withBoundedLines(size_t passedOverLines, size_t lines, const char* subject, Work work) {
+    size_t dropped = 0;
+    auto result = [&] {
+        const LineBudget budget(passedOverLines, lines);
+        auto done = work();
+        dropped = budget.dropped();
+        return done;
+    }();
+    sayDroppedLines(dropped, subject);
+    return result;
+}
 
 // The body.
 

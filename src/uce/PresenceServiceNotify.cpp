@@ -87,8 +87,9 @@ void readContentId(const SipMultipartMessageBody& part, std::string& header) {
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
     if (notify != nullptr) {
-        const LineBudget lines(uce::kNotifyPassedOverLines, uce::kNotifyKeptLines);
-        RespondIncomingNotify(notify->transactionId, uce::codeOf(handleNotifyBody(*notify, requestId)));
+        const SipCode code = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                                   [&] { return handleNotifyBody(*notify, requestId); });
+        RespondIncomingNotify(notify->transactionId, uce::codeOf(code));
     }
 }
 

@@ -87,29 +87,46 @@ TEST(Log, SpendsABudgetMadeInsideAnotherOnBoth) {
             IMS_LOG(kDetail, "line");
         }
     };
-    LineBudget input(/*passedOverLines=*/5, /*keptLines=*/20);
+    LineBudget input(/*passedOverLines=*/5, /*lines=*/20);
     {
         LineBudget document(/*passedOverLines=*/3);
         document.passOver(true);
         write(4);  // one over the document's own
-        EXPECT_EQ(document.dropped(), 1U);
+        EXPECT_EQ(document.passedOver(), 1U);
         document.passOver(false);
         write(2);
-        EXPECT_FALSE(LineBudget::keepsNoMore());
     }
     {
         LineBudget document(/*passedOverLines=*/3);
         document.passOver(true);
         write(3);  // the input has two passed-over lines left
-        EXPECT_EQ(document.dropped(), 1U);
+        EXPECT_EQ(document.passedOver(), 1U);
     }
     EXPECT_EQ(outputs.lines.size(), 3U + 2 + 2);
-    EXPECT_FALSE(LineBudget::keepsNoMore());
-    write(20 - outputs.lines.size());
-    EXPECT_TRUE(LineBudget::keepsNoMore());
-    write(1);  // a line about what is kept still goes out
-    EXPECT_EQ(outputs.lines.size(), 21U);
+    EXPECT_EQ(input.passedOver(), 0U);
     EXPECT_EQ(input.dropped(), 0U);
+}
+
+TEST(Log, DropsTheDetailLinesOfASpentBudgetBeforeItsFlowAndErrorLines) {
+    Outputs outputs;
+    const auto write = [](int level, size_t lines) {
+        for (size_t i = 0; i < lines; ++i) {
+            ImsLog::printLog(level, "a/b.cpp", 1, "line");
+        }
+    };
+    LineBudget input(LineBudget::kPassedOverLines, /*lines=*/20);
+    write(LogLevel::kDetail, 15);
+    write(LogLevel::kMilestone, 2);  // the last fifth is for flow and error lines
+    EXPECT_EQ(outputs.lines.size(), 16U);
+    EXPECT_EQ(input.dropped(), 1U);
+    {
+        LineBudget document(/*passedOverLines=*/3);
+        write(LogLevel::kFlow, 2);
+        write(LogLevel::kError, 5);
+        EXPECT_EQ(document.dropped(), 0U);  // the input's room is spent, not the document's
+    }
+    EXPECT_EQ(outputs.lines.size(), 20U);
+    EXPECT_EQ(input.dropped(), 1U + 3);
 }
 
 TEST(Log, ReadsPropertiesAsSwitches) {

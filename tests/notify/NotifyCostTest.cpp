@@ -35,56 +35,35 @@ public:
 
 class NotifyCost : public NotifyFixture {
 protected:
-    // Sends each service the largest PIDF NOTIFY filled with each piece, and counts the lines of each output.
-    void expectBoundedLines(std::initializer_list<const char*> pieces) {
-        for (const char* piece : pieces) {
-            SCOPED_TRACE(piece);
-            expectBoundedLines(sample::largestPidfNotify(piece));
-            simClient->deliveries.take();
-            slotClient->deliveries.take();
-        }
-    }
-
-    // Sends `notify` to each service, which answers 200 with a bounded number of lines on each output. The services'
-    // deliveries are left for the caller.
-    void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify) {
+    // Sends `notify` to each service, which answers as given with a bounded number of lines on each output. The
+    // services' deliveries are left for the caller.
+    void expectBoundedLines(const UCE_IND_NOTIFYMSGRECEIVED& notify, int simCode = 200, int slotCode = 200) {
         for (const eInstanceID2 instance : {kSim, kSlot}) {
             LineCounter lines;
-            EXPECT_EQ(answer(instance, notify), 200) << instance;
+            EXPECT_EQ(answer(instance, notify), instance == kSim ? simCode : slotCode) << instance;
             EXPECT_LE(lines.logcatLines, kMostLines) << instance;
             EXPECT_LE(lines.diagLines, kMostLines) << instance;
         }
     }
 };
 
-// The hostile NOTIFY of that name.
-UCE_IND_NOTIFYMSGRECEIVED hostile(std::string_view name) {
-    SCOPED_TRACE(name);
-    for (sample::Hostile& shape : sample::hostileNotifies()) {
-        if (shape.name == name) {
-            return std::move(shape.notify);
-        }
-    }
-    ADD_FAILURE() << "no hostile NOTIFY is named " << name;
-    return {};
+// The largest PIDF NOTIFY, filled with a piece. One a test, so that none runs long under the sanitizers.
+class NotifyCostOfDocument : public NotifyCost, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NotifyCostOfDocument, WritesABoundedNumberOfLines) {
+    expectBoundedLines(sample::largestPidfNotify(GetParam()));
 }
 
-TEST_F(NotifyCost, DocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
-    expectBoundedLines({
-        "<a/>",                             // unknown
-        "<a>x</a>",                         // unknown, with text, and no attribute
-        "<a b='' c=''/>",                   // unknown, with attributes
-        "<tuple><a/><a/><a/><a/></tuple>",  // unknown inside what is kept
-    });
-}
+INSTANTIATE_TEST_SUITE_P(OfUnknownElements, NotifyCostOfDocument,
+                         testing::Values("<a/>",                               // empty
+                                         "<a>x</a>",                           // with text, and no attribute
+                                         "<a b='' c=''/>",                     // with attributes
+                                         "<tuple><a/><a/><a/><a/></tuple>"));  // inside what is kept
 
-TEST_F(NotifyCost, DocumentsOfRefusedElementsWriteABoundedNumberOfLines) {
-    expectBoundedLines({
-        "<tuple/>",                          // more than a list holds
-        "<note>n</note>",                    // likewise
-        "<status><tuple/><note/></status>",  // refused by their parent
-    });
-}
+INSTANTIATE_TEST_SUITE_P(OfRefusedElements, NotifyCostOfDocument,
+                         testing::Values("<tuple/>",                            // more than a list holds
+                                         "<note>n</note>",                      // likewise
+                                         "<status><tuple/><note/></status>"));  // refused by their parent
 
 TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePassedOver) {
     const auto documentWith = [](size_t unknown) {
@@ -111,21 +90,19 @@ TEST_F(NotifyCost, KeepsEveryLineOfAFewUnknownElementsAndSaysHowManyMoreWerePass
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "tel:+15550100");
 }
 
-TEST_F(NotifyCost, ANotifyKeepsWhatItsLinesCanTellOfAndSaysThatItLeftTheRestOut) {
+TEST_F(NotifyCost, ANotifyDeliversWhatItsLinesCannotTellOfAndSaysHowManyWereDropped) {
     const auto notify = sample::largestPidfNotify("<tuple><servcaps/></tuple>");  // 150,000 tuples
     for (const eInstanceID2 instance : {kSim, kSlot}) {
         log.clear();
         EXPECT_EQ(answer(instance, notify), 200);
         EXPECT_LE(log.lines().size(), kMostLines) << instance;
-        EXPECT_EQ(log.count("the input keeps no more, the rest of the document is passed over"), 1U);
+        EXPECT_EQ(log.count("more lines on the NOTIFY were dropped"), 1U) << instance;
     }
-    const auto tuples = simClient->deliveries.take().at(0).contacts.at(0).tuples;
-    EXPECT_GT(tuples.size(), 10'000U);
-    EXPECT_LT(tuples.size(), 65'535U);  // what a document holds
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 65'535U);  // what a document holds
     EXPECT_EQ(slotClient->deliveries.take().at(0).contacts.at(0).presentityUri, "sip:a@b");
 }
 
-TEST_F(NotifyCost, WhatIsLeftOutMayNestDeeperThanWhatIsKept) {
+TEST_F(NotifyCost, UnknownElementsMayNestDeeperThanTheElementsThatAreKept) {
     std::string document = "<presence entity='sip:a@b'>";
     for (int i = 0; i < 20'000; ++i) {
         document += "<tuple><servcaps/></tuple>";  // more than the NOTIFY's lines can tell of
@@ -138,26 +115,34 @@ TEST_F(NotifyCost, WhatIsLeftOutMayNestDeeperThanWhatIsKept) {
     for (int i = 0; i < kDepth; ++i) {
         document += "</a>";
     }
-    document += "</presence>";
+    document += "<tuple><servcaps/></tuple></presence>";
     EXPECT_EQ(answer(kSim, sample::gzipNotify(sample::kPidfType, document)), 200);
-    EXPECT_GT(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 10'000U);
+    EXPECT_EQ(simClient->deliveries.take().at(0).contacts.at(0).tuples.size(), 20'001U);
 }
 
-// Each test sends few NOTIFYs, so that none runs long under the sanitizers.
+// Each test sends one NOTIFY, so that none runs long under the sanitizers.
 
-TEST_F(NotifyCost, ListsOfManyPartsWriteABoundedNumberOfLines) {
-    expectBoundedLines(hostile("a list of tiny unnamed parts"));
-    expectBoundedLines(hostile("parts of many headers"));
+TEST_F(NotifyCost, AListOfTinyPartsWritesABoundedNumberOfLines) {
+    // The per-SIM service counts fewer parts, whatever the logging.
+    expectBoundedLines(sample::hostileNotify("a list of tiny unnamed parts"), 400, 200);
 }
 
-TEST_F(NotifyCost, ListsOfManyDocumentsWriteABoundedNumberOfLines) {
-    expectBoundedLines(hostile("small documents of unknown elements"));
-    simClient->deliveries.take();
-    expectBoundedLines(hostile("a list of named parts full of tuples"));
-    // The first documents are kept; those after the NOTIFY's lines are left out.
+TEST_F(NotifyCost, PartsOfManyHeadersWriteABoundedNumberOfLines) {
+    expectBoundedLines(sample::hostileNotify("parts of many headers"));
+}
+
+TEST_F(NotifyCost, SmallDocumentsOfUnknownElementsWriteABoundedNumberOfLines) {
+    expectBoundedLines(sample::hostileNotify("small documents of unknown elements"));
+}
+
+TEST_F(NotifyCost, AListOfDocumentsFullOfTuplesWritesABoundedNumberOfLinesAndKeepsThemAll) {
+    expectBoundedLines(sample::hostileNotify("a list of named parts full of tuples"));
+    // Every document is kept, those that come after the NOTIFY's lines are written too.
     const auto contacts = simClient->deliveries.take().at(0).contacts;
     EXPECT_FALSE(contacts.front().tuples.empty());
-    EXPECT_TRUE(contacts.back().tuples.empty());
+    for (const auto& contact : contacts) {
+        EXPECT_EQ(contact.tuples.size(), contacts.front().tuples.size()) << contact.resourceUri;
+    }
 }
 
 }  // namespace

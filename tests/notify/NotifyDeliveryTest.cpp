@@ -125,6 +125,58 @@ TEST_F(NotifyDelivery, DescribesTheListAndItsResources) {
     EXPECT_EQ(slot.contacts.at(0).pidf, "");
 }
 
+TEST_F(NotifyDelivery, DeliversAResourceWithTheInstanceThatNamesItsPart) {
+    // RFC 4662: a resource may carry several instances.
+    expectBothAccept(listNotify({
+        root(R"(<resource uri="tel:1"><instance id="old" state="terminated" reason="rejected"/>
+                    <instance id="new" state="active" cid="a"/><instance id="later" state="pending" cid="b"/></resource>
+                <resource uri="tel:2"><instance id="first" state="pending"/><instance id="second" state="active"/>
+                </resource>)"),
+        pidfPart("a", contactPidf("tel:1")),
+        pidfPart("b", contactPidf("other")),
+    }));
+    const auto sim = simClient->deliveries.take().at(0).contacts;
+    ASSERT_EQ(sim.size(), 2U);
+    EXPECT_EQ((Texts{sim[0].instanceId, sim[0].presentityUri, sim[0].reason}), (Texts{"new", "tel:1", ""}));
+    EXPECT_EQ(sim[0].instanceState, uceaidlservice::PresSubscriptionState::kActive);
+    EXPECT_EQ(sim[0].tuples.size(), sample::kTuplesPerContact);
+    EXPECT_EQ(sim[1].instanceId, "first");
+    EXPECT_EQ(sim[1].instanceState, uceaidlservice::PresSubscriptionState::kPending);
+
+    const auto slot = slotClient->deliveries.take().at(0).contacts;
+    ASSERT_EQ(slot.size(), 2U);
+    EXPECT_EQ(slot[0].status.state, rcsuceaidlservice::SubscriptionState::kActive);
+    EXPECT_EQ(slot[0].pidf, contactPidf("tel:1") + "\r\n");
+    EXPECT_EQ(slot[1].status.state, rcsuceaidlservice::SubscriptionState::kPending);
+}
+
+// Session data (RFC 5263) holds tuples, a status and a contact of its own: none of them is the document's.
+TEST_F(NotifyDelivery, BringsNothingOfWhatAnElementUnknownToItHolds) {
+    using namespace uce::service;
+    std::string call =
+        sample::tuple("", kIpCall, kVersion1, "<caps:audio>true</caps:audio><caps:video>true</caps:video>");
+    const std::string_view noContact = "    <contact></contact>\n";
+    call.erase(call.find(noContact), noContact.size());
+    const std::string elsewhere = sample::tuple("tel:+15550199", kFileTransfer, kVersion1);
+    std::string inCall = call;
+    inCall.insert(inCall.find('\n') + 1, "<sd:session-data>" + elsewhere + "</sd:session-data>");
+    inCall.insert(inCall.rfind("</tuple>"),
+                  "<sd:session-data><status><basic>closed</basic></status><contact>sip:s@example.com</contact>"
+                  "<timestamp>2024-01-01T00:00:00Z</timestamp></sd:session-data>");
+    const auto tuplesOf = [&](const std::string& document) {
+        EXPECT_EQ(answer(kSim, sample::gzipNotify(sample::kPidfType, document)), 200);
+        return simClient->deliveries.take().at(0).contacts.at(0).tuples;
+    };
+    const auto expected = tuplesOf(sample::pidf("tel:+15550100", call));
+    ASSERT_EQ(expected.size(), 1U);
+    EXPECT_EQ(expected[0].featureTag, uce::tag::kIpVideoCall);
+    const auto delivered =
+        tuplesOf(sample::pidf("tel:+15550100", inCall + "<sd:session-data>" + elsewhere + "</sd:session-data>"));
+    ASSERT_EQ(delivered.size(), 1U);
+    EXPECT_EQ((Texts{delivered[0].featureTag, delivered[0].contactUri, delivered[0].timestamp, delivered[0].version}),
+              (Texts{expected[0].featureTag, expected[0].contactUri, expected[0].timestamp, expected[0].version}));
+}
+
 TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
     expectBothAccept(listNotify({
         root(resource("tel:1", "case") + resource("tel:2", "twice") + resource("tel:3", "header") +

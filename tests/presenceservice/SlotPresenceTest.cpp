@@ -73,6 +73,24 @@ TEST_F(SlotPresence, PublishesTheServicesOfADocumentUnderItsFirstContact) {
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
+// Session data (RFC 5263) may hold tuples of its own, which describe no service of the document's.
+TEST_F(SlotPresence, PublishesNoServiceThatAnElementUnknownToItHolds) {
+    const std::string fileTransfer = tuple("org.openmobilealliance:File-Transfer", "tel:+15550001");
+    std::string ipCall = tuple("org.3gpp.urn:urn-7:3gpp-service.ims.icsi.mmtel.gsma.ipcall", kBob);
+    ipCall.insert(ipCall.find("<contact>"),
+                  "<caps:servcaps><caps:audio>true</caps:audio><caps:video>true</caps:video>"
+                  "</caps:servcaps>");
+    std::string inCall = ipCall;
+    inCall.insert(inCall.find("<status>"), "<sd:session-data>" + fileTransfer + "</sd:session-data>");
+    for (const std::string& document :
+         {pidf(ipCall), pidf(inCall + "<sd:session-data>" + fileTransfer + "</sd:session-data>")}) {
+        service->publishCapability(document, 7, &status);
+        const auto published = takeCommand<PublishCommand>(ClientCmdId::kPublishMyCap, 7);
+        EXPECT_EQ(published.uri, kBob);
+        EXPECT_EQ(published.capabilityMask, 0x80000U) << document;  // video calls over IP
+    }
+}
+
 TEST_F(SlotPresence, QueriesOneContactAloneAndAnyOtherNumberAsAList) {
     for (const Texts& uris : {Texts{}, Texts{kBob}, Texts{kBob, "tel:+15550001"}}) {
         service->getContactCapability(uris, 7, &status);

@@ -215,15 +215,13 @@ TEST(Multipart, PassesOverTheLinesOfHeadersWithoutRoom) {
     EXPECT_EQ(log.count("more lines on headers without room were passed over"), 1U);
 }
 
-TEST(Multipart, KeepsNoMorePartsOnceTheInputKeepsNoMore) {
+TEST(Multipart, KeepsEveryPartWhenItsLinesAreDropped) {
     const std::string body = "--b\r\n\r\n1\r\n--b\r\n\r\n2\r\n--b\r\n\r\n3\r\n--b--";
     LogCapture log;
-    {
-        const LineBudget input(LineBudget::kPassedOverLines, /*keptLines=*/0);
-        EXPECT_EQ(split(body), Texts{"1\r\n"});
-    }
-    EXPECT_TRUE(log.contains("no more parts are kept"));
+    const LineBudget input(/*passedOverLines=*/0, /*lines=*/0);
     EXPECT_EQ(split(body), (Texts{"1\r\n", "2\r\n", "3\r\n"}));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_GT(input.dropped(), 0U);
 }
 
 TEST(Multipart, ANestedPartKeepsItsTextAndGetsChildrenOnlyWhenWellFormed) {

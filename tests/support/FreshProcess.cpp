@@ -22,3 +22,22 @@ namespace {
 void runInFreshProcess(const std::function<void()>& body) {
     EXPECT_EXIT(runAndExit(body), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
+
+std::string standardErrorOfFreshProcess(const std::function<void()>& body) {
+    // Matches any text, and keeps it.
+    class Keeper final : public testing::MatcherInterface<const std::string&> {
+    public:
+        explicit Keeper(std::string& kept) : mKept(kept) {}
+        bool MatchAndExplain(const std::string& text, testing::MatchResultListener* /*listener*/) const override {
+            mKept = text;
+            return true;
+        }
+        void DescribeTo(std::ostream* out) const override { *out << "any text"; }
+
+    private:
+        std::string& mKept;
+    };
+    std::string written;
+    EXPECT_EXIT(runAndExit(body), testing::ExitedWithCode(EXIT_SUCCESS), testing::MakeMatcher(new Keeper(written)));
+    return written;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "imsfactory/src/ImsFactoryImpl.h"
 #include "imsframework/DaemonBaseImpl.h"
@@ -14,7 +15,10 @@
 struct PresencePair {
     static constexpr eInstanceID2 kSlot = 1;
 
-    PresencePair() {
+    explicit PresencePair(
+        std::shared_ptr<clients::SimPresence> simListener = ndk::SharedRefBase::make<clients::SimPresence>(),
+        std::shared_ptr<clients::SlotPresence> slotListener = ndk::SharedRefBase::make<clients::SlotPresence>())
+        : simClient(std::move(simListener)), slotClient(std::move(slotListener)) {
         ImsCreatableImpl::mImsFactoryImpl = factory.get();
         auto* manager = new ImsPresenceManager("createPresenceService", &loop, modem.proxy());  // the factory owns it
         perSlot = std::static_pointer_cast<ImsPresenceServiceImpl>(manager->createInstance({slotClient, kSlot}));
@@ -25,8 +29,8 @@ struct PresencePair {
     ModemControl modem;
     DaemonBaseImpl loop;
     std::shared_ptr<ImsFactoryImpl> factory = ImsFactoryImpl::getImsFacoryServiceInstance();
-    std::shared_ptr<clients::SimPresence> simClient = ndk::SharedRefBase::make<clients::SimPresence>();
-    std::shared_ptr<clients::SlotPresence> slotClient = ndk::SharedRefBase::make<clients::SlotPresence>();
+    std::shared_ptr<clients::SimPresence> simClient;
+    std::shared_ptr<clients::SlotPresence> slotClient;
     std::shared_ptr<PresenceServiceImpl> perSim;
     std::shared_ptr<ImsPresenceServiceImpl> perSlot;
 };

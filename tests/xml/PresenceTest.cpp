@@ -223,6 +223,94 @@ TEST(PidfReader, ReadsTheServiceCapabilitiesOfRfc5196) {
     EXPECT_STREQ(second.mContact->mPriority.get(), "0.2");
 }
 
+// RPID (RFC 4480): the notes of a person, a device and their elements are theirs, not the document's or a tuple's.
+TEST(PidfReader, PassesOverWhatAnRpidElementHolds) {
+    const auto presence = readPidf(R"(<?xml version="1.0" encoding="UTF-8"?>
+<presence xmlns="urn:ietf:params:xml:ns:pidf" xmlns:dm="urn:ietf:params:xml:ns:pidf:data-model"
+    xmlns:rpid="urn:ietf:params:xml:ns:pidf:rpid" xmlns:lt="urn:ietf:params:xml:ns:location-type"
+    entity="pres:someone@example.com">
+  <tuple id="bs35r9">
+    <status><basic>open</basic></status>
+    <rpid:relationship><rpid:self/><rpid:note>Myself</rpid:note></rpid:relationship>
+    <rpid:service-class><rpid:electronic/><rpid:note>By phone</rpid:note></rpid:service-class>
+    <contact priority="0.8">im:someone@mobile.example.net</contact>
+    <note xml:lang="en">Don't Disturb Please!</note>
+    <timestamp>2005-10-27T16:49:29Z</timestamp>
+  </tuple>
+  <note>Back soon</note>
+  <dm:person id="p1">
+    <rpid:activities from="2005-05-30T12:00:00+05:00"><rpid:note>Far away</rpid:note><rpid:away/></rpid:activities>
+    <rpid:mood><rpid:note>Feeling strong</rpid:note><rpid:angry/></rpid:mood>
+    <rpid:place-type><rpid:note>At the office</rpid:note><lt:residence/></rpid:place-type>
+    <rpid:privacy><rpid:note>Private</rpid:note><rpid:unknown/></rpid:privacy>
+    <dm:note>Busy</dm:note>
+  </dm:person>
+  <dm:device id="pc147">
+    <rpid:user-input idle-threshold="600">idle</rpid:user-input>
+    <dm:deviceID>mac:8asd7d7d70</dm:deviceID>
+    <dm:note>PC</dm:note>
+  </dm:device>
+</presence>)");
+    ASSERT_NE(presence, nullptr);
+    ASSERT_EQ(presence->mNotes.size(), 1);
+    EXPECT_STREQ(presence->mNotes.at(0)->mText.get(), "Back soon");
+    ASSERT_EQ(presence->mTuples.size(), 1);
+    const xr_tuple& tuple = *presence->mTuples.at(0);
+    ASSERT_EQ(tuple.mNotes.size(), 1);
+    EXPECT_STREQ(tuple.mNotes.at(0)->mText.get(), "Don't Disturb Please!");
+    EXPECT_STREQ(tuple.mContact->mValue.get(), "im:someone@mobile.example.net");
+    EXPECT_TRUE(tuple.mExtensions.empty());
+}
+
+// Session data (RFC 5263) and OMA willingness hold PIDF's own elements, which are theirs and not the tuple's.
+TEST(PidfReader, PassesOverWhatSessionDataAndWillingnessHold) {
+    const auto presence = readPidf(R"(<presence xmlns="urn:ietf:params:xml:ns:pidf"
+    xmlns:op="urn:oma:xml:prs:pidf:oma-pres" xmlns:caps="urn:ietf:params:xml:ns:pidf:caps"
+    xmlns:sd="urn:ietf:params:xml:ns:pidf:session-data" entity="sip:a@example.com">
+  <tuple id="call">
+    <sd:session-data>
+      <sd:session-id>s1</sd:session-id>
+      <tuple id="inner"><status><basic>closed</basic></status><contact>sip:session@example.com</contact></tuple>
+      <status><basic>closed</basic></status>
+      <contact>sip:session@example.com</contact><timestamp>2024-01-01T00:00:00Z</timestamp><note>in a call</note>
+    </sd:session-data>
+    <status><basic>open</basic><op:willingness><op:basic>closed</op:basic></op:willingness></status>
+    <op:service-description><op:service-id>ipcall</op:service-id></op:service-description>
+    <caps:servcaps><caps:video>true</caps:video></caps:servcaps>
+  </tuple>
+  <sd:session-data><tuple id="elsewhere"><op:service-description><op:service-id>ft</op:service-id>
+    </op:service-description><contact>sip:other@example.com</contact></tuple></sd:session-data>
+</presence>)");
+    ASSERT_NE(presence, nullptr);
+    ASSERT_EQ(presence->mTuples.size(), 1);
+    const xr_tuple& tuple = *presence->mTuples.at(0);
+    EXPECT_STREQ(tuple.mId.get(), "call");
+    EXPECT_EQ(tuple.mStatus->mBasic, xml::BasicStatus::kOpen);
+    EXPECT_TRUE(tuple.mStatus->mExtensions.empty());
+    EXPECT_EQ(tuple.mContact, nullptr);
+    EXPECT_EQ(tuple.mTimestamp, nullptr);
+    EXPECT_TRUE(tuple.mNotes.empty());
+    ASSERT_EQ(tuple.mExtensions.size(), 2);
+    EXPECT_STREQ(xml::as<xr_ns_oma_pres_service_description>(tuple.mExtensions.at(0))->mServiceId.get(), "ipcall");
+    EXPECT_EQ(xml::as<xr_ns_caps_servcaps>(tuple.mExtensions.at(1))->mVideo, xml::CapsFlag::kTrue);
+    EXPECT_TRUE(presence->mExtensions.empty());
+}
+
+// However deep it lies and whatever it holds, and with the root inside an unknown element too.
+TEST(PidfReader, PassesOverAnUnknownElementWithAllItHolds) {
+    const std::string inside = "<x:a><tuple id='in'/><note>n</note><b><presence entity='nested'/></b></x:a>";
+    const auto presence =
+        readPidf("<presence entity='e'>" + repeat("<x:wrap>", 150) + inside + repeat("</x:wrap>", 150) +
+                 "<tuple id='t'><status>" + inside + "</status>" + inside + "</tuple>" + inside + "</presence>");
+    ASSERT_NE(presence, nullptr);
+    EXPECT_STREQ(presence->mEntity.get(), "e");
+    EXPECT_TRUE(presence->mNotes.empty());
+    ASSERT_EQ(presence->mTuples.size(), 1);
+    EXPECT_STREQ(presence->mTuples.at(0)->mId.get(), "t");
+    EXPECT_TRUE(presence->mTuples.at(0)->mNotes.empty() && presence->mTuples.at(0)->mExtensions.empty());
+    EXPECT_EQ(readPidf("<x:envelope><presence entity='e'/></x:envelope>"), nullptr);
+}
+
 TEST(PidfWriter, WritesAFixedLayoutThatReadsBack) {
     const auto presence = readPidf(
         "<presence entity='a&amp;\"&gt;b'><note>1 &lt; \"2\"</note>"

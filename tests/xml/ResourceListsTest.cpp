@@ -33,6 +33,19 @@ TEST(ResourceListsReader, KeepsTheMembersOfAListInOrder) {
     EXPECT_EQ(readResourceLists("<rl:resource-lists/>"), nullptr);
 }
 
+TEST(ResourceListsReader, PassesOverWhatAnUnknownElementHolds) {
+    const auto root = readResourceLists(
+        "<resource-lists><x:group><list name='inner'/></x:group><list name='a'><x:group><entry uri='tel:9'/>"
+        "<display-name>Other</display-name></x:group><entry uri='tel:1'/></list></resource-lists>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->mLists.size(), 1);
+    const xr_listType& list = *root->mLists.at(0);
+    EXPECT_STREQ(list.mName.get(), "a");
+    EXPECT_EQ(list.mDisplayName, nullptr);
+    ASSERT_EQ(list.mChildren.size(), 1);
+    EXPECT_STREQ(xml::as<xr_entryType>(list.mChildren.at(0))->mUri.get(), "tel:1");
+}
+
 TEST(ResourceListsWriter, WritesAFixedLayoutThatReadsBack) {
     const char* expected = R"(<?xml version="1.0" encoding="UTF-8"?>
 <resource-lists  xmlns="urn:ietf:params:xml:ns:resource-lists"  )"

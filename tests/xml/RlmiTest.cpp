@@ -50,6 +50,19 @@ TEST(RlmiReader, MatchesNamesAndFullStateAsWritten) {
     EXPECT_TRUE(list->mResources.empty());
 }
 
+TEST(RlmiReader, PassesOverWhatAnUnknownElementHolds) {
+    const auto list = readRlmi(
+        "<list uri='a'><x:group><list uri='b'/><name>Other</name><resource uri='tel:9'/></x:group>"
+        "<resource uri='tel:1'><x:wrap><name>Other</name><instance id='i' state='terminated'/></x:wrap></resource>"
+        "</list>");
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->mUri.get(), "a");
+    EXPECT_TRUE(list->mNames.empty());
+    ASSERT_EQ(list->mResources.size(), 1);
+    EXPECT_STREQ(list->mResources.at(0)->mUri.get(), "tel:1");
+    EXPECT_TRUE(list->mResources.at(0)->mNames.empty() && list->mResources.at(0)->mInstances.empty());
+}
+
 TEST(RlmiWriter, WritesAFixedLayoutThatReadsBack) {
     const char* expected = R"(<?xml version="1.0" encoding="UTF-8"?>
 <list  xmlns="urn:ietf:params:xml:ns:rlmi"  cid="root"  uri="tel:+100"  version="7"  fullState="true">

@@ -110,10 +110,10 @@ StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block
     }
     LineBudget noRoom;
     const StoredHeaders result = storeEachHeader(part, block, noRoom);
-    if (noRoom.dropped() != 0) {
+    if (noRoom.passedOver() != 0) {
         IMS_LOG(kDetail,
                 "SipConnection::ParseAndStoreMsgHeaders | %zu more lines on headers without room were passed over",
-                noRoom.dropped());
+                noRoom.passedOver());
     }
     return result;
 }

@@ -184,13 +184,6 @@ bool SipMultipartMessageBodyUtility::readParts(std::string_view text) {
                 return true;
             case kOrdinaryDelimiter:
                 IMS_LOG(kDetail, "SipConnection::xrSipProcessMultipartMsgBody | not a Close delimiter");
-                if (LineBudget::keepsNoMore()) {
-                    IMS_LOG(
-                        kError,
-                        "SipConnection::xrSipProcessMultipartMsgBody | no more parts are kept, %zu bytes are left out",
-                        text.size());
-                    return true;
-                }
                 break;
             case kWrongBoundary:
             case kNullCursor:

@@ -16,8 +16,8 @@ namespace xml {
 // has no parent. A builder serves one document on one thread.
 class TreeBuilder : public XmlDecoderSchema {
 public:
-    // Of the lines about elements that a document's reader passes over (unknown ones, those that their parent refuses,
-    // and those that come once the input keeps no more), this many are written; one more line says how many were not.
+    // Of the lines about elements that a document's reader passes over (unknown ones and those that their parent
+    // refuses), this many are written; one more line says how many were not.
     static constexpr size_t kPassedOverLines = LineBudget::kPassedOverLines;
 
     // Decodes the whole of `text` into this builder and hands out the root; NULL on any failure.
@@ -54,10 +54,10 @@ protected:
             mPassedOver->passOver(passing);
         }
     }
-    // Once the input that the document belongs to keeps no more (`LineBudget::keepsNoMore`), every element that a
-    // start tag opens is left out with all that it holds. True for a tag that opens or closes such an element, which
-    // the reader has then handled.
-    bool leavesOut(const char* name);
+    // Passes over what an element that the reader does not know holds, at any depth, text, attributes and known
+    // elements included. Call it first for every tag, saying whether the reader knows the element that the tag names.
+    // True for a tag inside such an element, which is then handled; the element's own tags are the reader's.
+    bool passesOver(const char* name, bool known);
 
     void push(XMLElement* element);
     void pop();
@@ -108,8 +108,7 @@ private:
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
-    bool mKeepsNoMore = false;          // once said
-    size_t mLeftOutDepth = 0;           // of the elements left out that are open
+    size_t mUnknownDepth = 0;           // of the open elements, counting from the outermost unknown one
     XmlCodeGenStack mStack;
     int32_t mRefusedDepth = 0;    // the stack's size with the outermost refused element open; 0 outside one
     size_t mFirstRefused = 0;     // in mStrays, that element

@@ -26,7 +26,7 @@ XMLElement* TreeBuilder::read(const char* text) {
         char* copy = arena != nullptr ? arena->copy(text, length) : nullptr;
         result = copy != nullptr ? decoder.DecodeInPlace(copy, length) : decoder.Decode(text, length);
         mPassedOver = nullptr;
-        dropped = budget.dropped();
+        dropped = budget.passedOver();
     }
     if (dropped != 0) {
         IMS_LOG(kDetail, "<XML Module>: %zu more lines on unknown or refused elements were passed over", dropped);
@@ -53,28 +53,15 @@ XMLElement* TreeBuilder::GetSessionData() {
 
 void TreeBuilder::SetSchemaListener(void*) {}
 
-bool TreeBuilder::leavesOut(const char* name) {
-    // The decoder has matched every end tag with its start tag, so a count finds the end of what was left out.
-    if (*name == '/') {
-        if (mLeftOutDepth == 0) {
-            return false;
-        }
-        --mLeftOutDepth;
-        passOver(mLeftOutDepth != 0 || insideRefused());
-        return true;
+bool TreeBuilder::passesOver(const char* name, bool known) {
+    // The decoder has matched every end tag with its start tag, so a count finds the end of the unknown element.
+    const bool isEnd = *name == '/';
+    if (mUnknownDepth == 0) {
+        mUnknownDepth = known || isEnd ? 0 : 1;
+        return false;
     }
-    if (mLeftOutDepth == 0) {
-        if (!LineBudget::keepsNoMore()) {
-            return false;
-        }
-        if (!std::exchange(mKeepsNoMore, true)) {
-            IMS_LOG(kError, "<XML Module>: the input keeps no more, the rest of the document is passed over");
-        }
-    }
-    ++mLeftOutDepth;
-    passOver(true);
-    mOpenedByStartTag = nullptr;  // its attributes go with it
-    return true;
+    isEnd ? --mUnknownDepth : ++mUnknownDepth;
+    return mUnknownDepth != 0;
 }
 
 void TreeBuilder::push(XMLElement* element) {

@@ -177,10 +177,12 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    if (leavesOut(name)) {
+    Tag tag = classify(name);
+    // A presence element inside the root is one that the reader does not know.
+    const bool known = tag.kind != Kind::kUnknown && (tag.kind != Kind::kPresence || !m_HasRoot);
+    if (passesOver(name, known)) {
         return kHandled;
     }
-    Tag tag = classify(name);
     if (tag.kind == Kind::kPresence && !readsAsNestedPresence(tag)) {
         tag.isEnd ? pop() : openRoot(std::make_unique<xr_presence>());
         m_HasRoot = true;

@@ -4,6 +4,16 @@
 
 #include "xml/inc/XMLFile.h"
 
+namespace {
+
+// The elements that the reader knows, by their start tag.
+bool isResourceListsElement(std::string_view tag) {
+    return tag == "resource-lists" || tag == "list" || tag == "display-name" || tag == "external" || tag == "entry" ||
+           tag == "entry-ref";
+}
+
+}  // namespace
+
 int XMLResourceListsDecoder::ProcessAttribute(const char* element, const char* attribute, const char* value) {
     static constexpr KnownAttribute kKnown[] = {
         {"entry", "uri"}, {"list", "name"}, {"external", "anchor"}, {"entry-ref", "ref"}};
@@ -14,10 +24,10 @@ int XMLResourceListsDecoder::ProcessElement(const char* name, const char* value)
     if (name == nullptr) {
         return kBadArgument;
     }
-    if (leavesOut(name)) {
+    const std::string_view tag = name;
+    if (passesOver(name, isResourceListsElement(tag))) {
         return kHandled;
     }
-    const std::string_view tag = name;
     XMLElement* open = top();
     if (tag == "resource-lists") {
         openRoot(std::make_unique<xr_resource_lists>());

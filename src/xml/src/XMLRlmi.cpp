@@ -4,6 +4,15 @@
 
 #include "xml/inc/XMLFile.h"
 
+namespace {
+
+// The elements that the reader knows, by their start tag.
+bool isRlmiElement(std::string_view tag) {
+    return tag == "list" || tag == "resource" || tag == "instance" || tag == "name";
+}
+
+}  // namespace
+
 int XMLListDecoder::ProcessAttribute(const char* element, const char* attribute, const char* value) {
     static constexpr KnownAttribute kKnown[] = {
         {"resource", "uri"}, {"instance", "id"},  {"instance", "state"}, {"instance", "cid"}, {"instance", "reason"},
@@ -16,10 +25,10 @@ int XMLListDecoder::ProcessElement(const char* name, const char* value) {
     if (name == nullptr) {
         return kBadArgument;
     }
-    if (leavesOut(name)) {
+    const std::string_view tag = name;
+    if (passesOver(name, isRlmiElement(tag))) {
         return kHandled;
     }
-    const std::string_view tag = name;
     XMLElement* open = top();
     if (tag == "list") {
         openRoot(std::make_unique<xr_list>());
