@@ -20,9 +20,29 @@ namespace {
 constexpr std::string_view kDashes = "--";
 constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
 
-// Unlike `std::string_view::find`, `memmem` stays fast on a text full of near misses of a long boundary.
+// A delimiter begins with a byte that a part's text holds seldom (the '-' of "--", or the CR of a line end), so memchr
+// leaps from one such byte to the next. Where they come thick without a match, `memmem` takes the rest: unlike
+// `std::string_view::find`, it stays fast on a text full of near misses of a long boundary.
 size_t findDelimiter(std::string_view text, std::string_view delimiter) {
-    const void* const found = memmem(text.data(), text.size(), delimiter.data(), delimiter.size());
+    constexpr size_t kNearMisses = 256;
+    if (delimiter.size() < 2) {
+        return text.find(delimiter);
+    }
+    size_t at = 0;
+    for (size_t misses = 0; misses < kNearMisses; ++misses, ++at) {
+        if (text.size() - at < delimiter.size()) {
+            return std::string_view::npos;
+        }
+        const void* const first = memchr(text.data() + at, delimiter[0], text.size() - at - delimiter.size() + 1);
+        if (first == nullptr) {
+            return std::string_view::npos;
+        }
+        at = static_cast<const char*>(first) - text.data();
+        if (text[at + 1] == delimiter[1] && text.substr(at, delimiter.size()) == delimiter) {
+            return at;
+        }
+    }
+    const void* const found = memmem(text.data() + at, text.size() - at, delimiter.data(), delimiter.size());
     return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - text.data();
 }
 
