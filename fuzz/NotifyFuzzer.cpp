@@ -57,13 +57,13 @@ void fuzz(std::string_view input) {
     static auto* const services = new PresencePair;
     static uint32_t transactions = 0;
 
-    const auto deliver = [&](RcsRespIndListener& service, Inbox<std::string>& callbacks) {
+    const auto deliver = [&](const std::shared_ptr<uce::ModemClient>& service, Inbox<std::string>& callbacks) {
         // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
         auto notify = notifyOf(input);
         notify.transactionId = ++transactions;
         auto indication = with(makeIndication(kSlot, IndicationType::kNotify), std::move(notify));
         lines->reset();
-        service.NotifyIpcIndication(&indication);
+        services->deliver(service, indication);
         require(lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
         const auto answers = services->modem.takeRequests();
         require(answers.size() == 1 && sample::answerCode(answers[0]) != 0, "a NOTIFY gets exactly one answer");
@@ -71,6 +71,6 @@ void fuzz(std::string_view input) {
         require(callbacks.take().empty() != (sample::answerCode(answers[0]) == kOk),
                 "a NOTIFY is accepted exactly when it is delivered");
     };
-    deliver(*services->perSim, services->simClient->calls);
-    deliver(*services->perSlot, services->slotClient->calls);
+    deliver(services->perSim, services->simClient->calls);
+    deliver(services->perSlot, services->slotClient->calls);
 }
