@@ -292,8 +292,12 @@ void OptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indicati
 }
 
 bool OptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
+    return accept(&indication, mPresenceVersion) && handleIncomingOptionsIndication(indication);
+}
+
+bool OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication& indication) {
     UCE_IND_INCOMINGOPTIONS incoming;
-    if (!accept(&indication, mPresenceVersion) || !indication.decodeIndicationData(incoming)) {
+    if (!indication.decodeIndicationData(incoming)) {
         return false;
     }
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));

@@ -77,6 +77,8 @@ private:
     void HandleIpcResponse(RcsIpcResponse* response);
     void HandleIpcIndication(RcsIpcIndication* indication);
     void handleCapabilityResult(const RcsIpcIndication& indication);
+    // False when no listener heard of it.
+    bool handleIncomingOptionsIndication(const RcsIpcIndication& indication);
 
     void TriggerServiceCreatedCb(int64_t serviceHandle);
     void notifyListenersCmdStatus(const OptionsCmdStatusWrapper& result);

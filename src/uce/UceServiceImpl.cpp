@@ -149,20 +149,25 @@ void UceServiceImpl::handleShimDied() {
 
 void UceServiceImpl::optionsClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s:UceServiceImpl options client died", kTag);
-    if (UceServiceImpl* root = m_pUceService) {
-        root->mOptionsClients.clientDied(cookie, [root](uint32_t /*instance*/, std::shared_ptr<void> service) {
-            root->postEvent(EventType::kDestroyOptions,
-                            {.optionsService = std::static_pointer_cast<OptionsServiceImpl>(std::move(service))});
+    endServiceOf(
+        cookie, &UceServiceImpl::mOptionsClients, EventType::kDestroyOptions, [](std::shared_ptr<void> service) {
+            return localCbObj{.optionsService = std::static_pointer_cast<OptionsServiceImpl>(std::move(service))};
         });
-    }
 }
 
 void UceServiceImpl::presenceClientDied(void* cookie) {
     IMS_LOG(kFlow, "%s:UceServiceImpl presence client died", kTag);
+    endServiceOf(
+        cookie, &UceServiceImpl::mPresenceClients, EventType::kDestroyPresence, [](std::shared_ptr<void> service) {
+            return localCbObj{.presenceService = std::static_pointer_cast<PresenceServiceImpl>(std::move(service))};
+        });
+}
+
+void UceServiceImpl::endServiceOf(void* cookie, SlotClientWatch UceServiceImpl::*clients, EventType removal,
+                                  localCbObj (*removed)(std::shared_ptr<void> service)) {
     if (UceServiceImpl* root = m_pUceService) {
-        root->mPresenceClients.clientDied(cookie, [root](uint32_t /*instance*/, std::shared_ptr<void> service) {
-            root->postEvent(EventType::kDestroyPresence,
-                            {.presenceService = std::static_pointer_cast<PresenceServiceImpl>(std::move(service))});
+        (root->*clients).clientDied(cookie, [&](uint32_t /*instance*/, std::shared_ptr<void> service) {
+            root->postEvent(removal, removed(std::move(service)));
         });
     }
 }

@@ -102,6 +102,9 @@ private:
     // The death of the client of one service, whose listener it was made with.
     static void optionsClientDied(void* cookie);
     static void presenceClientDied(void* cookie);
+    // Posts the `removal` of the service of a client of `clients` that died, as `removed` describes it.
+    static void endServiceOf(void* cookie, SlotClientWatch UceServiceImpl::*clients, UceServiceEvent::Type removal,
+                             localCbObj (*removed)(std::shared_ptr<void> service));
     // Posts the creation of `data`'s service, watching its client if it has a listener.
     void admit(SlotClientWatch& clients, const ndk::ICInterface* listener, std::weak_ptr<void> service,
                UceServiceEvent::Type type, const localCbObj& data);

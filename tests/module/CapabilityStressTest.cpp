@@ -272,13 +272,20 @@ public:
     }
 };
 
-class SlotPresenceEars final : public Listening<clients::SlotPresence> {
+// What the two per-slot listeners share.
+template <typename Base>
+class SlotListening : public Listening<Base> {
 public:
-    using Listening::Listening;
+    using Listening<Base>::Listening;
     ndk::ScopedAStatus onCmdStatus(int64_t userData, rcsuceaidlservice::UceStatusCode /*status*/) override {
-        mEars.tally.heard(mEars.client, userData);
+        this->mEars.tally.heard(this->mEars.client, userData);
         return ndk::ScopedAStatus::ok();
     }
+};
+
+class SlotPresenceEars final : public SlotListening<clients::SlotPresence> {
+public:
+    using SlotListening::SlotListening;
     ndk::ScopedAStatus onSipResponseReceived(int64_t userData, const rcsuceaidlservice::SipResponse& /*response*/,
                                              uint16_t /*value*/) override {
         mEars.tally.heard(mEars.client, userData);
@@ -297,13 +304,9 @@ public:
     }
 };
 
-class SlotOptionsEars final : public Listening<clients::SlotOptions> {
+class SlotOptionsEars final : public SlotListening<clients::SlotOptions> {
 public:
-    using Listening::Listening;
-    ndk::ScopedAStatus onCmdStatus(int64_t userData, rcsuceaidlservice::UceStatusCode /*status*/) override {
-        mEars.tally.heard(mEars.client, userData);
-        return ndk::ScopedAStatus::ok();
-    }
+    using SlotListening::SlotListening;
     ndk::ScopedAStatus onSipResponseReceived(int64_t userData, const rcsuceaidlservice::SipResponse& /*response*/,
                                              const std::vector<std::string>& /*tags*/) override {
         mEars.tally.heard(mEars.client, userData);

@@ -150,6 +150,15 @@ RcsIpcIndication notifyOf(const RcsIpcMessage& subscription) {
     return notify;
 }
 
+// The modem accepts the subscription, its SIP response comes and then a NOTIFY for it, which is answered once.
+void answerSubscription(ModemControl& modem, const RcsIpcMessage& subscription) {
+    modem.deliver(responseTo(subscription));
+    modem.deliver(
+        with(indicationFor(subscription, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200, 0, "OK", ""}));
+    modem.deliver(notifyOf(subscription));
+    EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+}
+
 std::string requestIdOf(const RcsIpcMessage& request) {
     return std::to_string(request.getRequestId());
 }
@@ -162,11 +171,7 @@ TEST(SharedSim, AnAnswerReachesOnlyTheServiceThatAsked) {
 
         scene.clients[0]->presenceService->getContactCapability(0, kBob, kUserData, &status);
         const RcsIpcMessage subscription = scene.sent(ClientCmdId::kGetContactCap);
-        modem.deliver(responseTo(subscription));
-        modem.deliver(with(indicationFor(subscription, IndicationType::kSipResponse),
-                           UCE_IND_SIPRESPONSERECEIVED{200, 0, "OK", ""}));
-        modem.deliver(notifyOf(subscription));
-        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+        answerSubscription(modem, subscription);
         const std::string id = requestIdOf(subscription);
         EXPECT_EQ(
             scene.heard(),
@@ -194,11 +199,7 @@ TEST(SharedSlot, AnAnswerReachesOnlyTheServiceThatAsked) {
 
         scene.clients[0]->presenceService->getContactCapability({kBob}, kUserData, &status);
         const RcsIpcMessage subscription = scene.sent(ClientCmdId::kGetContactCap);
-        modem.deliver(responseTo(subscription));
-        modem.deliver(with(indicationFor(subscription, IndicationType::kSipResponse),
-                           UCE_IND_SIPRESPONSERECEIVED{200, 0, "OK", ""}));
-        modem.deliver(notifyOf(subscription));
-        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+        answerSubscription(modem, subscription);
         EXPECT_EQ(scene.heard(), (std::vector<Calls>{{"onCmdStatus 5 -1", "onSipResponseReceived 5 200 [OK] [] 0",
                                                       "onSubscriptionInfoReceived 5 0 1 1"},
                                                      {},
