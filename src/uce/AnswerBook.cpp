@@ -39,16 +39,16 @@ void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& servi
 }
 
 void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Services& services) {
-    UCE_IND_INCOMINGOPTIONS incoming;
-    if (services.empty() || !indication.decodeIndicationData(incoming)) {
-        return;
-    }
-    const auto instance = static_cast<eInstanceID2>(indication.getInstanceId());
     bool heard = false;
     for (const auto& service : services) {
         heard = service->reportIncomingOptions(indication) || heard;
     }
-    open(instance, incoming.transactionId, !heard);
+    // Read after the services, which made the message ready to be decoded.
+    UCE_IND_INCOMINGOPTIONS incoming;
+    if (services.empty() || !indication.decodeIndicationData(incoming)) {
+        return;
+    }
+    open(static_cast<eInstanceID2>(indication.getInstanceId()), incoming.transactionId, !heard);
     if (!heard) {
         services.front()->answerIncomingOptions(indication);
     }

@@ -105,10 +105,6 @@ bool ModemClient::sent(uint32_t requestId) const {
     return ledger().senderOf(requestId) == mSerial;
 }
 
-bool ModemClient::sentByAny(uint32_t requestId) {
-    return ledger().senderOf(requestId).has_value();
-}
-
 bool ModemClient::answersAnother(const RcsIpcMessage& message) const {
     const std::optional<uint64_t> sender = ledger().senderOf(message.getRequestId());
     return sender.has_value() && *sender != mSerial;

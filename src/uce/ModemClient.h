@@ -38,8 +38,6 @@ public:
 
     // Whether this service sent the request of `requestId`.
     bool sent(uint32_t requestId) const;
-    // Whether some service sent the request of `requestId`.
-    static bool sentByAny(uint32_t requestId);
 
     // What the network sends an instance, which the owner of the instance's services hands to each of them
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when
