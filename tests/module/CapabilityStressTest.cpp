@@ -325,17 +325,21 @@ enum class Ending { kClose, kReplace, kDie, kAbandon };
 class SimSeat {
 public:
     SimSeat(const Ears& ears) : mEars(ears) {
-        mRoot->addUceListener(mRootListener, &mStatus);
+        uceaidlservice::UceStatus status;
+        mRoot->addUceListener(mRootListener, &status);
         open();
     }
 
+    // Each call has a status of its own: the keeper answers on the modem's thread while its seat's thread asks.
     void use(int64_t userData) {
-        mPresence->getContactCapability(0, LateModem::contactOf(userData), userData, &mStatus);
-        mOptions->getContactCapability(0, LateModem::contactOf(userData + 1), userData + 1, &mStatus);
+        uceaidlservice::UceStatus status;
+        mPresence->getContactCapability(0, LateModem::contactOf(userData), userData, &status);
+        mOptions->getContactCapability(0, LateModem::contactOf(userData + 1), userData + 1, &status);
     }
 
     void answer(int32_t transaction) {
-        mOptions->responseIncomingOptions(0, transaction, 200, "OK", "", {}, 0, &mStatus);
+        uceaidlservice::UceStatus status;
+        mOptions->responseIncomingOptions(0, transaction, 200, "OK", "", {}, 0, &status);
     }
 
     void end(Ending ending) {
@@ -360,8 +364,9 @@ public:
 
 private:
     void open() {
-        mRoot->createPresenceService(mPresenceEars, 1, kIccId, &mStatus);
-        mRoot->createOptionsService(mOptionsEars, 1, kIccId, &mStatus);
+        uceaidlservice::UceStatus status;
+        mRoot->createPresenceService(mPresenceEars, 1, kIccId, &status);
+        mRoot->createOptionsService(mOptionsEars, 1, kIccId, &status);
         startedDaemon->waitForMainLoop();
         mRoot->getPresenceService(mPresenceEars->serviceHandle, &mPresence);
         mRoot->getOptionsService(mOptionsEars->serviceHandle, &mOptions);
@@ -381,7 +386,6 @@ private:
     const std::shared_ptr<SimOptionsEars> mOptionsEars = SharedRefBase::make<SimOptionsEars>(mEars);
     std::shared_ptr<uceaidlservice::IPresenceService> mPresence;
     std::shared_ptr<uceaidlservice::IOptionsService> mOptions;
-    uceaidlservice::UceStatus mStatus;
 };
 
 // One client of the slot, likewise.
