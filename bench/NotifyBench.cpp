@@ -201,13 +201,13 @@ template <typename Measure>
 void deliverEach(PresencePair& services, const std::vector<sample::Hostile>& shapes, Measure measure) {
     uint32_t transactions = 0;
     for (const auto& [name, notify] : shapes) {
-        for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.perSim.get()),
-                                            static_cast<RcsRespIndListener*>(services.perSlot.get())}) {
+        for (const std::shared_ptr<uce::ModemClient>& service : {std::shared_ptr<uce::ModemClient>(services.perSim),
+                                                                 std::shared_ptr<uce::ModemClient>(services.perSlot)}) {
             // A NOTIFY of its own for each service: the services of an instance answer one NOTIFY once between them.
             auto own = notify;
             own.transactionId = ++transactions;
             auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(own));
-            measure(name, [&] { service->NotifyIpcIndication(&indication); });
+            measure(name, [&] { services.deliver(service, indication); });
             require(services.modem.takeRequests().size() == 1, "one answer to a hostile NOTIFY");
             services.simClient->calls.take();
             services.slotClient->calls.take();

@@ -59,12 +59,13 @@ struct LineCounts {
 // Hands `input` to both services, checks what each does with it, and returns their answers and callbacks, whole.
 std::string handle(clients::RecordedPresence& services, std::string_view input, LineCounts* lines) {
     std::string outcome;
-    for (RcsRespIndListener* service : {static_cast<RcsRespIndListener*>(services.pair.perSim.get()),
-                                        static_cast<RcsRespIndListener*>(services.pair.perSlot.get())}) {
+    for (const std::shared_ptr<uce::ModemClient>& service :
+         {std::shared_ptr<uce::ModemClient>(services.pair.perSim),
+          std::shared_ptr<uce::ModemClient>(services.pair.perSlot)}) {
         if (lines != nullptr) {
             lines->reset();
         }
-        const auto [answers, delivered, contents] = services.deliver(*service, notifyOf(input));
+        const auto [answers, delivered, contents] = services.deliver(service, notifyOf(input));
         require(lines == nullptr || lines->withinBound(), "a NOTIFY writes at most 250,000 lines to each output");
         require(answers.size() == 1 && answers[0] != 0, "a NOTIFY gets exactly one answer");
         constexpr uint16_t kOk = 200;

@@ -60,14 +60,18 @@ void ImsOptionsManager::handleEvent(std::shared_ptr<ImsEvent> event) {
     }
 }
 
+// The modem hears of the slot's options client when its first live service starts, and when its last one goes.
 void ImsOptionsManager::start(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& service) {
     if (isValidSlot(slot)) {
         mServices[slot] = service;
     } else {
         IMS_LOG(kError, "%s::handleEvent::createInstance Invalid slotId param!", kTag);
     }
+    const size_t live = enter(slot, service);
     service->initialize();
-    mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientPresent);
+    if (live == 1) {
+        mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientPresent);
+    }
 }
 
 void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing) {
@@ -77,9 +81,7 @@ void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServ
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
         return;
     }
-    if (!removes(mServices, slot, closing, kTag)) {
-        return;
+    if (retire(mServices, slot, closing) == 0) {
+        mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientGone);
     }
-    mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientGone);
-    mServices.erase(slot);
 }

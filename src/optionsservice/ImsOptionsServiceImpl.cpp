@@ -21,7 +21,7 @@ std::vector<std::string> featureTagsOf(const PeerCapabilities& peer) {
 ImsOptionsServiceImpl::ImsOptionsServiceImpl(unsigned int slot,
                                              std::shared_ptr<rcsuceaidlservice::IOptionsListener> listener,
                                              RcsProxy& proxy, ImsOptionsManager& manager)
-    : SlotService(kTag, slot, proxy), mManager(manager), mListener(std::move(listener)) {
+    : SlotService(kTag, slot, proxy, manager.answers()), mManager(manager), mListener(std::move(listener)) {
     IMS_LOG(kFlow, "%s::[%x] ctor", kTag, logAddress(this));
 }
 
@@ -71,6 +71,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
                                                                    const std::vector<std::string>& myCapabilities,
                                                                    int8_t isContactBL, UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
+    if (!claimOptionsAnswer(static_cast<uint32_t>(tId))) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     const OptionsCapWrapper caps("", CapabilityWrapper(myCapabilities));
     RCS_IPC_CDSTATUSUPATE answer;
     if (!FillIncomingOptionsResp(response.code, response.reasonPhrase.c_str(), response.reasonHeader.c_str(), caps,
@@ -129,27 +132,31 @@ void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
 
 void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status) {
     // Taken before the client hears of a failure, since it may try again at once with the same user data.
-    const std::string uri = takePendingUri(userData);
+    const std::optional<std::string> uri = takePendingUri(userData);
+    if (!uri) {
+        IMS_LOG(kFlow, "%s::HandleIpcResponse SETMYCDINFO of no query of this service", kTag);
+        return;
+    }
     if (status != UceStatusCode::kAccepted) {
         IMS_LOG(kError, "%s::HandleIpcResponse SETMYCDINFO cmd failed", kTag);
         mListener->onCmdStatus(userData, status);
         return;
     }
     IMS_LOG(kMilestone, "%s::HandleIpcResponse sending REQUESTCONTACTCDINFO request", kTag);
-    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri.c_str(), toUserData(userData)); });
+    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri->c_str(), toUserData(userData)); });
 }
 
-std::string ImsOptionsServiceImpl::takePendingUri(int64_t userData) {
+std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userData) {
     const std::lock_guard lock(mLock);
-    const auto entry = mPendingUris.extract(userData);
-    return entry ? std::move(entry.mapped()) : std::string();
+    auto entry = mPendingUris.extract(userData);
+    return entry ? std::optional(std::move(entry.mapped())) : std::nullopt;
 }
 
 // Indications
 
 void ImsOptionsServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
     const auto self = ref();
-    if (self == nullptr || !screen(indication) || mListener == nullptr) {
+    if (self == nullptr || !screen(indication) || leftToOwner(*indication) || mListener == nullptr) {
         return;
     }
     IMS_LOG(kMilestone, "%s::HandleIpcIndication found UserData:[%ld] requestId[%d]", kTag,
@@ -160,9 +167,6 @@ void ImsOptionsServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
             break;
         case IndicationType::kCdStatusUpdate:
             handleCapabilityResult(*indication);
-            break;
-        case IndicationType::kIncomingOptions:
-            handleIncomingOptions(*indication);
             break;
         default:
             IMS_LOG(kFlow, "%s::HandleIpcIndication ignoring indication", kTag);
@@ -194,10 +198,10 @@ void ImsOptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indic
     mListener->onSipResponseReceived(fromUserData(indication.getUserData()), sipResponseOf(result), tags);
 }
 
-void ImsOptionsServiceImpl::handleIncomingOptions(const RcsIpcIndication& indication) {
+bool ImsOptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
     UCE_IND_INCOMINGOPTIONS incoming;
-    if (!indication.decodeIndicationData(incoming)) {
-        return;
+    if (mListener == nullptr || !screen(&indication) || !indication.decodeIndicationData(incoming)) {
+        return false;
     }
     IMS_LOG(kMilestone, "%s::HandleIpcIndication incoming options capMask[0x%x]", kTag,
             incoming.capabilities.capabilityMask);
@@ -206,4 +210,5 @@ void ImsOptionsServiceImpl::handleIncomingOptions(const RcsIpcIndication& indica
     IMS_LOG(kMilestone, "%s::HandleIpcIndication incoming options tid[%d], vec len[%d]", kTag, tId,
             static_cast<int>(tags.size()));
     mListener->onIncomingOptions(incoming.uri, tags, tId);
+    return true;
 }

@@ -36,6 +36,7 @@ public:
     void NotifyIpcResponse(RcsIpcResponse* response) override;
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
     bool isOptionsEnabler(uint16_t instance) override { return instance == mInstanceId; }
+    bool reportIncomingOptions(RcsIpcIndication& indication) override;
 
 private:
     UceStatusCode setCapabilityInfoInternal(const std::vector<std::string>& capabilities, int64_t userData);
@@ -44,10 +45,10 @@ private:
                                         const OptionsCapWrapper& caps, RCS_IPC_CDSTATUSUPATE& record);
 
     void continueQuery(int64_t userData, UceStatusCode status);
-    std::string takePendingUri(int64_t userData);
+    // Nothing when this service holds no query of `userData`.
+    std::optional<std::string> takePendingUri(int64_t userData);
     void handleAvailability(const RcsIpcIndication& indication);
     void handleCapabilityResult(const RcsIpcIndication& indication);
-    void handleIncomingOptions(const RcsIpcIndication& indication);
 
     ImsOptionsManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IOptionsListener> mListener;

@@ -69,15 +69,14 @@ void ImsPresenceManager::start(uint32_t slot, const std::shared_ptr<ImsPresenceS
     } else {
         IMS_LOG(kError, "%s::handleEvent::createInstance Invalid slotId param!", kTag);
     }
+    enter(slot, service);
     service->initialize();
 }
 
 void ImsPresenceManager::drop(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& closing) {
-    if (isValidSlot(slot)) {
-        if (removes(mServices, slot, closing, kTag)) {
-            mServices.erase(slot);
-        }
-    } else {
+    if (!isValidSlot(slot)) {
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
+        return;
     }
+    retire(mServices, slot, closing);
 }

@@ -3,7 +3,6 @@
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
-#include "uce/AnswerBook.h"
 #include "uce/ModemRecords.h"
 
 using rcsuceaidlservice::ServiceStatus;
@@ -12,7 +11,7 @@ using uce::reply;
 
 ImsPresenceServiceImpl::ImsPresenceServiceImpl(unsigned int slot, std::shared_ptr<ndk::ICInterface> listener,
                                                RcsProxy& proxy, ImsPresenceManager& manager, unsigned char flag)
-    : SlotService(kTag, slot, proxy),
+    : SlotService(kTag, slot, proxy, manager.answers()),
       mManager(manager),
       mListener(std::static_pointer_cast<rcsuceaidlservice::IPresenceListener>(std::move(listener))),
       mFlag(flag) {
@@ -120,7 +119,7 @@ void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
 }
 
 void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
-    if (!screen(indication) || mListener == nullptr) {
+    if (!screen(indication) || leftToOwner(*indication) || mListener == nullptr) {
         return;
     }
     const int64_t userData = userDataOf(indication->getRequestId());
@@ -137,12 +136,6 @@ void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
             mListener->onPublishTrigger(trigger);
             break;
         }
-        case IndicationType::kNotify:
-            if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
-                const uce::AnsweringFor answering(this, indication);
-                HandleIncomingNotifyMsg(&notify, indication->getRequestId(), userData);
-            }
-            break;
         case IndicationType::kUnpublishSent:
             mListener->onUnpublishSent();
             break;

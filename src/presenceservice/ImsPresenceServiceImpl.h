@@ -33,6 +33,7 @@ public:
 
     void NotifyIpcResponse(RcsIpcResponse* response) override;
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
+    std::optional<uce::NotifyAnswer> readNotify(RcsIpcIndication& indication) override;
 
     // On the delivery thread: hands the documents of the NOTIFY to the listener, then answers it: exactly once,
     // whatever it holds. Nothing of it is kept.

@@ -9,7 +9,6 @@
 #include "imsframework/ImsLog.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
-#include "uce/AnswerBook.h"
 
 using rcsuceaidlservice::SubscriptionInfo;
 using rcsuceaidlservice::SubscriptionState;
@@ -98,6 +97,20 @@ private:
 
     std::map<std::string, Document> mDocuments;
 };
+
+std::optional<uce::NotifyAnswer> ImsPresenceServiceImpl::readNotify(RcsIpcIndication& indication) {
+    UCE_IND_NOTIFYMSGRECEIVED notify;
+    if (mListener == nullptr || !screen(&indication) || !indication.decodeIndicationData(notify)) {
+        return std::nullopt;
+    }
+    const uint32_t requestId = indication.getRequestId();
+    const int64_t userData = userDataOf(requestId);
+    IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
+            static_cast<int>(requestId));
+    const NotifyResult result = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                                      [&] { return handleNotifyBody(notify, requestId, userData); });
+    return uce::NotifyAnswer{notify.transactionId, answerTo(result)};
+}
 
 void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId,
                                                      long userData) {
@@ -247,7 +260,7 @@ bool ImsPresenceServiceImpl::parseSubscriptionState(const char* header, Subscrip
 }
 
 void ImsPresenceServiceImpl::respond(unsigned int transactionId, NotifyResult result) {
-    uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, answerTo(result));
+    uce::answerNotify(mProxy, mInstanceId, transactionId, answerTo(result));
 }
 
 void ImsPresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, int result) {

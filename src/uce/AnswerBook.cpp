@@ -1,71 +1,83 @@
 #include "uce/AnswerBook.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <vector>
 
 #include "imsframework/ImsLog.h"
 
 namespace uce {
 
-namespace {
-
-thread_local AnsweringFor::InHand inHand;
-
-// The NOTIFY last handled on each instance, and the services that have had it. The modem lends one indication to the
-// services one after another; a service that finds the same indication and transaction there, and has not had it,
-// is a later one of the same turn. One that has had it, or another NOTIFY, starts a new turn.
-class AnswerBook {
-public:
-    // Whether the caller is the first of its turn.
-    bool claim(eInstanceID2 instance, const AnsweringFor::InHand& handled, uint32_t transactionId) {
-        const std::lock_guard lock(mLock);
-        Turn& turn = mTurns[instance];
-        if (turn.indication == handled.indication && turn.transactionId == transactionId &&
-            std::ranges::find(turn.services, handled.service) == turn.services.end()) {
-            turn.services.push_back(handled.service);
+bool AnswerBook::route(RcsIpcIndication& indication, const Services& services) {
+    switch (indication.GetIndType()) {
+        case IndicationType::kNotify:
+            routeNotify(indication, services);
+            return true;
+        case IndicationType::kIncomingOptions:
+            routeIncomingOptions(indication, services);
+            return true;
+        default:
             return false;
-        }
-        turn = {handled.indication, transactionId, {handled.service}};
+    }
+}
+
+void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& services) {
+    const uint32_t requestId = indication.getRequestId();
+    Services readers;
+    std::ranges::copy_if(services, std::back_inserter(readers),
+                         [&](const auto& service) { return service->sent(requestId); });
+    if (readers.empty()) {
+        readers = services;
+    }
+    std::optional<NotifyAnswer> answer;
+    for (const auto& reader : readers) {
+        const std::optional<NotifyAnswer> read = reader->readNotify(indication);
+        answer = answer ? answer : read;
+    }
+    if (answer) {
+        answerNotify(mProxy, static_cast<eInstanceID2>(indication.getInstanceId()), answer->transactionId,
+                     answer->code);
+    }
+}
+
+void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Services& services) {
+    bool heard = false;
+    for (const auto& service : services) {
+        heard = service->reportIncomingOptions(indication) || heard;
+    }
+    // Read after the services, which made the message ready to be decoded.
+    UCE_IND_INCOMINGOPTIONS incoming;
+    if (services.empty() || !indication.decodeIndicationData(incoming)) {
+        return;
+    }
+    open(static_cast<eInstanceID2>(indication.getInstanceId()), incoming.transactionId, !heard);
+    if (!heard) {
+        services.front()->answerIncomingOptions(indication);
+    }
+}
+
+void AnswerBook::open(eInstanceID2 instance, uint32_t transactionId, bool answered) {
+    const std::lock_guard lock(mLock);
+    const Transaction transaction{instance, transactionId};
+    if (mOptionsAnswered.insert_or_assign(transaction, answered).second) {
+        mOptionsOrder.push_back(transaction);
+    }
+    if (mOptionsOrder.size() > kKeptTransactions) {
+        mOptionsAnswered.erase(mOptionsOrder.front());
+        mOptionsOrder.pop_front();
+    }
+}
+
+bool AnswerBook::claimOptionsAnswer(eInstanceID2 instance, uint32_t transactionId) {
+    const std::lock_guard lock(mLock);
+    const auto found = mOptionsAnswered.find({instance, transactionId});
+    if (found == mOptionsAnswered.end()) {
         return true;
     }
-
-private:
-    struct Turn {
-        const RcsIpcIndication* indication = nullptr;
-        uint32_t transactionId = 0;
-        std::vector<const RcsRespIndListener*> services;
-    };
-
-    std::mutex mLock;  // guards mTurns
-    std::map<eInstanceID2, Turn> mTurns;
-};
-
-// Never destroyed: services may answer while the process ends.
-AnswerBook& answerBook() {
-    static auto* const book = new AnswerBook;
-    return *book;
-}
-
-}  // namespace
-
-AnsweringFor::AnsweringFor(const RcsRespIndListener* service, const RcsIpcIndication* indication) : mEarlier(inHand) {
-    inHand = {service, indication};
-}
-
-AnsweringFor::~AnsweringFor() {
-    inHand = mEarlier;
-}
-
-void answerNotifyOnce(RcsProxy& proxy, eInstanceID2 instance, uint32_t transactionId, SipCode code) {
-    const AnsweringFor::InHand handled = inHand;
-    if (handled.indication == nullptr || answerBook().claim(instance, handled, transactionId)) {
-        answerNotify(proxy, instance, transactionId, code);
-    } else {
-        IMS_LOG(kDetail, " UceProxy::RespondIncomingNotify tid[%d] is answered already by another service",
-                static_cast<int>(transactionId));
+    if (found->second) {
+        IMS_LOG(kFlow, "UceProxy::IncomingOptionResponse tid[%d] is answered already", static_cast<int>(transactionId));
+        return false;
     }
+    found->second = true;
+    return true;
 }
 
 }  // namespace uce

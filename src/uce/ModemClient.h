@@ -7,8 +7,17 @@
 
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
+#include "uce/NotifySteps.h"
 
 namespace uce {
+
+class AnswerBook;
+
+// The one answer to a NOTIFY that a service would give.
+struct NotifyAnswer {
+    uint32_t transactionId = 0;
+    SipCode code{};
+};
 
 // The modem's interface version that brought reason headers and the current form of the capability commands.
 inline constexpr uint32_t kCurrentModemVersion = 5;
@@ -18,25 +27,51 @@ inline constexpr int kOptionsClientGone = 0;
 inline constexpr int kOptionsClientPresent = 1;
 
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
+//
+// Each request that a service sends has a request id that no other request of the process has had, and the modem's
+// answers to it (the response, and the indications that carry its request id) are for that service alone. An answer
+// whose request id no live service sent (one that the module did not number, or whose sender is long gone) is for
+// every service of its instance, as if each were alone.
 class ModemClient : public RcsRespIndListener {
 public:
     eInstanceID2 instanceId() const { return mInstanceId; }
 
-protected:
-    // `tag` starts the log lines, and lives as long as the process.
-    ModemClient(const char* tag, eInstanceID2 instance, RcsProxy& proxy)
-        : RcsRespIndListener(Kind::kCapabilities), mTag(tag), mInstanceId(instance), mProxy(proxy) {}
+    // Whether this service sent the request of `requestId`.
+    bool sent(uint32_t requestId) const;
 
-    // Sends a request for this instance, which `encode` fills.
+    // What the network sends an instance, which the owner of the instance's services hands to each of them
+    // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when
+    // it has no one to give the NOTIFY to.
+    virtual std::optional<NotifyAnswer> readNotify(RcsIpcIndication& indication);
+    // Tells the listeners of an incoming OPTIONS; false when there is none.
+    virtual bool reportIncomingOptions(RcsIpcIndication& indication);
+    // Answers an incoming OPTIONS that no listener has heard of.
+    virtual void answerIncomingOptions(RcsIpcIndication& indication);
+
+protected:
+    // `tag` starts the log lines, and lives as long as the process. `answers` is that of the owner of the instance's
+    // services; a service without one is alone.
+    ModemClient(const char* tag, eInstanceID2 instance, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers = nullptr);
+    ~ModemClient() override;
+
+    // Whether `indication` is one that the owner hands out (a NOTIFY, an incoming OPTIONS); a service that is alone
+    // hands it to itself here.
+    bool leftToOwner(RcsIpcIndication& indication);
+    // Whether a client's answer to the incoming OPTIONS `transactionId` may go out: it is the first.
+    bool claimOptionsAnswer(uint32_t transactionId) const;
+
+    // Sends a request for this instance, which `encode` fills, under a request id of this service's own.
     template <typename Encode>
     void post(Encode encode) const {
         auto request = std::make_unique<RcsIpcRequest>();
         request->setInstanceId(static_cast<uint16_t>(mInstanceId));
         encode(*request);
+        request->setRequestId(numberRequest());
         mProxy.postIpcMessage(request.release());
     }
 
-    // Whether a message is for this service; if so, it is made ready to be decoded as `version`. Null is for nobody.
+    // Whether a message is for this service; if so, it is made ready to be decoded as `version`. Null is for nobody,
+    // and so is an answer to another service's request.
     bool accept(RcsIpcResponse* response, uint32_t version) const;
     bool accept(RcsIpcIndication* indication, uint32_t version) const;
 
@@ -46,6 +81,15 @@ protected:
     const char* const mTag;
     const eInstanceID2 mInstanceId;
     RcsProxy& mProxy;
+    const std::shared_ptr<AnswerBook> mAnswers;
+
+private:
+    static uint64_t newSerial();
+    uint32_t numberRequest() const;
+    // Whether `message` answers a request that another service sent.
+    bool answersAnother(const RcsIpcMessage& message) const;
+
+    const uint64_t mSerial;  // this service's number, which no other service of the process has had
 };
 
 }  // namespace uce

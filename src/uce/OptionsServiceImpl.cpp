@@ -58,7 +58,11 @@ bool useClientStatus(int16_t code, const std::string& phrase, const std::string&
 }  // namespace
 
 OptionsServiceImpl::OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop)
-    : SimService(kTag, instanceId, proxy, loop) {
+    : OptionsServiceImpl(instanceId, proxy, loop, nullptr) {}
+
+OptionsServiceImpl::OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop,
+                                       std::shared_ptr<uce::AnswerBook> answers)
+    : SimService(kTag, instanceId, proxy, loop, std::move(answers)) {
     mProxy.AddListener(this);
 }
 
@@ -183,6 +187,9 @@ UceStatus OptionsServiceImpl::responseIncomingOptionsInternal(int64_t /*serviceH
                                                               const std::string& reasonHeader,
                                                               const OptionsCapWrapper& caps, int8_t isContactBL) {
     IMS_LOG(kFlow, "%s::responseIncomingOptionsInternal tid[%d], resp-code[%d]", kTag, tId, sipResponseCode);
+    if (!claimOptionsAnswer(static_cast<uint32_t>(tId))) {
+        return {UceStatusCode::kFailure};
+    }
     RCS_IPC_CDSTATUSUPATE answer;
     if (!FillIncomingOptionsResp(caps, answer) ||
         !useClientStatus(sipResponseCode, reasonPhrase, reasonHeader, answer)) {
@@ -251,7 +258,7 @@ void OptionsServiceImpl::notifyListenersCmdStatus(const OptionsCmdStatusWrapper&
 }
 
 void OptionsServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
-    if (!accept(indication, mPresenceVersion)) {
+    if (indication == nullptr || leftToOwner(*indication) || !accept(indication, mPresenceVersion)) {
         return;
     }
     switch (indication->GetIndType()) {
@@ -260,9 +267,6 @@ void OptionsServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
             break;
         case IndicationType::kCdStatusUpdate:
             handleCapabilityResult(*indication);
-            break;
-        case IndicationType::kIncomingOptions:
-            handleIncomingOptionsIndication(*indication);
             break;
         default:
             break;
@@ -287,15 +291,24 @@ void OptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indicati
     mlistnerlist.forEach([&](Listener& listener) { listener.onSipResponseReceived(result.uri, response, info); });
 }
 
-void OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication& indication) {
+bool OptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
+    return accept(&indication, mPresenceVersion) && handleIncomingOptionsIndication(indication);
+}
+
+bool OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication& indication) {
     UCE_IND_INCOMINGOPTIONS incoming;
     if (!indication.decodeIndicationData(incoming)) {
-        return;
+        return false;
     }
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));
     const OptionsCapabilityInfo info = toAidl(OptionsCapWrapper(incoming.capabilities));
     const auto tId = static_cast<int32_t>(incoming.transactionId);
-    if (mlistnerlist.forEach([&](Listener& listener) { listener.onIncomingOptions(incoming.uri, info, tId); })) {
+    return mlistnerlist.forEach([&](Listener& listener) { listener.onIncomingOptions(incoming.uri, info, tId); });
+}
+
+void OptionsServiceImpl::answerIncomingOptions(RcsIpcIndication& indication) {
+    UCE_IND_INCOMINGOPTIONS incoming;
+    if (!accept(&indication, mPresenceVersion) || !indication.decodeIndicationData(incoming)) {
         return;
     }
     // Only a client knows what this device can do, so the answer given in its place claims nothing.

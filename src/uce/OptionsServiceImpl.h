@@ -30,7 +30,11 @@ public:
     using Listener = uceaidlservice::IOptionsListener;
     using UceStatus = uceaidlservice::UceStatus;
 
+    // Alone: it answers what the network sends itself.
     OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop);
+    // One of the instance's services that the owner of `answers` knows, and that leaves the answering to it.
+    OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop,
+                       std::shared_ptr<uce::AnswerBook> answers);
     ~OptionsServiceImpl() override;
 
     ndk::ScopedAStatus addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
@@ -52,6 +56,8 @@ public:
     void NotifyIpcResponse(RcsIpcResponse* response) override;
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
     bool isOptionsEnabler(uint16_t instance) override { return instance == mInstanceId; }
+    bool reportIncomingOptions(RcsIpcIndication& indication) override;
+    void answerIncomingOptions(RcsIpcIndication& indication) override;
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
     // On the RCS main thread.
@@ -71,7 +77,8 @@ private:
     void HandleIpcResponse(RcsIpcResponse* response);
     void HandleIpcIndication(RcsIpcIndication* indication);
     void handleCapabilityResult(const RcsIpcIndication& indication);
-    void handleIncomingOptionsIndication(const RcsIpcIndication& indication);
+    // False when no listener heard of it.
+    bool handleIncomingOptionsIndication(const RcsIpcIndication& indication);
 
     void TriggerServiceCreatedCb(int64_t serviceHandle);
     void notifyListenersCmdStatus(const OptionsCmdStatusWrapper& result);

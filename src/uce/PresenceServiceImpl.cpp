@@ -2,7 +2,6 @@
 
 #include "imsframework/ModemValues.h"
 #include "imsframework/StatusCodes.h"
-#include "uce/AnswerBook.h"
 #include "uce/ModemRecords.h"
 
 using uce::reply;
@@ -19,7 +18,11 @@ constexpr const char* kTag = "PresServiceImpl: ";
 }  // namespace
 
 PresenceServiceImpl::PresenceServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop)
-    : SimService(kTag, instanceId, proxy, loop) {
+    : PresenceServiceImpl(instanceId, proxy, loop, nullptr) {}
+
+PresenceServiceImpl::PresenceServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop,
+                                         std::shared_ptr<uce::AnswerBook> answers)
+    : SimService(kTag, instanceId, proxy, loop, std::move(answers)) {
     IMS_LOG(kFlow, "%s::[%x] Instance Ctor", kTag, logAddress(this));
     mProxy.AddListener(this);
 }
@@ -215,7 +218,7 @@ void PresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
 }
 
 void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
-    if (!accept(indication, mPresenceVersion)) {
+    if (indication == nullptr || leftToOwner(*indication) || !accept(indication, mPresenceVersion)) {
         return;
     }
     switch (indication->GetIndType()) {
@@ -228,12 +231,6 @@ void PresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
         case IndicationType::kPublishTrigger:
             if (const auto trigger = indication->decodeForPublishTrigger()) {
                 notifyListenersOnPublishTrigger(mapToHidlUceTriggerType(*trigger));
-            }
-            break;
-        case IndicationType::kNotify:
-            if (UCE_IND_NOTIFYMSGRECEIVED notify; indication->decodeIndicationData(notify)) {
-                const uce::AnsweringFor answering(this, indication);
-                HandleIncomingNotifyMsg(&notify, indication->getRequestId());
             }
             break;
         case IndicationType::kUnpublishSent:

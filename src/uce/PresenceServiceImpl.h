@@ -42,7 +42,11 @@ public:
     using Listener = uceaidlservice::IPresenceListener;
     using UceStatus = uceaidlservice::UceStatus;
 
+    // Alone: it answers what the network sends itself.
     PresenceServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop);
+    // One of the instance's services that the owner of `answers` knows, and that leaves the answering to it.
+    PresenceServiceImpl(unsigned int instanceId, RcsProxy& proxy, DaemonBase* loop,
+                        std::shared_ptr<uce::AnswerBook> answers);
     ~PresenceServiceImpl() override;
 
     ndk::ScopedAStatus addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
@@ -62,6 +66,7 @@ public:
     void NotifyIpcResponse(RcsIpcResponse* response) override;
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
+    std::optional<uce::NotifyAnswer> readNotify(RcsIpcIndication& indication) override;
 
     // On the RCS main thread. Every listener hears anew whether the service is available.
     // `fromCreate` is a `uce::ListenerOrigin`.

@@ -9,7 +9,6 @@
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
-#include "uce/AnswerBook.h"
 #include "uce/Capabilities.h"
 #include "uce/PresenceServiceImpl.h"
 
@@ -83,6 +82,17 @@ void readContentId(const SipMultipartMessageBody& part, std::string& header) {
 }
 
 }  // namespace
+
+std::optional<uce::NotifyAnswer> PresenceServiceImpl::readNotify(RcsIpcIndication& indication) {
+    UCE_IND_NOTIFYMSGRECEIVED notify;
+    if (!accept(&indication, mPresenceVersion) || !indication.decodeIndicationData(notify)) {
+        return std::nullopt;
+    }
+    IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
+    const SipCode code = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                               [&] { return handleNotifyBody(notify, indication.getRequestId()); });
+    return uce::NotifyAnswer{notify.transactionId, code};
+}
 
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
@@ -310,7 +320,7 @@ void PresenceServiceImpl::FreeNotifyData(xrPresenceEnNotify* collector) {
 
 void PresenceServiceImpl::RespondIncomingNotify(unsigned int transactionId, unsigned int sipCode) {
     if (const std::optional<SipCode> code = uce::sipCodeFrom(sipCode)) {
-        uce::answerNotifyOnce(mProxy, mInstanceId, transactionId, *code);
+        uce::answerNotify(mProxy, mInstanceId, transactionId, *code);
     }
 }
 

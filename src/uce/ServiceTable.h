@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "uce/SimService.h"
 
@@ -17,13 +20,17 @@ public:
     using Services = std::map<int64_t, std::shared_ptr<Service>>;
 
     // Returns the service's handle: the low 28 bits of its address or, if those are taken, the next free value.
-    int64_t add(const std::shared_ptr<Service>& service) {
+    // `watched`: the service ends with its client, which is watched.
+    int64_t add(const std::shared_ptr<Service>& service, bool watched) {
         constexpr int64_t kHandleMask = 0x0FFFFFFF;
         int64_t handle = reinterpret_cast<intptr_t>(service.get()) & kHandleMask;
         const std::lock_guard lock(mLock);
         service->mHalLevel = mHalLevel;
         while (!mServices.try_emplace(handle, service).second) {
             handle = (handle + 1) & kHandleMask;
+        }
+        if (!watched) {
+            mUnwatched.insert(handle);
         }
         return handle;
     }
@@ -37,13 +44,44 @@ public:
 
     std::shared_ptr<Service> take(int64_t handle) {
         const std::lock_guard lock(mLock);
+        mUnwatched.erase(handle);
         const auto entry = mServices.extract(handle);
         return entry ? entry.mapped() : nullptr;
     }
 
-    Services takeAll() {
+    // Takes `service` out if the table still holds it; false when it has left already.
+    bool take(const std::shared_ptr<Service>& service, int64_t* handle) {
         const std::lock_guard lock(mLock);
-        return std::exchange(mServices, {});
+        const auto found = std::ranges::find(mServices, service, &Services::value_type::second);
+        if (found == mServices.end()) {
+            return false;
+        }
+        *handle = found->first;
+        mUnwatched.erase(found->first);
+        mServices.erase(found);
+        return true;
+    }
+
+    // The services of `instance`, in handle order.
+    std::vector<std::shared_ptr<ModemClient>> ofInstance(eInstanceID2 instance) const {
+        std::vector<std::shared_ptr<ModemClient>> services;
+        const std::lock_guard lock(mLock);
+        for (const auto& [handle, service] : mServices) {
+            if (service->instanceId() == instance) {
+                services.push_back(service);
+            }
+        }
+        return services;
+    }
+
+    // The services that no client watch covers.
+    Services takeUnwatched() {
+        Services taken;
+        const std::lock_guard lock(mLock);
+        for (const int64_t handle : std::exchange(mUnwatched, {})) {
+            taken.insert(mServices.extract(handle));
+        }
+        return taken;
     }
 
     // For the services to come as well.
@@ -58,6 +96,7 @@ public:
 private:
     mutable std::mutex mLock;  // guards the rest
     Services mServices;
+    std::set<int64_t> mUnwatched;  // the handles of the services made without a listener
     HalLevel mHalLevel = HalLevel::k2_0;
 };
 

@@ -55,8 +55,9 @@ public:
     std::atomic<HalLevel> mHalLevel = HalLevel::k2_0;
 
 protected:
-    SimService(const char* tag, eInstanceID2 instance, RcsProxy& proxy, DaemonBase* loop)
-        : ModemClient(tag, instance, proxy), ImsEventBase(loop) {}
+    SimService(const char* tag, eInstanceID2 instance, RcsProxy& proxy, DaemonBase* loop,
+               std::shared_ptr<AnswerBook> answers)
+        : ModemClient(tag, instance, proxy, std::move(answers)), ImsEventBase(loop) {}
 
     bool hasCurrentHal() const { return mHalLevel >= HalLevel::k2_3; }
 

@@ -1,5 +1,6 @@
 #include "uce/SlotService.h"
 
+#include <algorithm>
 #include <array>
 
 #include "imsframework/ImsLog.h"
@@ -16,8 +17,8 @@ UceStatusCode SlotService::convertToUceStatusCode(unsigned short status) {
     return lookUpStatus(kTable, status, UceStatusCode::kOther);
 }
 
-SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy)
-    : ModemClient(tag, slot, proxy), mUceVersion(proxy.mUceVersion.load()) {}
+SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers)
+    : ModemClient(tag, slot, proxy, std::move(answers)), mUceVersion(proxy.mUceVersion.load()) {}
 
 bool SlotService::screen(RcsIpcResponse* response) {
     IMS_LOG(kFlow, "%s::HandleIpcResponse", mTag);
@@ -51,6 +52,55 @@ ServiceStatus SlotService::initialStatus(RCS_SERVICE_ENABLER_TYPE enabler) const
     }
     IMS_LOG(kFlow, "%s::initialize Service is unavailable", mTag);
     return ServiceStatus::kUnavailable;
+}
+
+SlotManager::SlotManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy,
+                         AIBinder_DeathRecipient_onBinderDied onClientDied)
+    : ImsCreatableImpl(apiName),
+      ImsEventBase(loop),
+      mProxy(proxy),
+      mClients(onClientDied),
+      mAnswers(std::make_shared<AnswerBook>(proxy)) {
+    mProxy.AddListener(&mRouter);
+}
+
+SlotManager::~SlotManager() {
+    mProxy.RemoveListener(&mRouter);
+}
+
+void SlotManager::Router::NotifyIpcIndication(RcsIpcIndication* indication) {
+    if (indication != nullptr) {
+        mManager.mAnswers->route(*indication, mManager.liveServices(indication->getInstanceId()));
+    }
+}
+
+AnswerBook::Services SlotManager::liveServices(uint32_t slot) const {
+    AnswerBook::Services services;
+    const std::lock_guard lock(mLiveLock);
+    for (const auto& [liveSlot, service] : mLive) {
+        if (liveSlot == slot) {
+            services.push_back(service);
+        }
+    }
+    return services;
+}
+
+size_t SlotManager::enter(uint32_t slot, std::shared_ptr<ModemClient> service) {
+    const std::lock_guard lock(mLiveLock);
+    mLive.emplace_back(slot, std::move(service));
+    return static_cast<size_t>(std::ranges::count(mLive, slot, &decltype(mLive)::value_type::first));
+}
+
+std::optional<size_t> SlotManager::leave(uint32_t slot, const ModemClient& service) {
+    std::shared_ptr<ModemClient> left;  // released with no lock held
+    const std::lock_guard lock(mLiveLock);
+    const auto found = std::ranges::find_if(mLive, [&](const auto& live) { return live.second.get() == &service; });
+    if (found == mLive.end()) {
+        return std::nullopt;
+    }
+    left = std::move(found->second);
+    mLive.erase(found);
+    return static_cast<size_t>(std::ranges::count(mLive, slot, &decltype(mLive)::value_type::first));
 }
 
 void SlotManager::admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created,

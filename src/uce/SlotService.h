@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "aidl/rcsuceaidlservice/Types.h"
 #include "binder/Binder.h"
@@ -13,6 +17,7 @@
 #include "imsfactory/src/SlotClientWatch.h"
 #include "imsframework/DaemonBase.h"
 #include "imsframework/ImsLog.h"
+#include "uce/AnswerBook.h"
 #include "uce/ModemClient.h"
 
 namespace uce {
@@ -28,8 +33,12 @@ class SlotService : public ModemClient {
 public:
     static rcsuceaidlservice::UceStatusCode convertToUceStatusCode(unsigned short status);
 
+    // On the RCS main thread, once the service has closed or its client has died: it hears nothing more from the
+    // modem, while its client may still call it.
+    void end() { mProxy.RemoveListener(this); }
+
 protected:
-    SlotService(const char* tag, unsigned int slot, RcsProxy& proxy);
+    SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers);
 
     // Whether the service has something to do with a message. A version response is dealt with here.
     bool screen(RcsIpcResponse* response);
@@ -51,30 +60,68 @@ private:
 enum class SlotChange : uint8_t { kCreate = 0, kRemove = 1 };
 
 // The factory owns it. Services are made on binder threads, and started and dropped on the RCS main thread.
+//
+// Besides the one service that it keeps for each slot, the manager knows every live service of a slot: each is live
+// from its start until it closes or its client dies. It hands them what the network sends the slot (uce/AnswerBook.h),
+// so it listens to the modem for as long as it lives.
 class SlotManager : public ImsCreatableImpl, public ImsEventBase {
+public:
+    std::shared_ptr<AnswerBook> answers() const { return mAnswers; }
+
 protected:
     SlotManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy,
-                AIBinder_DeathRecipient_onBinderDied onClientDied)
-        : ImsCreatableImpl(apiName), ImsEventBase(loop), mProxy(proxy), mClients(onClientDied) {}
+                AIBinder_DeathRecipient_onBinderDied onClientDied);
+    ~SlotManager() override;
 
     // Posts `created` to this manager, and watches the client that `service` is made for.
     void admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created, std::weak_ptr<void> service);
 
-    // Whether a removal takes the slot's service out of `services`: always for a removal of the slot as such, and
-    // for a service that closes itself, or whose client dies, only while it is the one kept for the slot.
+    // On the RCS main thread. `service` is live from now on; the number of the slot's live services after.
+    size_t enter(uint32_t slot, std::shared_ptr<ModemClient> service);
+    // `service` is live no longer; the number of the slot's live services left, or nothing when it was not live.
+    std::optional<size_t> leave(uint32_t slot, const ModemClient& service);
+
+    // Ends the service that a removal names: the one that closes itself or whose client died, else the one kept for
+    // the slot. It is live no longer, hears nothing more from the modem and is no longer kept. The number of the
+    // slot's live services left, or nothing when there was no such service or it had gone already.
     template <typename Service>
-    static bool removes(const std::map<uint32_t, std::shared_ptr<Service>>& services, uint32_t slot,
-                        const std::shared_ptr<Service>& closing, const char* tag) {
-        const auto kept = services.find(slot);
-        if (closing == nullptr || (kept != services.end() && kept->second == closing)) {
-            return true;
+    std::optional<size_t> retire(std::map<uint32_t, std::shared_ptr<Service>>& kept, uint32_t slot,
+                                 std::shared_ptr<Service> closing) {
+        const auto found = kept.find(slot);
+        if (closing == nullptr && found != kept.end()) {
+            closing = found->second;
         }
-        IMS_LOG(kFlow, "%s::handleEvent::removeService a replaced service leaves, the slot keeps its own", tag);
-        return false;
+        const std::optional<size_t> live = closing != nullptr ? leave(slot, *closing) : std::nullopt;
+        if (live) {
+            closing->end();
+            if (found != kept.end() && found->second == closing) {
+                kept.erase(found);
+            }
+        }
+        return live;
     }
 
     RcsProxy& mProxy;
     SlotClientWatch mClients;
+
+private:
+    // The manager's ear for what the network sends.
+    class Router final : public RcsRespIndListener {
+    public:
+        explicit Router(SlotManager& manager) : RcsRespIndListener(Kind::kCapabilities), mManager(manager) {}
+        void NotifyIpcResponse(RcsIpcResponse* /*response*/) override {}
+        void NotifyIpcIndication(RcsIpcIndication* indication) override;
+
+    private:
+        SlotManager& mManager;
+    };
+
+    AnswerBook::Services liveServices(uint32_t slot) const;
+
+    const std::shared_ptr<AnswerBook> mAnswers;
+    mutable std::mutex mLiveLock;                                          // guards mLive
+    std::vector<std::pair<uint32_t, std::shared_ptr<ModemClient>>> mLive;  // by slot, in the order they started
+    Router mRouter{*this};
 };
 
 }  // namespace uce

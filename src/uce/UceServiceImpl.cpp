@@ -3,7 +3,6 @@
 #include "uce/UceServiceImpl.h"
 
 #include <algorithm>
-#include <set>
 
 #include "imsframework/ModemValues.h"
 
@@ -18,6 +17,7 @@ UceServiceImpl::UceServiceImpl(DaemonBase* loop, RcsProxy& proxy, bool singleReg
     : RcsRespIndListener(Kind::kCapabilities),
       ImsEventBase(loop),
       mDeathRecipient(AIBinder_DeathRecipient_new(destroyServicesForCookie)),
+      mAnswers(std::make_shared<uce::AnswerBook>(proxy)),
       mProxy(proxy),
       mSingleReg(singleReg) {
     IMS_LOG(kMilestone, "%s: ctor of uceserviceimpl", kTag);
@@ -53,7 +53,7 @@ void UceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
             PresServiceCreatedCb(change->data);
             break;
         case EventType::kDestroyPresence:
-            removePresenceService(change->data.serviceHandle);
+            removePresenceService(change->data.serviceHandle, change->data.presenceService);
             break;
         case EventType::kOptionsCreated:
             IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log from the event before optioncreated", kTag);
@@ -62,7 +62,7 @@ void UceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
             IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log from the event after optioncreated", kTag);
             break;
         case EventType::kDestroyOptions:
-            removeOptionsService(change->data.serviceHandle);
+            removeOptionsService(change->data.serviceHandle, change->data.optionsService);
             break;
         case EventType::kListenerAdded:
             notifyCurrentStatus();
@@ -134,19 +134,51 @@ void UceServiceImpl::handleClientDied(void* cookie) {
     postEvent(EventType::kClientDied);
 }
 
+// Each service ends with its own client (see `optionsClientDied`); the listener's death ends only those made without
+// a listener, which have no client to watch.
 void UceServiceImpl::handleShimDied() {
     IMS_LOG(kFlow, "%s:UceServiceImpl handleSimDied", kTag);
-    for (const auto& [handle, service] : mPresenceServices.takeAll()) {
+    for (const auto& [handle, service] : mPresenceServices.takeUnwatched()) {
         service->DeInit();
     }
-    std::set<eInstanceID2> instances;
-    for (const auto& [handle, service] : mOptionsServices.takeAll()) {
-        instances.insert(service->instanceId());
+    for (const auto& [handle, service] : mOptionsServices.takeUnwatched()) {
+        stopOptions(handle, service->instanceId());
         service->DeInit();
     }
-    mStartedOptions.clear();
-    for (const eInstanceID2 instance : instances) {
-        OptionServiceDestroyed({.instanceId = instance});
+}
+
+void UceServiceImpl::optionsClientDied(void* cookie) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl options client died", kTag);
+    endServiceOf(
+        cookie, &UceServiceImpl::mOptionsClients, EventType::kDestroyOptions, [](std::shared_ptr<void> service) {
+            return localCbObj{.optionsService = std::static_pointer_cast<OptionsServiceImpl>(std::move(service))};
+        });
+}
+
+void UceServiceImpl::presenceClientDied(void* cookie) {
+    IMS_LOG(kFlow, "%s:UceServiceImpl presence client died", kTag);
+    endServiceOf(
+        cookie, &UceServiceImpl::mPresenceClients, EventType::kDestroyPresence, [](std::shared_ptr<void> service) {
+            return localCbObj{.presenceService = std::static_pointer_cast<PresenceServiceImpl>(std::move(service))};
+        });
+}
+
+void UceServiceImpl::endServiceOf(void* cookie, SlotClientWatch UceServiceImpl::*clients, EventType removal,
+                                  localCbObj (*removed)(std::shared_ptr<void> service)) {
+    if (UceServiceImpl* root = m_pUceService) {
+        (root->*clients).clientDied(cookie, [&](uint32_t /*instance*/, std::shared_ptr<void> service) {
+            root->postEvent(removal, removed(std::move(service)));
+        });
+    }
+}
+
+void UceServiceImpl::admit(SlotClientWatch& clients, const ndk::ICInterface* listener, std::weak_ptr<void> service,
+                           EventType type, const localCbObj& data) {
+    const auto post = [&] { postEvent(type, data); };
+    if (listener != nullptr) {
+        clients.watchBeside(data.instanceId, const_cast<ndk::ICInterface&>(*listener), std::move(service), post);
+    } else {
+        post();
     }
 }
 
@@ -178,17 +210,18 @@ ndk::ScopedAStatus UceServiceImpl::createOptionsService(
     if (instance == kUnknownInstance) {
         return reply(status, UceStatusCode::kFailure);
     }
-    const auto service = make<OptionsServiceImpl>(instance, mProxy, mLoop);
+    const auto service = make<OptionsServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createOptionsService start", kTag);
-    const int64_t handle = mOptionsServices.add(service);
+    const int64_t handle = mOptionsServices.add(service, listener != nullptr);
 
     IMS_LOG(kFlow, "%s:createoptionService Posting to HoxThread", kTag);
     IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log before the event call", kTag);
-    postEvent(EventType::kOptionsCreated, {.optionsListener = listener,
-                                           .clientHandle = clientHandle,
-                                           .serviceHandle = handle,
-                                           .optionsService = service,
-                                           .instanceId = instance});
+    admit(mOptionsClients, listener.get(), service, EventType::kOptionsCreated,
+          {.optionsListener = listener,
+           .clientHandle = clientHandle,
+           .serviceHandle = handle,
+           .optionsService = service,
+           .instanceId = instance});
     IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log after the event call", kTag);
     IMS_LOG(kFlow, "%s:createOptionsService End serviceHandle[%ld]", kTag, handle);
     return reply(status, UceStatusCode::kSuccess);
@@ -206,16 +239,17 @@ ndk::ScopedAStatus UceServiceImpl::createPresenceService(
     if (instance == kUnknownInstance) {
         return reply(status, UceStatusCode::kFailure);
     }
-    const auto service = make<PresenceServiceImpl>(instance, mProxy, mLoop);
+    const auto service = make<PresenceServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createPresenceService start", kTag);
-    const int64_t handle = mPresenceServices.add(service);
+    const int64_t handle = mPresenceServices.add(service, listener != nullptr);
 
     IMS_LOG(kFlow, "%s:createPresenceService Posting to HoxThread", kTag);
-    postEvent(EventType::kPresenceCreated, {.presenceListener = listener,
-                                            .clientHandle = clientHandle,
-                                            .serviceHandle = handle,
-                                            .presenceService = service,
-                                            .instanceId = instance});
+    admit(mPresenceClients, listener.get(), service, EventType::kPresenceCreated,
+          {.presenceListener = listener,
+           .clientHandle = clientHandle,
+           .serviceHandle = handle,
+           .presenceService = service,
+           .instanceId = instance});
     IMS_LOG(kFlow, "%s:createPresenceService End, serviceHandle[%ld]", kTag, handle);
     return reply(status, UceStatusCode::kSuccess);
 }
@@ -278,11 +312,18 @@ ndk::ScopedAStatus UceServiceImpl::destroyPresenceService(int64_t serviceHandle)
     return ndk::ScopedAStatus::ok();
 }
 
-void UceServiceImpl::removeOptionsService(int64_t serviceHandle) {
+void UceServiceImpl::removeOptionsService(int64_t serviceHandle, const std::shared_ptr<OptionsServiceImpl>& service) {
+    if (service != nullptr) {
+        if (mOptionsServices.take(service, &serviceHandle)) {
+            stopOptions(serviceHandle, service->instanceId());
+            service->DeInit();
+        }
+        return;
+    }
     IMS_LOG(kMilestone, "%s: serviceHandle is %ld", kTag, serviceHandle);
-    if (const auto service = mOptionsServices.take(serviceHandle)) {
-        stopOptions(serviceHandle, service->instanceId());
-        service->DeInit();
+    if (const auto taken = mOptionsServices.take(serviceHandle)) {
+        stopOptions(serviceHandle, taken->instanceId());
+        taken->DeInit();
     }
 }
 
@@ -301,11 +342,17 @@ void UceServiceImpl::OptionServiceDestroyed(const localCbObj& destroyed) {
     mProxy.NotifyModemOptionsClientStatus(destroyed.instanceId, uce::kOptionsClientGone);
 }
 
-void UceServiceImpl::removePresenceService(int64_t serviceHandle) {
-    if (const auto service = mPresenceServices.take(serviceHandle)) {
+void UceServiceImpl::removePresenceService(int64_t serviceHandle, const std::shared_ptr<PresenceServiceImpl>& service) {
+    if (service != nullptr) {
+        if (mPresenceServices.take(service, &serviceHandle)) {
+            service->DeInit();
+        }
+        return;
+    }
+    if (const auto taken = mPresenceServices.take(serviceHandle)) {
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService %d serviceHandle",
                 static_cast<int>(serviceHandle));
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService");
-        service->DeInit();
+        taken->DeInit();
     }
 }

@@ -12,6 +12,8 @@
 
 #include "aidl/uceaidlservice/Root.h"
 #include "binder/DeathRecipient.h"
+#include "imsfactory/src/SlotClientWatch.h"
+#include "uce/AnswerBook.h"
 #include "uce/OptionsServiceImpl.h"
 #include "uce/PresenceServiceImpl.h"
 #include "uce/ServiceTable.h"
@@ -88,14 +90,24 @@ private:
     uceaidlservice::UceStatusCode checkCreation(const char* singleRegText, const char* modemNotReadyText) const;
     void PresServiceCreatedCb(const localCbObj& created);
     void OptionServiceCreatedCb(const localCbObj& created);
-    void removePresenceService(int64_t serviceHandle);
-    void removeOptionsService(int64_t serviceHandle);
+    // By handle, or by the service itself when it is given: a handle may be had by a later service.
+    void removePresenceService(int64_t serviceHandle, const std::shared_ptr<PresenceServiceImpl>& service);
+    void removeOptionsService(int64_t serviceHandle, const std::shared_ptr<OptionsServiceImpl>& service);
     void OptionServiceDestroyed(const localCbObj& destroyed);
     bool hasStartedOptions(eInstanceID2 instance) const;
     void stopOptions(int64_t serviceHandle, eInstanceID2 instance);
     static void destroyServicesForCookie(void* cookie);
     void handleClientDied(void* cookie);
     void handleShimDied();
+    // The death of the client of one service, whose listener it was made with.
+    static void optionsClientDied(void* cookie);
+    static void presenceClientDied(void* cookie);
+    // Posts the `removal` of the service of a client of `clients` that died, as `removed` describes it.
+    static void endServiceOf(void* cookie, SlotClientWatch UceServiceImpl::*clients, UceServiceEvent::Type removal,
+                             localCbObj (*removed)(std::shared_ptr<void> service));
+    // Posts the creation of `data`'s service, watching its client if it has a listener.
+    void admit(SlotClientWatch& clients, const ndk::ICInterface* listener, std::weak_ptr<void> service,
+               UceServiceEvent::Type type, const localCbObj& data);
 
     // The status of the SIMs. The three handlers return what the listener is to hear of the indication's SIM.
     using StatusChange = std::optional<uceaidlservice::UceStatusCode>;
@@ -113,6 +125,11 @@ private:
     ndk::ScopedAIBinder_DeathRecipient mDeathRecipient;
     uce::ServiceTable<PresenceServiceImpl> mPresenceServices;
     uce::ServiceTable<OptionsServiceImpl> mOptionsServices;
+    // The clients of the services, each watched for its own services; by instance.
+    SlotClientWatch mPresenceClients{presenceClientDied};
+    SlotClientWatch mOptionsClients{optionsClientDied};
+    // What the network sends a SIM, which the root hands to the SIM's services.
+    const std::shared_ptr<uce::AnswerBook> mAnswers;
     // The options services that have started, with their instances; on the RCS main thread only. The modem is told
     // of an instance's options client when its first service starts and when its last one goes.
     std::map<int64_t, eInstanceID2> mStartedOptions;

@@ -62,6 +62,14 @@ void UceServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
     const std::string iccId = mProxy.GetIccIdFOrInstance(instance);
     IMS_LOG(kMilestone, "UceServiceImpl HandleIpcNotification received indicationType: [%d]",
             static_cast<int>(indication->GetIndType()));
+    if (indication->GetIndType() == IndicationType::kNotify) {
+        mAnswers->route(*indication, mPresenceServices.ofInstance(instance));
+        return;
+    }
+    if (indication->GetIndType() == IndicationType::kIncomingOptions) {
+        mAnswers->route(*indication, mOptionsServices.ofInstance(instance));
+        return;
+    }
 
     StatusChange status;
     switch (indication->GetIndType()) {

@@ -14,6 +14,7 @@
 #include "imsframework/ModemValues.h"
 #include "modem/CapabilityMessages.h"
 #include "modem/Connections.h"
+#include "module/StartedModule.h"
 #include "support/CapabilityClients.h"
 #include "support/CmClients.h"
 #include "support/FakeResolver.h"
@@ -24,79 +25,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
-using Notices = std::vector<ModemControl::OptionsClientNotice>;
-using factoryaidlservice::IImsFactory;
-using ndk::SharedRefBase;
-
-constexpr const char* kIccId = "sim1";
-constexpr eInstanceID2 kInstance = 1;
-
-template <typename Client>
-std::shared_ptr<Client> make() {
-    return SharedRefBase::make<Client>();
-}
-
-HostDaemon* startedDaemon = nullptr;  // one per process
-
-// The module, started in this process, with one SIM in slot 1.
-ModemControl& startModule(bool singleReg) {
-    startedDaemon = HostDaemon::start(singleReg);
-    EXPECT_NE(startedDaemon, nullptr);
-    startedDaemon->modem().insertSim(kInstance, kIccId);
-    return startedDaemon->modem();
-}
-
-// The requests of one kind since the last look; the others are dropped.
-std::vector<RcsIpcMessage> takeRequests(ModemControl& modem, ClientCmdId id) {
-    modem.waitUntilIdle();
-    std::vector<RcsIpcMessage> taken;
-    for (RcsIpcMessage& request : modem.takeRequests()) {
-        if (request.getClientCmdId() == id) {
-            taken.push_back(std::move(request));
-        }
-    }
-    return taken;
-}
-
-// Until every event posted so far has run on the module's main thread.
-void settle(ModemControl& modem) {
-    modem.waitUntilIdle();
-    startedDaemon->waitForMainLoop();
-}
-
-template <typename Service, typename Create, typename... Listener>
-std::shared_ptr<Service> fromFactory(Create create, int slot, const Listener&... listener) {
-    factoryaidlservice::ResultStatus result{};
-    std::shared_ptr<Service> service;
-    std::invoke(create, binder::findService<IImsFactory>(), slot, listener..., &result, &service);
-    EXPECT_NE(service, nullptr);
-    return service;
-}
-
-// A list NOTIFY with one contact, whose PIDF document names `entity`.
-RcsIpcIndication listNotify(uint32_t transactionId) {
-    auto notify = sample::gzipNotify(sample::kListType,
-                                     sample::multipart({sample::rlmiPart(sample::rlmi(sample::resource("tel:+1", "a"))),
-                                                        sample::pidfPart("a", sample::pidf("tel:+1", ""))}));
-    notify.transactionId = transactionId;
-    return with(makeIndication(kInstance, IndicationType::kNotify), std::move(notify));
-}
-
-std::vector<uint32_t> answeredTransactions(ModemControl& modem) {
-    std::vector<uint32_t> transactions;
-    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kNotifyAnswer)) {
-        uint32_t transaction = 0;
-        std::memcpy(&transaction, answer.getBufferData().data(), sizeof transaction);
-        transactions.push_back(transaction);
-    }
-    return transactions;
-}
-
-void sendIncomingOptions(ModemControl& modem, uint32_t transactionId) {
-    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingOptions),
-                       UCE_IND_INCOMINGOPTIONS{"sip:bob@example.com", transactionId}));
-}
+using namespace scene;
 
 TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
     runInFreshProcess([] {
@@ -211,67 +140,6 @@ TEST(SharedSim, TheModemHearsOfTheFirstAndLastOptionsServiceOnly) {
         EXPECT_EQ(staying->calls.take(), Calls{"onIncomingOptions [sip:bob@example.com] 74565"});
 
         root->destroyOptionsService(staying->serviceHandle);
-        settle(modem);
-        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
-    });
-}
-
-TEST(SharedRoot, OnlyTheDeathOfTheCurrentListenerEndsTheServices) {
-    runInFreshProcess([] {
-        ModemControl& modem = startModule(false);
-        const auto root = binder::findService<uceaidlservice::IUceService>();
-        const auto replaced = make<clients::Root>();
-        const auto current = make<clients::Root>();
-        uceaidlservice::UceStatus status;
-        root->addUceListener(replaced, &status);
-        root->addUceListener(current, &status);
-        const auto options = make<clients::SimOptions>();
-        root->createOptionsService(options, 1, kIccId, &status);
-        settle(modem);
-        modem.takeOptionsClientNotices();
-        current->calls.take();
-        const auto exists = [&] {
-            std::shared_ptr<uceaidlservice::IOptionsService> service;
-            root->getOptionsService(options->serviceHandle, &service);
-            return service != nullptr;
-        };
-
-        binder::kill(*replaced);
-        binder::waitForDeathNotices();
-        settle(modem);
-        EXPECT_TRUE(exists());
-        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
-        RcsIpcIndication created = makeIndication(kInstance, IndicationType::kInstanceStatus);
-        created.setBufferData({1});
-        modem.deliver(created);
-        EXPECT_EQ(current->calls.take(), Calls{"onStatusChange 15 [sim1]"});
-
-        binder::kill(*current);
-        binder::waitForDeathNotices();
-        settle(modem);
-        EXPECT_FALSE(exists());
-        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
-    });
-}
-
-TEST(SharedSlot, AReplacedOptionsServiceThatClosesLeavesTheSlotsCurrentOne) {
-    runInFreshProcess([] {
-        ModemControl& modem = startModule(true);
-        const auto first = make<clients::SlotOptions>();
-        const auto second = make<clients::SlotOptions>();
-        const auto replaced =
-            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, first);
-        const auto current =
-            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, second);
-        settle(modem);
-        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 1}, {kInstance, 1}}));
-
-        rcsuceaidlservice::UceStatusCode status{};
-        replaced->closeService(&status);
-        settle(modem);
-        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
-
-        current->closeService(&status);
         settle(modem);
         EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
     });

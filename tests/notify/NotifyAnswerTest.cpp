@@ -5,6 +5,7 @@
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
+#include "uce/AnswerBook.h"
 
 namespace {
 
@@ -143,14 +144,16 @@ TEST_F(NotifyAnswer, IsNotGivenToAPayloadThatIsNoRecord) {
 TEST_F(NotifyAnswer, ComesFromTwoServicesAtOnce) {
     constexpr size_t kRounds = 20;
     const auto notify = listNotify(sample::listParts(3));
-    const auto play = [&](RcsRespIndListener* service, eInstanceID2 instance) {
+    // As the owners of the two instances' services hand them out, each on its own thread.
+    const auto play = [&](const std::shared_ptr<uce::ModemClient>& service, eInstanceID2 instance) {
+        uce::AnswerBook answers(modem.proxy());
         for (size_t i = 0; i < kRounds; ++i) {
             RcsIpcIndication message = indication(instance, notify);
-            service->NotifyIpcIndication(&message);
+            answers.route(message, {service});
         }
     };
-    std::thread other(play, static_cast<ImsPresenceServiceImpl*>(slotService.get()), kSlot);
-    play(simService.get(), kSim);
+    std::thread other(play, std::static_pointer_cast<ImsPresenceServiceImpl>(slotService), kSlot);
+    play(simService, kSim);
     other.join();
 
     const auto requests = modem.takeRequests();

@@ -22,10 +22,10 @@ enum class Service { kPerSim, kPerSlot };
 // The answers of a service to `notify`, and a digest of what it delivered.
 std::string outcomeOf(Service which, const UCE_IND_NOTIFYMSGRECEIVED& notify) {
     clients::RecordedPresence services;
-    RcsRespIndListener* const service = which == Service::kPerSim
-                                            ? static_cast<RcsRespIndListener*>(services.pair.perSim.get())
-                                            : static_cast<RcsRespIndListener*>(services.pair.perSlot.get());
-    const clients::RecordedPresence::Outcome outcome = services.deliver(*service, notify);
+    const std::shared_ptr<uce::ModemClient> service = which == Service::kPerSim
+                                                          ? std::shared_ptr<uce::ModemClient>(services.pair.perSim)
+                                                          : std::shared_ptr<uce::ModemClient>(services.pair.perSlot);
+    const clients::RecordedPresence::Outcome outcome = services.deliver(service, notify);
     std::ostringstream line;
     line << "answers";
     for (const uint16_t code : outcome.answers) {

@@ -122,16 +122,18 @@ TEST_F(SlotOptions, ReportsAvailabilityAndIgnoresNoise) {
     EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
 }
 
-TEST_F(SlotOptions, AClosedServiceLivesAsLongAsItsClientHoldsIt) {
+TEST_F(SlotOptions, AClosedServiceHearsNoMoreAndLivesAsLongAsItsClientHoldsIt) {
+    const std::weak_ptr<IOptionsService> closed = service;
     service->closeService(&status);
     loop.drain();
     EXPECT_EQ(status, UceStatusCode::kAccepted);
     EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{1, 0}}));
+    EXPECT_FALSE(closed.expired());
 
-    client->onCall = [&](const std::string&) { service.reset(); };
     reportAvailability(1);
-    EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
-    EXPECT_EQ(modem.listenerCount(), 0U);
+    EXPECT_EQ(client->calls.take(), Calls{});
+    service.reset();
+    EXPECT_TRUE(closed.expired());
 }
 
 TEST_F(SlotOptions, ADeathRemovesOnlyTheServiceOfTheClientThatDied) {
@@ -143,7 +145,9 @@ TEST_F(SlotOptions, ADeathRemovesOnlyTheServiceOfTheClientThatDied) {
     loop.drain();
     EXPECT_TRUE(first.expired());
     EXPECT_FALSE(second.expired());
-    EXPECT_EQ(modem.takeOptionsClientNotices().back(), Notices::value_type(1, 1));
+    // The slot was without a client only if the death came first.
+    const Notices heard = modem.takeOptionsClientNotices();
+    EXPECT_TRUE(heard.empty() || heard == (Notices{{1, 0}, {1, 1}}));
 
     kill(*successor);
     EXPECT_TRUE(second.expired());

@@ -157,7 +157,7 @@ TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilItClosesItself) {
     loop.drain();
     EXPECT_TRUE(first.expired());
     reportAvailability(1);
-    EXPECT_EQ(successor->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0", "onServiceStatus 1"}));
+    EXPECT_EQ(successor->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0"}));  // it closed
 }
 
 TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
@@ -167,11 +167,11 @@ TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
     auto next = create(1, successor);
     binder::waitForDeathNotices();
     loop.drain();
-    EXPECT_EQ(modem.listenerCount(), 1U);
+    EXPECT_EQ(modem.listenerCount(), 2U);  // the next service, and the manager, which hands out NOTIFYs
 
     next.reset();
     kill(*successor);
-    EXPECT_EQ(modem.listenerCount(), 0U);
+    EXPECT_EQ(modem.listenerCount(), 1U);
 }
 
 TEST_F(SlotPresence, SurvivesAMissingListenerAndAnInvalidSlot) {

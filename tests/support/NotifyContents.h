@@ -111,13 +111,13 @@ struct RecordedPresence {
         std::string contents;  // of each call, a line
     };
 
-    // Hands `notify` to `service`, one of the pair's, as a NOTIFY of its own: the services of an instance answer one
-    // NOTIFY once between them, and remember that for the process.
-    Outcome deliver(RcsRespIndListener& service, UCE_IND_NOTIFYMSGRECEIVED notify) {
+    // Hands `notify` to `service`, one of the pair's, as the owner of an instance's services does, under a
+    // transaction of its own.
+    Outcome deliver(const std::shared_ptr<uce::ModemClient>& service, UCE_IND_NOTIFYMSGRECEIVED notify) {
         static std::atomic<uint32_t> transactions = 0;
         notify.transactionId = ++transactions;
         auto indication = with(makeIndication(PresencePair::kSlot, IndicationType::kNotify), std::move(notify));
-        service.NotifyIpcIndication(&indication);
+        pair.deliver(service, indication);
         Outcome outcome;
         for (const RcsIpcMessage& request : pair.modem.takeRequests()) {
             outcome.answers.push_back(sample::answerCode(request));

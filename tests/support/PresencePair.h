@@ -10,6 +10,7 @@
 #include "modem/ModemControl.h"
 #include "presenceservice/ImsPresenceManager.h"
 #include "support/CapabilityClients.h"
+#include "uce/AnswerBook.h"
 #include "uce/PresenceServiceImpl.h"
 
 struct PresencePair {
@@ -26,7 +27,13 @@ struct PresencePair {
         perSim->addListener(0, simClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
 
+    // Hands `indication` to `service` as the owner of an instance's services does, which answers it.
+    void deliver(const std::shared_ptr<uce::ModemClient>& service, RcsIpcIndication& indication) {
+        answers.route(indication, {service});
+    }
+
     ModemControl modem;
+    uce::AnswerBook answers{modem.proxy()};
     DaemonBaseImpl loop;
     std::shared_ptr<ImsFactoryImpl> factory = ImsFactoryImpl::getImsFacoryServiceInstance();
     std::shared_ptr<clients::SimPresence> simClient;

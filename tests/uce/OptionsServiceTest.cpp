@@ -46,7 +46,8 @@ TEST_F(SimOptions, QueriesContactsAndReportsTheirCapabilities) {
     EXPECT_EQ(request.record<ContactQueryCommand>()->uris, Texts{kBob});
     modem.deliver(with(indicationFor(request, IndicationType::kCdStatusUpdate),
                        UCE_IND_CDSTATUSUPATE{kBob, 200, "OK", "why", kChatbot}));
-    EXPECT_EQ(client->calls.take(), Calls{"onSipResponseReceived [sip:bob@example.com] 4 2 200 [OK] [why]"});
+    EXPECT_EQ(client->calls.take(), Calls{"onSipResponseReceived [sip:bob@example.com] 4 " +
+                                          std::to_string(request.getRequestId()) + " 200 [OK] [why]"});
     expectChatbotReported();
 }
 

@@ -65,8 +65,9 @@ TEST_F(SimPresence, SendsQueriesAndReEnables) {
     service->getContactListCapability(0, {kBob, ""}, 2, &status);
     EXPECT_EQ(takeCommand<ContactQueryCommand>(ClientCmdId::kGetContactListCap, 2).uris, (Texts{kBob, ""}));
     service->reEnableService(0, 3, &status);
-    modem.deliver(responseTo(takeRequest(ClientCmdId::kReenableService, 3), 8));
-    EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 4 17 3 3"});
+    const RcsIpcMessage reEnabling = takeRequest(ClientCmdId::kReenableService, 3);
+    modem.deliver(responseTo(reEnabling, 8));
+    EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 4 17 3 " + std::to_string(reEnabling.getRequestId())});
 }
 
 TEST_F(SimPresence, NamesTheCommandInStatusesAndSipResponses) {

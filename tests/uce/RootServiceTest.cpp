@@ -82,10 +82,10 @@ TEST_F(RootService, HandsOutServicesByHandleUntilTheyAreDestroyed) {
 TEST_F(RootService, GivesAServiceWhoseAddressIsTakenTheNextHandle) {
     const auto service = make<OptionsServiceImpl>(1, modem.proxy(), &loop);
     uce::ServiceTable<OptionsServiceImpl> table;
-    const int64_t handle = table.add(service);
+    const int64_t handle = table.add(service, true);
     EXPECT_EQ(handle, reinterpret_cast<intptr_t>(service.get()) & 0x0FFFFFFF);
-    EXPECT_EQ(table.add(service), handle + 1);
-    EXPECT_EQ(table.add(service), handle + 2);
+    EXPECT_EQ(table.add(service, true), handle + 1);
+    EXPECT_EQ(table.add(service, true), handle + 2);
 }
 
 TEST_F(RootService, RefusesToCreateWhatCannotWork) {
@@ -177,10 +177,13 @@ TEST_F(RootService, IgnoresMalformedMessagesAndAMissingListener) {
     EXPECT_EQ(client->calls.take(), Calls{line("onStatusChange", 15, kIccId2)});  // the other SIM's news is sound
 }
 
+// The client's process holds its root listener and the listeners of its services, which die with it.
 TEST_F(RootService, EndsEveryServiceWhenItsClientDies) {
     listen();
     createBoth();
     const auto stillHeld = presence();
+    binder::kill(*optionsClient);
+    binder::kill(*presenceClient);
     kill(*client);
     EXPECT_FALSE(options() || presence());
     EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{1, 1}, {1, 0}}));
@@ -190,11 +193,15 @@ TEST_F(RootService, EndsEveryServiceWhenItsClientDies) {
 }
 
 TEST_F(RootService, CopesWithEventsQueuedBehindADeath) {
-    binder::kill(*client);
+    for (ndk::ICInterface* dead :
+         std::initializer_list<ndk::ICInterface*>{client.get(), optionsClient.get(), presenceClient.get()}) {
+        binder::kill(*dead);
+    }
     root->addUceListener(client, &status);
     createBoth();
     EXPECT_EQ(client.use_count(), 1);
-    EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{1, 0}}));
+    EXPECT_FALSE(options() || presence());
+    EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{1, 1}, {1, 0}}));
     EXPECT_EQ(optionsClient->calls.take(), Calls{});
     EXPECT_EQ(presenceClient->calls.take(), Calls{});
 }

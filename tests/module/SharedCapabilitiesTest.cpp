@@ -1,0 +1,421 @@
+// Three clients that share the capability services of one SIM or one slot, through the started module's binder
+// interfaces: each hears only the answers to its own requests, and the network is answered once, with what a client
+// said.
+
+#include <gtest/gtest.h>
+
+#include "aidl/uceaidlservice/Root.h"
+#include "android/properties.h"
+#include "binder/BinderControl.h"
+#include "module/StartedModule.h"
+#include "support/CapabilityClients.h"
+#include "support/FreshProcess.h"
+
+namespace {
+
+using namespace scene;
+
+constexpr const char* kBob = "sip:bob@example.com";
+constexpr int64_t kUserData = 5;  // every client's
+constexpr uint32_t kTransaction = 258;
+
+// What a contact's capabilities NOTIFY brings each kind of client.
+constexpr const char* kSimDelivery = "onListContactCapInfoReceived [sip:friends@example.com] 1";
+constexpr const char* kSlotDelivery = "onSubscriptionInfoReceived 0 0 1 1";
+
+// One client of the SIM's services, in a process of its own: its root listener and the listeners of its presence
+// and options services.
+struct SimClient {
+    SimClient(uceaidlservice::IUceService& root, int64_t handle) : clientHandle(handle) {
+        uceaidlservice::UceStatus status;
+        root.addUceListener(rootListener, &status);
+        root.createPresenceService(presence, clientHandle, kIccId, &status);
+        root.createOptionsService(options, clientHandle, kIccId, &status);
+        startedDaemon->waitForMainLoop();
+        root.getPresenceService(presence->serviceHandle, &presenceService);
+        root.getOptionsService(options->serviceHandle, &optionsService);
+        EXPECT_NE(presenceService, nullptr);
+        EXPECT_NE(optionsService, nullptr);
+        heard();
+    }
+
+    // Everything that its service listeners heard since the last look.
+    Calls heard() {
+        Calls calls = presence->calls.take();
+        for (std::string& call : options->calls.take()) {
+            calls.push_back(std::move(call));
+        }
+        return calls;
+    }
+
+    // Destroys its services through the root, and goes on holding them.
+    void leave(uceaidlservice::IUceService& root) const {
+        root.destroyPresenceService(presence->serviceHandle);
+        root.destroyOptionsService(options->serviceHandle);
+    }
+
+    void die() {
+        for (ndk::ICInterface* binder :
+             std::initializer_list<ndk::ICInterface*>{rootListener.get(), presence.get(), options.get()}) {
+            binder::kill(*binder);
+        }
+        binder::waitForDeathNotices();
+    }
+
+    const int64_t clientHandle;
+    const std::shared_ptr<clients::Root> rootListener = make<clients::Root>();
+    const std::shared_ptr<clients::SimPresence> presence = make<clients::SimPresence>();
+    const std::shared_ptr<clients::SimOptions> options = make<clients::SimOptions>();
+    std::shared_ptr<uceaidlservice::IPresenceService> presenceService;
+    std::shared_ptr<uceaidlservice::IOptionsService> optionsService;
+};
+
+// One client of the slot's services: a presence and an options service, each with its listener.
+struct SlotClient {
+    Calls heard() {
+        Calls calls = presence->calls.take();
+        for (std::string& call : options->calls.take()) {
+            calls.push_back(std::move(call));
+        }
+        return calls;
+    }
+
+    // Closes its services, and goes on holding them.
+    void leave(uceaidlservice::IUceService& /*root*/) const {
+        rcsuceaidlservice::UceStatusCode status{};
+        presenceService->closeService(&status);
+        optionsService->closeService(&status);
+    }
+
+    void die() {
+        binder::kill(*presence);
+        binder::kill(*options);
+        binder::waitForDeathNotices();
+    }
+
+    const int64_t clientHandle = 0;  // the slot's services know their one client without it
+    const std::shared_ptr<clients::SlotPresence> presence = make<clients::SlotPresence>();
+    const std::shared_ptr<clients::SlotOptions> options = make<clients::SlotOptions>();
+    std::shared_ptr<rcsuceaidlservice::IPresenceService> presenceService =
+        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, presence);
+    std::shared_ptr<rcsuceaidlservice::IOptionsService> optionsService =
+        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, options);
+};
+
+// Three clients of the module started in one of its modes; their first news is taken.
+template <typename Client>
+struct Scene {
+    explicit Scene(bool singleReg) : modem(startModule(singleReg)) {
+        for (int64_t handle = 1; handle <= 3; ++handle) {
+            clients.push_back(makeClient(handle));
+        }
+        settle(modem);
+        heard();
+        modem.takeOptionsClientNotices();
+        modem.takeRequests();
+    }
+
+    // What each client heard since the last look.
+    std::vector<Calls> heard() {
+        std::vector<Calls> calls;
+        for (const auto& client : clients) {
+            calls.push_back(client->heard());
+        }
+        return calls;
+    }
+
+    // The one request that a client's call sent.
+    RcsIpcMessage sent(ClientCmdId command) {
+        const std::vector<RcsIpcMessage> requests = takeRequests(modem, command);
+        EXPECT_EQ(requests.size(), 1U);
+        return requests.empty() ? RcsIpcMessage() : requests.front();
+    }
+
+    std::unique_ptr<Client> makeClient(int64_t handle) {
+        if constexpr (std::is_same_v<Client, SimClient>) {
+            return std::make_unique<Client>(*root, handle);
+        } else {
+            return std::make_unique<Client>();
+        }
+    }
+
+    ModemControl& modem;
+    const std::shared_ptr<uceaidlservice::IUceService> root = binder::findService<uceaidlservice::IUceService>();
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+RcsIpcIndication notifyOf(const RcsIpcMessage& subscription) {
+    RcsIpcIndication notify = listNotify(kTransaction);
+    notify.setRequestId(subscription.getRequestId());
+    return notify;
+}
+
+// The modem accepts the subscription, its SIP response comes and then a NOTIFY for it, which is answered once.
+void answerSubscription(ModemControl& modem, const RcsIpcMessage& subscription) {
+    modem.deliver(responseTo(subscription));
+    modem.deliver(
+        with(indicationFor(subscription, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200, 0, "OK", ""}));
+    modem.deliver(notifyOf(subscription));
+    EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+}
+
+std::string requestIdOf(const RcsIpcMessage& request) {
+    return std::to_string(request.getRequestId());
+}
+
+TEST(SharedSim, AnAnswerReachesOnlyTheServiceThatAsked) {
+    runInFreshProcess([] {
+        Scene<SimClient> scene(false);
+        ModemControl& modem = scene.modem;
+        uceaidlservice::UceStatus status;
+
+        scene.clients[0]->presenceService->getContactCapability(0, kBob, kUserData, &status);
+        const RcsIpcMessage subscription = scene.sent(ClientCmdId::kGetContactCap);
+        answerSubscription(modem, subscription);
+        const std::string id = requestIdOf(subscription);
+        EXPECT_EQ(
+            scene.heard(),
+            (std::vector<Calls>{
+                {"onCmdStatus 1 0 5 " + id, "onSipResponseReceived 1 " + id + " 200 [OK] []", kSimDelivery}, {}, {}}));
+
+        scene.clients[1]->optionsService->getContactCapability(0, kBob, kUserData, &status);
+        const RcsIpcMessage query = scene.sent(ClientCmdId::kRequestContactCdInfo);
+        modem.deliver(responseTo(query));
+        modem.deliver(with(indicationFor(query, IndicationType::kCdStatusUpdate),
+                           UCE_IND_CDSTATUSUPATE{kBob, 200, "OK", "", {}}));
+        EXPECT_EQ(scene.heard(),
+                  (std::vector<Calls>{{},
+                                      {"onCmdStatus 2 0 5", "onSipResponseReceived [sip:bob@example.com] 4 " +
+                                                                requestIdOf(query) + " 200 [OK] []"},
+                                      {}}));
+    });
+}
+
+TEST(SharedSlot, AnAnswerReachesOnlyTheServiceThatAsked) {
+    runInFreshProcess([] {
+        Scene<SlotClient> scene(true);
+        ModemControl& modem = scene.modem;
+        rcsuceaidlservice::UceStatusCode status{};
+
+        scene.clients[0]->presenceService->getContactCapability({kBob}, kUserData, &status);
+        const RcsIpcMessage subscription = scene.sent(ClientCmdId::kGetContactCap);
+        answerSubscription(modem, subscription);
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{{"onCmdStatus 5 -1", "onSipResponseReceived 5 200 [OK] [] 0",
+                                                      "onSubscriptionInfoReceived 5 0 1 1"},
+                                                     {},
+                                                     {}}));
+    });
+}
+
+// The continuation of a query goes out once, from the service whose query it is.
+TEST(SharedSlot, OnlyTheServiceThatHoldsAQueryContinuesIt) {
+    runInFreshProcess([] {
+        Scene<SlotClient> scene(true);
+        ModemControl& modem = scene.modem;
+        rcsuceaidlservice::UceStatusCode status{};
+
+        scene.clients[2]->optionsService->getContactCapability(kBob, {"+g.gsma.rcs.isbot"}, kUserData, &status);
+        modem.deliver(responseTo(scene.sent(ClientCmdId::kSetMyCdInfo)));
+        const RcsIpcMessage query = scene.sent(ClientCmdId::kRequestContactCdInfo);
+        EXPECT_EQ(query.record<ContactQueryCommand>()->uris, std::vector<std::string>{kBob});
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{{}, {}, {}}));
+
+        modem.deliver(responseTo(query));
+        modem.deliver(with(indicationFor(query, IndicationType::kCdStatusUpdate),
+                           UCE_IND_CDSTATUSUPATE{kBob, 200, "OK", "", {}}));
+        EXPECT_EQ(scene.heard(),
+                  (std::vector<Calls>{{}, {}, {"onCmdStatus 5 -1", "onSipResponseReceived 5 200 [OK] []"}}));
+        EXPECT_TRUE(modem.takeRequests().empty());
+    });
+}
+
+// The answers that the modem was asked to give to incoming OPTIONS, by transaction id and code.
+std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
+    std::vector<std::pair<uint32_t, uint16_t>> answers;
+    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kIncomingOptionResponse)) {
+        const auto* record = answer.record<OptionsAnswerCommand>();
+        answers.emplace_back(record->transactionId, record->sipCode);
+    }
+    return answers;
+}
+
+using OptionsAnswers = std::vector<std::pair<uint32_t, uint16_t>>;
+
+TEST(SharedSim, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
+    runInFreshProcess([] {
+        Scene<SimClient> scene(false);
+        ModemControl& modem = scene.modem;
+        modem.deliver(with(makeResponse(kInstance, ClientCmdId::kUceVersion), UCE_RESP_GETVERSION{"5.0"}));
+        uceaidlservice::UceStatus status;
+        scene.clients[2]->optionsService->removeListener(0, scene.clients[2]->clientHandle, &status);
+        settle(modem);
+
+        // The client without a listener does not speak for the two that listen.
+        sendIncomingOptions(modem, 9);
+        EXPECT_EQ(optionsAnswers(modem), OptionsAnswers{});
+        const Calls told{"onIncomingOptions [sip:bob@example.com] 9"};
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{told, told, {}}));
+        uceaidlservice::UceStatus answered[2];
+        for (size_t i = 0; i < 2; ++i) {
+            scene.clients[i]->optionsService->responseIncomingOptions(0, 9, char16_t(480 + i), "", "", {}, 0,
+                                                                      &answered[i]);
+        }
+        EXPECT_EQ(optionsAnswers(modem), (OptionsAnswers{{9, 480}}));
+        EXPECT_EQ(answered[0].status, uceaidlservice::UceStatusCode::kSuccess);
+        EXPECT_EQ(answered[1].status, uceaidlservice::UceStatusCode::kFailure);
+
+        // When no one listens, the device answers once.
+        for (size_t i = 0; i < 2; ++i) {
+            scene.clients[i]->optionsService->removeListener(0, scene.clients[i]->clientHandle, &status);
+        }
+        settle(modem);
+        sendIncomingOptions(modem, 10);
+        EXPECT_EQ(optionsAnswers(modem), (OptionsAnswers{{10, 200}}));
+    });
+}
+
+TEST(SharedSlot, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
+    runInFreshProcess([] {
+        Scene<SlotClient> scene(true);
+        ModemControl& modem = scene.modem;
+        sendIncomingOptions(modem, 9);
+        const Calls told{"onIncomingOptions [sip:bob@example.com] 9"};
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{told, told, told}));
+        std::vector<rcsuceaidlservice::UceStatusCode> statuses(3);
+        for (size_t i = 0; i < 3; ++i) {
+            scene.clients[i]->optionsService->respondToIncomingOptions(9, {static_cast<uint16_t>(480 + i), "Busy", ""},
+                                                                       {}, 0, &statuses[i]);
+        }
+        EXPECT_EQ(optionsAnswers(modem), (OptionsAnswers{{9, 480}}));
+        EXPECT_EQ(statuses,
+                  (std::vector{rcsuceaidlservice::UceStatusCode::kAccepted, rcsuceaidlservice::UceStatusCode::kFailure,
+                               rcsuceaidlservice::UceStatusCode::kFailure}));
+    });
+}
+
+// Each round the three services leave and three new ones take their place, while the modem lends each NOTIFY in a
+// buffer that it may have used before and sends the same transaction again, as a restarted modem does.
+template <typename Client>
+void expectEachNotifyAnsweredOnce(bool singleReg, const char* delivery, bool logging) {
+    if (!logging) {
+        property_set("vendor.ims.logging", "0");
+    }
+    Scene<Client> scene(singleReg);
+    ModemControl& modem = scene.modem;
+    std::vector<std::unique_ptr<Client>> left;  // their clients still hold the services that left
+    for (int round = 0; round < 10; ++round) {
+        modem.deliver(listNotify(kTransaction));
+        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction}) << round;
+        const Calls told{delivery};
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{told, told, told})) << round;
+        for (const auto& gone : left) {
+            EXPECT_EQ(gone->heard(), Calls{}) << round;
+        }
+        for (auto& client : scene.clients) {
+            client->leave(*scene.root);
+            left.push_back(std::exchange(client, scene.makeClient(client->clientHandle)));
+        }
+        settle(modem);
+        scene.heard();
+    }
+}
+
+TEST(SharedSim, EachNotifyIsAnsweredOnceWhateverTheModemAndTheServicesReuse) {
+    for (const bool logging : {true, false}) {
+        runInFreshProcess([=] { expectEachNotifyAnsweredOnce<SimClient>(false, kSimDelivery, logging); });
+    }
+}
+
+TEST(SharedSlot, EachNotifyIsAnsweredOnceWhateverTheModemAndTheServicesReuse) {
+    for (const bool logging : {true, false}) {
+        runInFreshProcess([=] { expectEachNotifyAnsweredOnce<SlotClient>(true, kSlotDelivery, logging); });
+    }
+}
+
+TEST(SharedSim, AClientsDeathEndsAllOfItsServicesAndNoOneElses) {
+    runInFreshProcess([] {
+        Scene<SimClient> scene(false);  // the root holds the last client's listener
+        ModemControl& modem = scene.modem;
+        const auto exists = [&](const SimClient& client) {
+            std::shared_ptr<uceaidlservice::IPresenceService> presence;
+            std::shared_ptr<uceaidlservice::IOptionsService> options;
+            scene.root->getPresenceService(client.presence->serviceHandle, &presence);
+            scene.root->getOptionsService(client.options->serviceHandle, &options);
+            EXPECT_EQ(presence != nullptr, options != nullptr);
+            return presence != nullptr;
+        };
+
+        scene.clients[2]->die();
+        settle(modem);
+        EXPECT_EQ(std::vector<bool>({exists(*scene.clients[0]), exists(*scene.clients[1]), exists(*scene.clients[2])}),
+                  (std::vector<bool>{true, true, false}));
+        modem.deliver(listNotify(kTransaction));
+        EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{{kSimDelivery}, {kSimDelivery}, {}}));
+
+        // One whose listener was replaced long ago.
+        scene.clients[0]->die();
+        settle(modem);
+        EXPECT_FALSE(exists(*scene.clients[0]));
+        EXPECT_TRUE(exists(*scene.clients[1]));
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+
+        scene.clients[1]->die();
+        settle(modem);
+        EXPECT_FALSE(exists(*scene.clients[1]));
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+    });
+}
+
+TEST(SharedSlot, AClosedPresenceServiceHearsNothingWhateverOthersDo) {
+    runInFreshProcess([] {
+        Scene<SlotClient> scene(true);
+        ModemControl& modem = scene.modem;
+        const auto expectHeard = [&](const std::vector<Calls>& expected) {
+            modem.deliver(listNotify(kTransaction));
+            EXPECT_EQ(answeredTransactions(modem), std::vector<uint32_t>{kTransaction});
+            EXPECT_EQ(scene.heard(), expected);
+        };
+        rcsuceaidlservice::UceStatusCode status{};
+        scene.clients[1]->presenceService->closeService(&status);
+        settle(modem);
+        expectHeard({{kSlotDelivery}, {}, {kSlotDelivery}});
+
+        scene.clients[0]->presenceService->closeService(&status);
+        settle(modem);
+        expectHeard({{}, {}, {kSlotDelivery}});
+
+        scene.clients[2]->die();
+        settle(modem);
+        modem.deliver(listNotify(kTransaction));
+        EXPECT_EQ(scene.heard(), (std::vector<Calls>{{}, {}, {}}));
+    });
+}
+
+TEST(SharedSlot, TheModemHearsOfTheFirstAndTheLastOptionsService) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        std::vector<std::unique_ptr<SlotClient>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<SlotClient>());
+        }
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 1}}));
+
+        rcsuceaidlservice::UceStatusCode status{};
+        clients[2]->optionsService->closeService(&status);  // the one that the slot keeps
+        settle(modem);
+        clients[0]->die();
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), Notices{});
+
+        clients[1]->optionsService->closeService(&status);
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 0}}));
+        clients.push_back(std::make_unique<SlotClient>());
+        settle(modem);
+        EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{kInstance, 1}}));
+    });
+}
+
+}  // namespace
