@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "connection/HandleTag.h"
+#include "connection/LateAnswers.h"
 
 namespace connection {
 
@@ -31,7 +32,8 @@ enum class Tagging : bool { kByAddress, kUniqueInProcess };
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
-// must not reach the object given the handle next. The handle counts as held until `release`.
+// must not reach the object given the handle next. The handle counts as held until `release`, also once its owner is
+// gone: a table whose tag is unique in the process hands its kept handles and its tag to `LateAnswers` then.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -52,12 +54,13 @@ public:
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
 
-    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken.
+    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken or the
+    // table has been abandoned.
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
         const size_t held = mEntries.size() + mKept.size();
-        if (!mTag.has_value() || held == kHandlesPerOwner) {
+        if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(held + 1);
@@ -71,11 +74,6 @@ public:
 
     uint64_t add(const Pointer& object) {
         return addMade([&](uint64_t /*handle*/) { return object; });
-    }
-
-    // Whether `handle` is of the kind that this table gives, in use or not.
-    bool gives(uint64_t handle) const {
-        return mTag.has_value() && handle / kHandlesPerOwner == generateHandle(*mTag, 0) / kHandlesPerOwner;
     }
 
     // Null for an unknown handle.
@@ -128,10 +126,20 @@ public:
 
     Entries takeAll() { return takeAll(anyObject); }
 
-    // Frees a handle that `take` or `takeAll` kept taken; nothing for any other.
-    void release(uint64_t handle) {
+    // Frees a handle that `take` or `takeAll` kept taken, and says whether it was one; nothing for any other.
+    bool release(uint64_t handle) {
         const std::lock_guard lock(mLock);
-        mKept.erase(handle);
+        return mAdopter != nullptr ? mAdopter->release(handle) : mKept.erase(handle) != 0;
+    }
+
+    // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
+    // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`.
+    void abandonTo(LateAnswers& adopter) {
+        const std::lock_guard lock(mLock);
+        if (mClaim != nullptr) {
+            adopter.adopt(std::move(mClaim), std::exchange(mKept, {}));
+        }
+        mAdopter = &adopter;
     }
 
     // A copy to walk, which later changes of the table do not touch.
@@ -164,12 +172,13 @@ private:
         return mEntries.extract(entry);
     }
 
-    const std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process
+    std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process; guarded by mLock
     const std::optional<uint8_t> mTag;
     std::mutex mOwnLock;
-    std::mutex& mLock;  // guards mEntries
+    std::mutex& mLock;  // guards mEntries, mKept and mAdopter
     Entries mEntries;
-    std::set<uint64_t> mKept;  // the handles of objects that left, taken until released
+    std::set<uint64_t> mKept;         // the handles of objects that left, taken until released
+    LateAnswers* mAdopter = nullptr;  // once abandoned
 };
 
 }  // namespace connection

@@ -13,7 +13,7 @@ bool ModemLink::ask() {
 
 bool ModemLink::answer(uint64_t modemHandle) {
     const std::lock_guard lock(mLock);
-    if (mClosed) {
+    if (mClosed || !mAwaitsAnswer) {
         return false;
     }
     mAwaitsAnswer = false;
@@ -25,6 +25,11 @@ bool ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
     return mAwaitsAnswer;
+}
+
+bool ModemLink::closed() const {
+    const std::lock_guard lock(mLock);
+    return mClosed;
 }
 
 std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {

@@ -24,8 +24,9 @@ public:
     // The request goes out now; its answer names the connection's local handle. False, and it must not go, when the
     // connection was closed first.
     bool ask();
-    // The modem's answer to the creation; 0 when it made no connection. False when the connection was closed first:
-    // the caller then frees its local handle and closes the modem's connection with `closeOrphan`.
+    // The modem's answer to the creation; 0 when it made no connection. False when the connection was closed first,
+    // and the caller then frees its local handle and closes the modem's connection with `closeOrphan`; false too when
+    // no answer was awaited, for an answer that is not the connection's.
     bool answer(uint64_t modemHandle);
     // The connection is closed for good. True while the answer is still to come: the connection's local handle then
     // stays taken until the answer, which names it, has come.
@@ -38,6 +39,8 @@ public:
     uint64_t modemHandle() const { return mModemHandle; }
     // Whether a request is out whose answer has not come.
     bool awaitsAnswer() const;
+    // Whether its service has let it go.
+    bool closed() const;
 
 private:
     mutable std::mutex mLock;                // guards mAwaitsAnswer, mClosed and the writes of mModemHandle

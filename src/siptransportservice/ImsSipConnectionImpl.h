@@ -40,6 +40,10 @@ public:
     connection::ModemLink& modemLink() { return mLink; }
     const connection::ModemLink& modemLink() const { return mLink; }
 
+    // Ends the dialogs that it began, of which the session service of its slot tells. Any thread; once it has gone,
+    // its service calls it.
+    void endDialogs();
+
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
     void reportCreation(StatusCode status, const std::vector<rcssipaidlservice::FeatureTagData>& tags);
@@ -85,11 +89,13 @@ public:
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
 
-    // Posts a request whose encoder takes this connection's handle, `args` and the slot.
+    static uint64_t newDialogOwner();
+
+    // Posts a request whose encoder takes the modem's handle of this connection, `args` and the slot. False, with
+    // nothing sent, before the modem has given the handle and once the connection is closed: the answer goes by that
+    // handle, so one without its own would reach another connection.
     template <typename Encoder, typename... Args>
-    void post(Encoder encoder, const Args&... args);
-    // Whether a command may go out under the modem's handle.
-    bool open() { return mLink.commandHandle(kTag).has_value(); }
+    bool post(Encoder encoder, const Args&... args);
     bool answered(uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
@@ -108,6 +114,7 @@ private:
     // The service's own handle until the modem has answered the creation, then the modem's.
     std::atomic<uint64_t> mHandle;
     connection::ModemLink mLink{connection::ModemLink::Asked::kOnAsk};  // asked once the tags go to be verified
+    const uint64_t mDialogOwner = newDialogOwner();
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
     // Guards the rest.

@@ -80,7 +80,7 @@ void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const
             static_cast<unsigned long long>(handle), unsupported.c_str());
     const Connection connection = mConnectionList.find(handle);
     if (connection == nullptr) {
-        mConnectionList.release(handle);  // kept for this answer, if it was closed first
+        mConnectionList.release(handle);  // kept for this answer, if it was closed first: no creation request goes
         return;
     }
     IMS_LOG(kDetail, "%s - processConnectionRequest connection found", kTag);
@@ -116,13 +116,17 @@ void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& resp
         return;
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    if (mConnectionList.gives(static_cast<uint64_t>(handle))) {  // the slot's other services hear the answer too
+    // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
+    // modem's connection that it names may be one that a connection holds. The slot's other services hear it too.
+    if (mConnectionList.release(static_cast<uint64_t>(handle))) {
         connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
-        mConnectionList.release(static_cast<uint64_t>(handle));  // kept for this answer, if it was closed first
     }
 }
 
 void ImsSipTransportServiceImpl::onTriggerAnswered(RcsIpcResponse* response) {
+    if (connection::requesterOf(response->getUserData()) != mRequester) {
+        return;  // another service of the slot asked
+    }
     const ClientCmdId trigger = response->getClientCmdId();
     if (trigger == ClientCmdId::kTriggerRegistration && response->getResponseStatus() == kModemSuccess) {
         for (const auto& [handle, connection] : mConnectionList.entries()) {

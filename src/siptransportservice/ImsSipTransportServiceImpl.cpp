@@ -20,11 +20,16 @@ ImsSipTransportServiceImpl::ImsSipTransportServiceImpl(std::shared_ptr<ISipTrans
 
 ImsSipTransportServiceImpl::~ImsSipTransportServiceImpl() {
     IMS_LOG(kFlow, "%s : ImsSipTransportServiceImpl dtor", kTag);
-    mProxy->RemoveListener(this);
+    // While it still listens, so that no answer falls between it and whoever awaits the rest for it.
     closeAllSipConnections(TellClients::kNo);
+    if (mLateAnswers != nullptr) {
+        mConnectionList.abandonTo(*mLateAnswers);
+    }
+    mProxy->RemoveListener(this);
 }
 
-void ImsSipTransportServiceImpl::start() {
+void ImsSipTransportServiceImpl::start(std::shared_ptr<connection::LateAnswers> lateAnswers) {
+    mLateAnswers = std::move(lateAnswers);
     postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot));
 }
 
@@ -162,6 +167,7 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
 }
 
 void ImsSipTransportServiceImpl::closeWithModem(const Connection& connection) {
+    connection->endDialogs();
     connection::closeWithModem(
         connection->modemLink(), kTag, "%s - connection[%p] has no modem handle yet, closing it on the answer",
         connection.get(), [&](uint64_t modemHandle) { sendCloseConnectionRequest(connection, modemHandle); });
@@ -179,7 +185,8 @@ ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHa
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerRegistration", kTag);
     IMS_LOG(kDetail, "%s::TRIGGER_REGISTRATION start", kTag);
-    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegistration, toUserData(userData), mSlot);
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegistration,
+                            connection::requestUserData(mRequester, userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -188,7 +195,8 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userD
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerDeRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerDeRegistration", kTag);
     IMS_LOG(kDetail, "%s: TRIGGER_DEREGISTRATION start", kTag);
-    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerDeregistration, toUserData(userData), mSlot);
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerDeregistration,
+                            connection::requestUserData(mRequester, userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerDeRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -203,7 +211,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegRestoration(const RegRe
     } else if (const auto restoration = connection::readFields<connection::Restoration>(data.pairs)) {
         IMS_LOG(kDetail, "%s: TRIGGER_REG_RESTORATION start", kTag);
         connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegRestoration, restoration->text.c_str(),
-                                restoration->code, toUserData(userData), mSlot);
+                                restoration->code, connection::requestUserData(mRequester, userData), mSlot);
         IMS_LOG(kDetail, "%s - TriggerRegRestoration Returning", kTag);
         *status = StatusCode::kSuccess;
     }

@@ -56,7 +56,8 @@ TEST_F(SipTransportLifetime, ClientsMayCallBackAndLetGoInsideCallbacks) {
             service.reset();
         }
     };
-    modem.deliver(makeResponse(kSlot, ClientCmdId::kTriggerRegistration));
+    service->triggerRegistration(0, &status);
+    modem.deliver(responseTo(sent()));
     EXPECT_EQ(closed(), (std::vector<uint64_t>{7, 8}));
     EXPECT_EQ(client->calls.take(), Calls{"command 0 0"});
     EXPECT_EQ(modem.listenerCount(), 1u);
