@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "connection/HandleTag.h"
@@ -32,8 +31,9 @@ enum class Tagging : bool { kByAddress, kUniqueInProcess };
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
-// must not reach the object given the handle next. The handle counts as held until `release`, also once its owner is
-// gone: a table whose tag is unique in the process hands its kept handles and its tag to `LateAnswers` then.
+// must not reach the object given the handle next. The handle counts as held until `release` with that answer's
+// command, also once its owner is gone: a table whose tag is unique in the process hands its kept handles and its tag
+// to `LateAnswers` then.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -43,6 +43,7 @@ class HandleTable {
 public:
     using Pointer = std::shared_ptr<Object>;
     using Entries = std::map<uint64_t, Pointer>;
+    using Awaited = std::optional<ClientCmdId>;
 
     // `owner` only lends its address to the handles.
     explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
@@ -96,8 +97,8 @@ public:
     }
 
     // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold. Its
-    // handle stays taken when `keepsHandle(object)` holds.
-    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    // handle stays taken until the answer of the command that `keepsHandle(object)` returns, if it returns one.
+    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
     Pointer take(uint64_t handle, Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         const std::lock_guard lock(mLock);
         const auto found = mEntries.find(handle);
@@ -109,9 +110,8 @@ public:
 
     Pointer take(uint64_t handle) { return take(handle, anyObject); }
 
-    // Removes the objects for which `matches(object)` holds and returns them. The handles of those for which
-    // `keepsHandle(object)` holds stay taken.
-    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    // Removes the objects for which `matches(object)` holds and returns them. Their handles stay taken as `take` says.
+    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
     Entries takeAll(Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         Entries taken;
         const std::lock_guard lock(mLock);
@@ -126,10 +126,19 @@ public:
 
     Entries takeAll() { return takeAll(anyObject); }
 
-    // Frees a handle that `take` or `takeAll` kept taken, and says whether it was one; nothing for any other.
-    bool release(uint64_t handle) {
+    // Frees a handle that `take` or `takeAll` kept taken for the answer of `answered`, and says whether it was one;
+    // nothing for any other.
+    bool release(uint64_t handle, ClientCmdId answered) {
         const std::lock_guard lock(mLock);
-        return mAdopter != nullptr ? mAdopter->release(handle) : mKept.erase(handle) != 0;
+        if (mAdopter != nullptr) {
+            return mAdopter->release(handle, answered);
+        }
+        const auto kept = mKept.find(handle);
+        if (kept == mKept.end() || kept->second != answered) {
+            return false;
+        }
+        mKept.erase(kept);
+        return true;
     }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
@@ -157,7 +166,7 @@ public:
     static bool anyObject(const Object& /*object*/) { return true; }
 
 private:
-    static bool keepsNone(Object& /*object*/) { return false; }
+    static Awaited keepsNone(Object& /*object*/) { return std::nullopt; }
     static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
     static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
         return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
@@ -166,8 +175,8 @@ private:
     // With mLock held.
     template <typename KeepsHandle>
     typename Entries::node_type extract(typename Entries::iterator entry, KeepsHandle keepsHandle) {
-        if (keepsHandle(*entry->second)) {
-            mKept.insert(entry->first);
+        if (const Awaited awaited = keepsHandle(*entry->second)) {
+            mKept.emplace(entry->first, *awaited);
         }
         return mEntries.extract(entry);
     }
@@ -177,7 +186,7 @@ private:
     std::mutex mOwnLock;
     std::mutex& mLock;  // guards mEntries, mKept and mAdopter
     Entries mEntries;
-    std::set<uint64_t> mKept;         // the handles of objects that left, taken until released
+    LateAnswers::Kept mKept;          // the handles of objects that left, taken until released
     LateAnswers* mAdopter = nullptr;  // once abandoned
 };
 

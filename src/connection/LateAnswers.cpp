@@ -14,55 +14,79 @@ constexpr const char* kTag = "LateAnswers";
 
 }  // namespace
 
+LateAnswers::LateAnswers(RcsProxy& proxy) : RcsRespIndListener(Kind::kConnections), mProxy(proxy) {
+    mProxy.AddListener(this);
+}
+
 LateAnswers::~LateAnswers() {
     mProxy.RemoveListener(this);
 }
 
-void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, std::set<uint64_t> handles) {
+void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, const Kept& handles) {
     if (handles.empty()) {
         return;
     }
     IMS_LOG(kDetail, "%s - awaiting the modem's answers for %d connections of a service that is gone", kTag,
             static_cast<int>(handles.size()));
     const std::shared_ptr<const HandleTag> shared = std::move(tag);
-    const std::lock_guard lock(mLock);
-    if (mAwaited.empty()) {
-        mProxy.AddListener(this);
+    std::optional<Answer> missed;
+    {
+        const std::lock_guard lock(mLock);
+        for (const auto& [handle, answered] : handles) {
+            mAwaited.emplace(handle, Awaited{answered, shared});
+        }
+        // Heard before the hand-over, and so by neither.
+        if (mLastHeard.has_value() && mAwaited.contains(mLastHeard->handle)) {
+            missed = std::exchange(mLastHeard, std::nullopt);
+        }
     }
-    for (const uint64_t handle : handles) {
-        mAwaited.emplace(handle, shared);
+    if (missed.has_value()) {
+        settle(*missed);
     }
 }
 
-bool LateAnswers::release(uint64_t handle) {
+bool LateAnswers::release(uint64_t handle, ClientCmdId answered) {
     std::shared_ptr<const HandleTag> tag;  // freed with no lock held
     const std::lock_guard lock(mLock);
     const auto found = mAwaited.find(handle);
-    if (found == mAwaited.end()) {
+    if (found == mAwaited.end() || found->second.answered != answered) {
         return false;
     }
-    tag = std::move(found->second);
+    tag = std::move(found->second.tag);
     mAwaited.erase(found);
-    if (mAwaited.empty()) {
-        mProxy.RemoveListener(this);  // which waits for nothing on this thread
+    return true;
+}
+
+bool LateAnswers::settle(const Answer& answer) {
+    if (!release(answer.handle, answer.command)) {
+        return false;
     }
+    closeOrphan(mProxy, kTag, answer.modemHandle, answer.instance);
     return true;
 }
 
 void LateAnswers::NotifyIpcResponse(RcsIpcResponse* response) {
-    if (response == nullptr) {
-        return;
+    std::optional<Answer> heard;
+    const ClientCmdId command = response != nullptr ? response->getClientCmdId() : ClientCmdId::kNone;
+    uint64_t modemHandle = 0;  // none, after a verification: no creation request goes once the handle is here
+    if (command == ClientCmdId::kVerifyFeatureTags ||
+        (command == ClientCmdId::kCreateConnection && response->decodeResponseData(modemHandle))) {
+        heard = Answer{command, static_cast<uint64_t>(fromUserData(response->getUserData())), modemHandle,
+                       static_cast<eInstanceID2>(response->getInstanceId())};
     }
-    const ClientCmdId command = response->getClientCmdId();
-    if (command != ClientCmdId::kVerifyFeatureTags && command != ClientCmdId::kCreateConnection) {
-        return;
+    {
+        const std::lock_guard lock(mLock);
+        mLastHeard = heard;
     }
-    // After a verification no creation request goes, so either answer is the last that names the handle.
-    const auto handle = static_cast<uint64_t>(fromUserData(response->getUserData()));
-    uint64_t modemHandle = 0;
-    if (release(handle) && command == ClientCmdId::kCreateConnection && response->decodeResponseData(modemHandle)) {
-        closeOrphan(mProxy, kTag, modemHandle, static_cast<eInstanceID2>(response->getInstanceId()));
+    if (heard.has_value() && settle(*heard)) {
+        const std::lock_guard lock(mLock);
+        mLastHeard.reset();
     }
+}
+
+void LateAnswers::NotifyIpcIndication(RcsIpcIndication* /*indication*/) {
+    const std::lock_guard lock(mLock);
+    mLastHeard.reset();
 }
 
 }  // namespace connection

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 
 #include "connection/HandleTag.h"
 #include "modem/RcsProxy.h"
@@ -15,30 +15,51 @@ namespace connection {
 
 // Takes over, from a handle table whose owner is going, the tag and the handles that answers still to come name. The
 // tag stays held until the last of those answers has come, so that no other table gives out those handles meanwhile.
-// A creation answer that comes for one of them has the modem's connection closed. It listens to the proxy only while
-// it waits for an answer. Any thread may call; the proxy outlives it.
+// A creation answer that comes for one of them has the modem's connection closed. It listens to the proxy for all
+// its life, which the proxy outlives. Any thread may call.
 class LateAnswers final : public RcsRespIndListener {
 public:
-    explicit LateAnswers(RcsProxy& proxy) : RcsRespIndListener(Kind::kConnections), mProxy(proxy) {}
+    // Handles, with the command whose answer frees each.
+    using Kept = std::map<uint64_t, ClientCmdId>;
+
+    explicit LateAnswers(RcsProxy& proxy);
     ~LateAnswers() override;
 
     LateAnswers(const LateAnswers&) = delete;
     LateAnswers& operator=(const LateAnswers&) = delete;
 
-    // Nothing for an empty `handles`.
-    void adopt(std::unique_ptr<const HandleTag> tag, std::set<uint64_t> handles);
-    // True when an answer naming `handle` was awaited: it has come, and the handle is free from now on. On the
-    // delivery thread, where every answer arrives.
-    bool release(uint64_t handle);
+    // Nothing for an empty `handles`. An owner hands them over while it still hears the modem, and stops hearing it
+    // after; an answer that the proxy had begun to hand out meanwhile may reach neither, and is taken from what this
+    // heard last.
+    void adopt(std::unique_ptr<const HandleTag> tag, const Kept& handles);
+    // True when an answer of `answered` naming `handle` was awaited: it has come, and the handle is free from now on.
+    bool release(uint64_t handle, ClientCmdId answered);
 
     // On the delivery thread.
     void NotifyIpcResponse(RcsIpcResponse* response) override;
-    void NotifyIpcIndication(RcsIpcIndication* /*indication*/) override {}
+    void NotifyIpcIndication(RcsIpcIndication* indication) override;
 
 private:
+    // An answer to a creation or to its verification, which names a local handle.
+    struct Answer {
+        ClientCmdId command;
+        uint64_t handle;
+        uint64_t modemHandle;  // the creation's, or 0
+        eInstanceID2 instance;
+    };
+    struct Awaited {
+        ClientCmdId answered;
+        std::shared_ptr<const HandleTag> tag;  // each handle holds a share
+    };
+
+    // Frees the handle that `answer` names if it was awaited, and closes the modem's connection that it made; false
+    // when it was not awaited.
+    bool settle(const Answer& answer);
+
     RcsProxy& mProxy;
-    std::mutex mLock;                                               // guards mAwaited
-    std::map<uint64_t, std::shared_ptr<const HandleTag>> mAwaited;  // each handle holds a share of its tag
+    std::mutex mLock;  // guards mAwaited and mLastHeard
+    std::map<uint64_t, Awaited> mAwaited;
+    std::optional<Answer> mLastHeard;  // the message that the delivery thread handed out last, if it was such an answer
 };
 
 }  // namespace connection

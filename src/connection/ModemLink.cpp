@@ -5,26 +5,29 @@
 
 namespace connection {
 
-bool ModemLink::ask() {
+bool ModemLink::ask(ClientCmdId answered) {
     const std::lock_guard lock(mLock);
-    mAwaitsAnswer = !mClosed;
-    return mAwaitsAnswer;
+    if (mClosed) {
+        return false;
+    }
+    mAwaited = answered;
+    return true;
 }
 
 bool ModemLink::answer(uint64_t modemHandle) {
     const std::lock_guard lock(mLock);
-    if (mClosed || !mAwaitsAnswer) {
+    if (mClosed || !mAwaited.has_value()) {
         return false;
     }
-    mAwaitsAnswer = false;
+    mAwaited.reset();
     mModemHandle = modemHandle;
     return true;
 }
 
-bool ModemLink::close() {
+std::optional<ClientCmdId> ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
-    return mAwaitsAnswer;
+    return mAwaited;
 }
 
 bool ModemLink::closed() const {
@@ -43,7 +46,7 @@ std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {
 
 bool ModemLink::awaitsAnswer() const {
     const std::lock_guard lock(mLock);
-    return mAwaitsAnswer;
+    return mAwaited.has_value();
 }
 
 void closeWithModem(const ModemLink& link, const char* tag, const char* waitingText, const void* connection,

@@ -99,7 +99,7 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
     // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
     // modem's connection that it names may be one that a connection holds.
-    if (mConnectionList.release(static_cast<uint64_t>(connectionHandle))) {
+    if (mConnectionList.release(static_cast<uint64_t>(connectionHandle), ClientCmdId::kCreateConnection)) {
         connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
     }
 }

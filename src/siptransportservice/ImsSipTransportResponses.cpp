@@ -14,6 +14,9 @@ SipTransportStatusCode ImsSipTransportServiceImpl::processModemStatusCode(uint16
 void ImsSipTransportServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
     const auto self = ref();
     if (self == nullptr) {
+        if (response != nullptr) {
+            settleWhileGoing(*response);
+        }
         return;
     }
     if (response == nullptr) {
@@ -66,6 +69,29 @@ void ImsSipTransportServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
     }
 }
 
+// Once its destruction has begun, the service tells nobody anything; but an answer that a connection awaits still
+// counts, or no one would close the modem's connection that it makes. A connection that the destructor is still to
+// close takes it in; for one that it has closed, the handle is freed and the modem's connection closed here.
+void ImsSipTransportServiceImpl::settleWhileGoing(const RcsIpcResponse& response) {
+    const ClientCmdId command = response.getClientCmdId();
+    if (response.getInstanceId() != mSlot ||
+        (command != ClientCmdId::kVerifyFeatureTags && command != ClientCmdId::kCreateConnection)) {
+        return;
+    }
+    uint64_t modemHandle = 0;  // none, after a verification: no creation request goes now
+    if (command == ClientCmdId::kCreateConnection && !response.decodeResponseData(modemHandle)) {
+        return;
+    }
+    const auto handle = static_cast<uint64_t>(fromUserData(response.getUserData()));
+    const Connection connection = mConnectionList.find(handle);
+    if (connection != nullptr && connection->modemLink().answer(modemHandle)) {
+        return;
+    }
+    if (mConnectionList.release(handle, command)) {
+        connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
+    }
+}
+
 void ImsSipTransportServiceImpl::onFeatureTagsVerified(const RcsIpcResponse& response) {
     std::string unsupported;
     if (response.decodeResponseData(unsupported)) {
@@ -78,9 +104,11 @@ void ImsSipTransportServiceImpl::onFeatureTagsVerified(const RcsIpcResponse& res
 void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const std::string& unsupported) {
     IMS_LOG(kDetail, "%s - processConnectionRequest connectionHandle[%llu]  unsupportedFts[%s]", kTag,
             static_cast<unsigned long long>(handle), unsupported.c_str());
+    // Kept for this answer when the connection was closed first; no creation request goes then.
+    const auto closedFirst = [&] { mConnectionList.release(handle, ClientCmdId::kVerifyFeatureTags); };
     const Connection connection = mConnectionList.find(handle);
     if (connection == nullptr) {
-        mConnectionList.release(handle);  // kept for this answer, if it was closed first: no creation request goes
+        closedFirst();
         return;
     }
     IMS_LOG(kDetail, "%s - processConnectionRequest connection found", kTag);
@@ -90,8 +118,12 @@ void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const
         if (connection->modemLink().answer(0)) {
             connection->reportCreation(StatusCode::kFailure, ImsSipConnectionImpl::refusalOf(unsupported));
         } else {
-            mConnectionList.release(handle);
+            closedFirst();
         }
+        return;
+    }
+    if (!connection->modemLink().ask(ClientCmdId::kCreateConnection)) {
+        closedFirst();
         return;
     }
     IMS_LOG(kFlow, "%s::CREATE_CONNECTION start", kTag);
@@ -118,7 +150,7 @@ void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& resp
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
     // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
     // modem's connection that it names may be one that a connection holds. The slot's other services hear it too.
-    if (mConnectionList.release(static_cast<uint64_t>(handle))) {
+    if (mConnectionList.release(static_cast<uint64_t>(handle), ClientCmdId::kCreateConnection)) {
         connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
     }
 }

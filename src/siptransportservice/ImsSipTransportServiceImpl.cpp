@@ -85,7 +85,7 @@ void ImsSipTransportServiceImpl::processCreateConnection(const Connection& conne
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection Rcs is supported ", kTag);
     connection->parseRequestedFeatureTags();
-    if (connection->modemLink().ask()) {  // unless a guessed handle closed it already
+    if (connection->modemLink().ask(ClientCmdId::kVerifyFeatureTags)) {  // unless a guessed handle closed it already
         verifyFeatureTagString(featureTags, handle);
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection exit", kTag);

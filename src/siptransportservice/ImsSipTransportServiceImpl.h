@@ -105,6 +105,7 @@ private:
 
     // ImsSipTransportResponses.cpp
     void HandleIpcResponse(RcsIpcResponse* response);
+    void settleWhileGoing(const RcsIpcResponse& response);
     void onFeatureTagsVerified(const RcsIpcResponse& response);
     void processConnectionRequest(uint64_t handle, const std::string& unsupported);
     void onConnectionAnswered(const RcsIpcResponse& response);

@@ -657,6 +657,7 @@ TEST(SharedSlot, TheLateAnswersOfAGoneTransportServiceCloseItsConnectionsAndReac
                 killAndSettle(modem, *gone->owner);
             }
             gone.reset();
+            settle(modem);               // which runs the last event that held the service
             const SipScene next(modem);  // often where the gone one was
             EXPECT_FALSE(goneHandles.contains(next.connection.handle));
 

@@ -31,7 +31,7 @@ TEST_F(SipTransportLifetime, AClientsDeathClosesItsConnectionsSilentlyAndSparesT
     EXPECT_EQ(closed(), std::vector<uint64_t>{7});
     EXPECT_EQ(opened.calls(), Calls{});
     EXPECT_FALSE(other.expired());
-    EXPECT_EQ(modem.listenerCount(), 1u);
+    EXPECT_EQ(modem.listenerCount(), 2u) << "the other service, and the manager for the answers still to come";
 }
 
 TEST_F(SipTransportLifetime, AQueuedEventKeepsAReplacedServiceAlive) {
@@ -60,7 +60,7 @@ TEST_F(SipTransportLifetime, ClientsMayCallBackAndLetGoInsideCallbacks) {
     modem.deliver(responseTo(sent()));
     EXPECT_EQ(closed(), (std::vector<uint64_t>{7, 8}));
     EXPECT_EQ(client->calls.take(), Calls{"command 0 0"});
-    EXPECT_EQ(modem.listenerCount(), 1u);
+    EXPECT_EQ(modem.listenerCount(), 2u) << "the other service, and the manager for the answers still to come";
 }
 
 TEST_F(SipTransportLifetime, ServicesComeAndGoWhileTheModemTalksAndClientsDie) {
