@@ -302,6 +302,18 @@ void settle(HostDaemon& daemon) {
     }
 }
 
+// Once every client has ended, and then the modem has answered what it held back: no connection of the modem is
+// open, none was closed that was not, and no client heard what was another's.
+void expectNothingLeftOnceAllHaveEnded(HostDaemon& daemon, LateModem& modem, const Roster& roster) {
+    binder::waitForDeathNotices();
+    settle(daemon);
+    modem.answerHeld();
+    settle(daemon);
+    EXPECT_EQ(modem.openConnections(), 0U);
+    EXPECT_EQ(modem.strayCloses(), 0U);
+    EXPECT_EQ(roster.foreignCalls(), 0U);
+}
+
 constexpr int kSharingClients = 3;
 constexpr int kRoundsOfEach = 30;
 
@@ -391,14 +403,7 @@ TEST(Stress, ClientsSharingASlotLeaveNoConnectionOrDialogOpenAndHearOnlyTheirOwn
         const auto last = SharedRefBase::make<SipTransportClient>();
         fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
         binder::kill(*last);
-        binder::waitForDeathNotices();
-        settle(daemon);
-        modem.answerHeld();
-        settle(daemon);
-
-        EXPECT_EQ(modem.openConnections(), 0U);
-        EXPECT_EQ(modem.strayCloses(), 0U);
-        EXPECT_EQ(roster.foreignCalls(), 0U);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
         EXPECT_EQ(activeDialogs(*subscriber), std::set<std::string>{});
     });
 }
@@ -455,14 +460,7 @@ TEST(Stress, ClientsSharingASimLeaveNoConnectionOpenAndHearOnlyTheirOwn) {
         for (const auto& owner : leftOpen.all()) {
             binder::kill(*owner);
         }
-        binder::waitForDeathNotices();
-        settle(daemon);
-        modem.answerHeld();
-        settle(daemon);
-
-        EXPECT_EQ(modem.openConnections(), 0U);
-        EXPECT_EQ(modem.strayCloses(), 0U);
-        EXPECT_EQ(roster.foreignCalls(), 0U);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
     });
 }
 
