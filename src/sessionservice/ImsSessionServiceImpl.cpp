@@ -81,6 +81,11 @@ std::shared_ptr<ISessionListener> ImsSessionServiceImpl::subscriber() const {
 }
 
 void ImsSessionServiceImpl::updateSessionContent(std::string callId,
+                                                 std::vector<rcssipaidlservice::SessionData> sessions) {
+    updateSessionContent(std::move(callId), std::move(sessions), kNoDialogOwner);
+}
+
+void ImsSessionServiceImpl::updateSessionContent(std::string callId,
                                                  std::vector<rcssipaidlservice::SessionData> sessions,
                                                  DialogOwner owner) {
     uint64_t reading = 0;

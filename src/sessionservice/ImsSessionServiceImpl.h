@@ -16,6 +16,8 @@
 
 // The SIP connection that began a dialog: a number that no other connection of the process has.
 using DialogOwner = uint64_t;
+// That of the dialogs that began outside any connection, which only a close of their Call-ID ends.
+inline constexpr DialogOwner kNoDialogOwner = 0;
 
 class ImsSessionServiceEvent final : public ImsEvent {
 public:
@@ -44,7 +46,8 @@ public:
         const std::shared_ptr<connectionaidlservice::ISessionListener>& listener,
         connectionaidlservice::StatusCode* status) override;
 
-    // For the slot's SIP connections.
+    // For the slot's SIP connections; other modules of the daemon call the first.
+    void updateSessionContent(std::string callId, std::vector<rcssipaidlservice::SessionData> sessions);
     void updateSessionContent(std::string callId, std::vector<rcssipaidlservice::SessionData> sessions,
                               DialogOwner owner);
     void closeTransaction(std::string callId);

@@ -89,7 +89,7 @@ public:
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
 
-    static uint64_t newDialogOwner();
+    static uint64_t newDialogOwner();  // never kNoDialogOwner
 
     // Posts a request whose encoder takes the modem's handle of this connection, `args` and the slot. False, with
     // nothing sent, before the modem has given the handle and once the connection is closed: the answer goes by that

@@ -82,11 +82,14 @@ TEST_F(SessionService, ClosingForgetsTheDialog) {
 
     service->updateSessionContent("b", {}, kOwner);
     service->updateSessionContent("a", {}, kOtherOwner);
+    service->updateSessionContent("z", {});
     service->closeAllTransaction(kOwner);
     service->closeAllTransaction(kOwner);
     EXPECT_EQ(reported(), (Calls{"closed b", "closed c"})) << "the other connection's dialog stays";
     service->closeAllTransaction(kOtherOwner);
     EXPECT_EQ(reported(), Calls{"closed a"});
+    service->closeTransaction("z");
+    EXPECT_EQ(reported(), Calls{"closed z"}) << "a dialog of no connection ends by its Call-ID";
 }
 
 TEST_F(SessionService, AnUpdateBehindACloseIsNotReported) {
