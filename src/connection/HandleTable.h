@@ -11,6 +11,7 @@
 
 #include "connection/HandleTag.h"
 #include "connection/LateAnswers.h"
+#include "connection/Requests.h"
 
 namespace connection {
 
@@ -31,9 +32,9 @@ enum class Tagging : bool { kByAddress, kUniqueInProcess };
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
-// must not reach the object given the handle next. The handle counts as held until `release` with that answer's
-// command, also once its owner is gone: a table whose tag is unique in the process hands its kept handles and its tag
-// to `LateAnswers` then.
+// must not reach the object given the handle next. The handle counts as held until `release` with the request that
+// the answer answers, also once its owner is gone: a table whose tag is unique in the process hands its kept handles
+// and its tag to `LateAnswers` then.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -43,7 +44,7 @@ class HandleTable {
 public:
     using Pointer = std::shared_ptr<Object>;
     using Entries = std::map<uint64_t, Pointer>;
-    using Awaited = std::optional<ClientCmdId>;
+    using Awaited = std::optional<Request>;
 
     // `owner` only lends its address to the handles.
     explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
@@ -97,7 +98,7 @@ public:
     }
 
     // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold. Its
-    // handle stays taken until the answer of the command that `keepsHandle(object)` returns, if it returns one.
+    // handle stays taken until the answer to the request that `keepsHandle(object)` returns, if it returns one.
     template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
     Pointer take(uint64_t handle, Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         const std::lock_guard lock(mLock);
@@ -126,9 +127,9 @@ public:
 
     Entries takeAll() { return takeAll(anyObject); }
 
-    // Frees a handle that `take` or `takeAll` kept taken for the answer of `answered`, and says whether it was one;
+    // Frees a handle that `take` or `takeAll` kept taken for the answer to `answered`, and says whether it was one;
     // nothing for any other.
-    bool release(uint64_t handle, ClientCmdId answered) {
+    bool release(uint64_t handle, const Request& answered) {
         const std::lock_guard lock(mLock);
         if (mAdopter != nullptr) {
             return mAdopter->release(handle, answered);
@@ -140,6 +141,9 @@ public:
         mKept.erase(kept);
         return true;
     }
+
+    // For an answer to a request that carries the local handle alone.
+    bool release(uint64_t handle, ClientCmdId answered) { return release(handle, Request{answered, kNoRequester}); }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
     // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`.

@@ -36,7 +36,7 @@ void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, const Kept& handle
             mAwaited.emplace(handle, Awaited{answered, shared});
         }
         // Heard before the hand-over, and so by neither.
-        if (mLastHeard.has_value() && mAwaited.contains(mLastHeard->handle)) {
+        if (mLastHeard.has_value() && awaits(*mLastHeard)) {
             missed = std::exchange(mLastHeard, std::nullopt);
         }
     }
@@ -45,7 +45,12 @@ void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, const Kept& handle
     }
 }
 
-bool LateAnswers::release(uint64_t handle, ClientCmdId answered) {
+bool LateAnswers::awaits(const Answer& answer) const {
+    const auto found = mAwaited.find(answer.handle);
+    return found != mAwaited.end() && found->second.answered == answer.answered;
+}
+
+bool LateAnswers::release(uint64_t handle, const Request& answered) {
     std::shared_ptr<const HandleTag> tag;  // freed with no lock held
     const std::lock_guard lock(mLock);
     const auto found = mAwaited.find(handle);
@@ -58,7 +63,7 @@ bool LateAnswers::release(uint64_t handle, ClientCmdId answered) {
 }
 
 bool LateAnswers::settle(const Answer& answer) {
-    if (!release(answer.handle, answer.command)) {
+    if (!release(answer.handle, answer.answered)) {
         return false;
     }
     closeOrphan(mProxy, kTag, answer.modemHandle, answer.instance);
@@ -71,8 +76,8 @@ void LateAnswers::NotifyIpcResponse(RcsIpcResponse* response) {
     uint64_t modemHandle = 0;  // none, after a verification: no creation request goes once the handle is here
     if (command == ClientCmdId::kVerifyFeatureTags ||
         (command == ClientCmdId::kCreateConnection && response->decodeResponseData(modemHandle))) {
-        heard = Answer{command, static_cast<uint64_t>(fromUserData(response->getUserData())), modemHandle,
-                       static_cast<eInstanceID2>(response->getInstanceId())};
+        heard = Answer{answeredRequest(command, response->getUserData()), handleOf(response->getUserData()),
+                       modemHandle, static_cast<eInstanceID2>(response->getInstanceId())};
     }
     {
         const std::lock_guard lock(mLock);

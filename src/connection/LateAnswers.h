@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "connection/HandleTag.h"
+#include "connection/Requests.h"
 #include "modem/RcsProxy.h"
 
 namespace connection {
@@ -19,8 +20,8 @@ namespace connection {
 // its life, which the proxy outlives. Any thread may call.
 class LateAnswers final : public RcsRespIndListener {
 public:
-    // Handles, with the command whose answer frees each.
-    using Kept = std::map<uint64_t, ClientCmdId>;
+    // Handles, with the request whose answer frees each.
+    using Kept = std::map<uint64_t, Request>;
 
     explicit LateAnswers(RcsProxy& proxy);
     ~LateAnswers() override;
@@ -30,10 +31,10 @@ public:
 
     // Nothing for an empty `handles`. An owner hands them over while it still hears the modem, and stops hearing it
     // after; an answer that the proxy had begun to hand out meanwhile may reach neither, and is taken from what this
-    // heard last.
+    // heard last when it answers the very request that a handle waits for.
     void adopt(std::unique_ptr<const HandleTag> tag, const Kept& handles);
-    // True when an answer of `answered` naming `handle` was awaited: it has come, and the handle is free from now on.
-    bool release(uint64_t handle, ClientCmdId answered);
+    // True when the answer to `answered` naming `handle` was awaited: it has come, and the handle is free from now on.
+    bool release(uint64_t handle, const Request& answered);
 
     // On the delivery thread.
     void NotifyIpcResponse(RcsIpcResponse* response) override;
@@ -42,19 +43,21 @@ public:
 private:
     // An answer to a creation or to its verification, which names a local handle.
     struct Answer {
-        ClientCmdId command;
+        Request answered;
         uint64_t handle;
         uint64_t modemHandle;  // the creation's, or 0
         eInstanceID2 instance;
     };
     struct Awaited {
-        ClientCmdId answered;
+        Request answered;
         std::shared_ptr<const HandleTag> tag;  // each handle holds a share
     };
 
     // Frees the handle that `answer` names if it was awaited, and closes the modem's connection that it made; false
     // when it was not awaited.
     bool settle(const Answer& answer);
+    // With mLock held.
+    bool awaits(const Answer& answer) const;
 
     RcsProxy& mProxy;
     std::mutex mLock;  // guards mAwaited and mLastHeard

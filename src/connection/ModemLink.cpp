@@ -5,18 +5,27 @@
 
 namespace connection {
 
-bool ModemLink::ask(ClientCmdId answered) {
+std::optional<Requester> ModemLink::ask(ClientCmdId answered) {
     const std::lock_guard lock(mLock);
     if (mClosed) {
-        return false;
+        return std::nullopt;
     }
-    mAwaited = answered;
-    return true;
+    mAwaited = Request{answered, newRequester()};
+    return mAwaited->number;
 }
 
-bool ModemLink::answer(uint64_t modemHandle) {
+std::optional<Requester> ModemLink::askNext(const Request& answered, ClientCmdId next) {
     const std::lock_guard lock(mLock);
-    if (mClosed || !mAwaited.has_value()) {
+    if (mClosed || mAwaited != answered) {
+        return std::nullopt;
+    }
+    mAwaited = Request{next, newRequester()};
+    return mAwaited->number;
+}
+
+bool ModemLink::answer(const Request& answered, uint64_t modemHandle) {
+    const std::lock_guard lock(mLock);
+    if (mClosed || mAwaited != answered) {
         return false;
     }
     mAwaited.reset();
@@ -24,7 +33,12 @@ bool ModemLink::answer(uint64_t modemHandle) {
     return true;
 }
 
-std::optional<ClientCmdId> ModemLink::close() {
+bool ModemLink::awaits(const Request& answered) const {
+    const std::lock_guard lock(mLock);
+    return mAwaited == answered;
+}
+
+std::optional<Request> ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
     return mAwaited;

@@ -51,8 +51,8 @@ bool ImsSipConnectionImpl::post(Encoder encoder, const Args&... args) {
     return true;
 }
 
-bool ImsSipConnectionImpl::answered(uint64_t modemHandle) {
-    if (!mLink.answer(modemHandle)) {
+bool ImsSipConnectionImpl::answered(const connection::Request& request, uint64_t modemHandle) {
+    if (!mLink.answer(request, modemHandle)) {
         return false;
     }
     mHandle = modemHandle;

@@ -51,9 +51,10 @@ public:
 
     // ... and these on the modem's delivery thread.
 
-    // False, and nothing reported, for a connection closed before the answer: the caller closes the modem's one.
-    bool TriggerConnectionSuccess(uint64_t modemHandle);
-    bool TriggerConnectionFailure(uint64_t modemHandle);
+    // The answer to `request`, its creation request. False, and nothing reported, for a connection closed before the
+    // answer, for which the caller closes the modem's one, and for an answer to another request.
+    bool TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle);
+    bool TriggerConnectionFailure(const connection::Request& request, uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
     void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion);
     void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
@@ -96,7 +97,7 @@ private:
     // handle, so one without its own would reach another connection.
     template <typename Encoder, typename... Args>
     bool post(Encoder encoder, const Args&... args);
-    bool answered(uint64_t modemHandle);
+    bool answered(const connection::Request& request, uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);

@@ -85,8 +85,9 @@ void ImsSipTransportServiceImpl::processCreateConnection(const Connection& conne
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection Rcs is supported ", kTag);
     connection->parseRequestedFeatureTags();
-    if (connection->modemLink().ask(ClientCmdId::kVerifyFeatureTags)) {  // unless a guessed handle closed it already
-        verifyFeatureTagString(featureTags, handle);
+    // Unless a guessed handle closed it already.
+    if (const auto number = connection->modemLink().ask(ClientCmdId::kVerifyFeatureTags)) {
+        verifyFeatureTagString(featureTags, handle, *number);
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection exit", kTag);
 }
@@ -116,10 +117,11 @@ void ImsSipTransportServiceImpl::refuseLater(const Connection& connection, Statu
     postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot, connection, status, std::move(tags)));
 }
 
-void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle) {
+void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle,
+                                                        connection::Requester number) {
     IMS_LOG(kMilestone, "%s::verifyFeatureTagString before calling verifyFtStatus ", kTag);
     connection::postRequest(*mProxy, connection::addressedTo(mSlot, &RcsIpcRequest::VerifyFeatureTagStatus),
-                            featureTags.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
+                            featureTags.c_str(), connection::handleUserData(handle, number), mSlot);
 }
 
 ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectionHandle, ReasonCode reason,

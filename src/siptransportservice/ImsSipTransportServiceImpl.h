@@ -96,7 +96,7 @@ private:
     bool checkForInvalidParameter(const Connection& connection, const std::string& featureTags);
     bool checkForModemSupport(const Connection& connection, const std::string& featureTags);
     void refuseLater(const Connection& connection, StatusCode status, rcssipaidlservice::FeatureTagData tags);
-    void verifyFeatureTagString(const std::string& featureTags, uint64_t handle);
+    void verifyFeatureTagString(const std::string& featureTags, uint64_t handle, connection::Requester number);
     void closeAllSipConnections(TellClients tellClients = TellClients::kYes);
     // Closes the modem's connection now, or on the creation answer when the modem has not yet given its handle.
     void closeWithModem(const Connection& connection);
@@ -107,7 +107,7 @@ private:
     void HandleIpcResponse(RcsIpcResponse* response);
     void settleWhileGoing(const RcsIpcResponse& response);
     void onFeatureTagsVerified(const RcsIpcResponse& response);
-    void processConnectionRequest(uint64_t handle, const std::string& unsupported);
+    void processConnectionRequest(uint64_t handle, const connection::Request& answered, const std::string& unsupported);
     void onConnectionAnswered(const RcsIpcResponse& response);
     void onTriggerAnswered(RcsIpcResponse* response);
     void onVersion(const RcsIpcResponse& response);

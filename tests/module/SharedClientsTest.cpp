@@ -138,7 +138,7 @@ TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
         std::map<uint64_t, int64_t> connectionOfModemHandle;
         for (const RcsIpcMessage& creation : creations) {
             const uint64_t modemHandle = 100 + connectionOfModemHandle.size();
-            connectionOfModemHandle[modemHandle] = fromUserData(creation.getUserData());
+            connectionOfModemHandle[modemHandle] = clientUserData(creation.getUserData());  // the local handle
             modem.send(with(responseTo(creation), modemHandle));
         }
         for (const auto& [modemHandle, handle] : connectionOfModemHandle) {
@@ -628,6 +628,38 @@ std::unique_ptr<SipScene> openedSipScene(ModemControl& modem, uint64_t modemHand
 void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
     modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
                        CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+}
+
+TEST(SharedSlot, AnAnswerToAnEarlierRequestForAHandleIsNotTakenForTheAnswerOfItsNextConnection) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto first = openedSipScene(modem, 55);
+        const RcsIpcMessage earlierCreation = first->creation;
+        first->close();
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{55});
+        const auto user = make<SipConnectionClient>();
+        rcssipaidlservice::SipConnectionInfo next;
+        rcssipaidlservice::SipTransportStatusCode status{};
+        first->service->createConnection(user, "tag;", 0, &next, &status);
+        EXPECT_EQ(next.handle, first->connection.handle);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.deliver(with(responseTo(verification), std::string()));
+        }
+        const auto creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+
+        // The modem repeats its answer to the first connection's creation while the next one waits for its own.
+        modem.deliver(with(responseTo(earlierCreation), uint64_t{55}));
+        EXPECT_EQ(user->calls.take(), Calls{});
+        // The service goes with its client before the answer comes, the repeated one being the last that the modem
+        // sent: its manager awaits the next connection's answer, and closes the modem's connection that it makes.
+        first->service.reset();
+        killAndSettle(modem, *first->owner);
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{});
+        modem.deliver(with(responseTo(creations.front()), uint64_t{66}));
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{66});
+        EXPECT_EQ(user->calls.take(), Calls{});
+    });
 }
 
 TEST(SharedSlot, TheLateAnswersOfAGoneTransportServiceCloseItsConnectionsAndReachNoOtherClient) {
