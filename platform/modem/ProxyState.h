@@ -13,6 +13,13 @@
 #include "modem/ModemControl.h"
 #include "modem/RcsProxy.h"
 
+// A listener, and the number of its registration.
+struct ListenerRegistration {
+    RcsRespIndListener* listener = nullptr;
+    uint64_t number = 0;
+    bool operator==(const ListenerRegistration&) const = default;
+};
+
 struct RcsProxy::State {
     State();
     ~State();  // drops what is still queued
@@ -37,7 +44,10 @@ struct RcsProxy::State {
     ModemControl::RequestHandler requestHandler;
     std::vector<ModemControl::OptionsClientNotice> optionsClientNotices;
 
-    std::vector<RcsRespIndListener*> listeners;
+    // By their registrations, so that a message dispatched before a listener was added never reaches it, even where
+    // one that was removed in between had its address.
+    std::vector<ListenerRegistration> listeners;
+    uint64_t registrations = 0;
     RcsRespIndListener* listenerInCall = nullptr;
     std::deque<std::function<void()>> jobs;
     bool jobRunning = false;

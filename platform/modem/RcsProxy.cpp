@@ -7,8 +7,15 @@
 
 namespace {
 
-bool holds(const std::vector<RcsRespIndListener*>& listeners, const RcsRespIndListener* listener) {
-    return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+using Registration = ListenerRegistration;
+
+bool holds(const std::vector<Registration>& listeners, const Registration& registration) {
+    return std::find(listeners.begin(), listeners.end(), registration) != listeners.end();
+}
+
+bool holds(const std::vector<Registration>& listeners, const RcsRespIndListener* listener) {
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](const Registration& registration) { return registration.listener == listener; });
 }
 
 }  // namespace
@@ -54,10 +61,11 @@ void RcsProxy::State::runJobs() {
 void RcsProxy::State::forEachListener(const std::function<void(RcsRespIndListener&)>& notify) {
     std::unique_lock lock(mutex);
     const auto registered = listeners;
-    for (RcsRespIndListener* listener : registered) {
-        if (!holds(listeners, listener)) {
+    for (const Registration& registration : registered) {
+        if (!holds(listeners, registration)) {
             continue;
         }
+        RcsRespIndListener* const listener = registration.listener;
         listenerInCall = listener;
         lock.unlock();
         notify(*listener);
@@ -95,13 +103,14 @@ RcsProxy* RcsProxy::getInstance() {
 void RcsProxy::AddListener(RcsRespIndListener* listener) {
     const std::lock_guard lock(mState->mutex);
     if (!holds(mState->listeners, listener)) {
-        mState->listeners.push_back(listener);
+        mState->listeners.push_back({listener, ++mState->registrations});
     }
 }
 
 void RcsProxy::RemoveListener(RcsRespIndListener* listener) {
     std::unique_lock lock(mState->mutex);
-    std::erase(mState->listeners, listener);
+    std::erase_if(mState->listeners,
+                  [&](const Registration& registration) { return registration.listener == listener; });
     if (std::this_thread::get_id() != mState->deliveryThread.get_id()) {
         mState->changed.wait(lock, [&] { return mState->listenerInCall != listener; });
     }

@@ -7,10 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "connection/HandleTag.h"
+#include "connection/LateAnswers.h"
+#include "connection/Requests.h"
 
 namespace connection {
 
@@ -31,7 +32,9 @@ enum class Tagging : bool { kByAddress, kUniqueInProcess };
 // Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
-// must not reach the object given the handle next. The handle counts as held until `release`.
+// must not reach the object given the handle next. The handle counts as held until `release` with the request that
+// the answer answers, also once its owner is gone: a table whose tag is unique in the process hands its kept handles
+// and its tag to `LateAnswers` then.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -41,6 +44,7 @@ class HandleTable {
 public:
     using Pointer = std::shared_ptr<Object>;
     using Entries = std::map<uint64_t, Pointer>;
+    using Awaited = std::optional<Request>;
 
     // `owner` only lends its address to the handles.
     explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
@@ -52,12 +56,13 @@ public:
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
 
-    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken.
+    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken or the
+    // table has been abandoned.
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
         const size_t held = mEntries.size() + mKept.size();
-        if (!mTag.has_value() || held == kHandlesPerOwner) {
+        if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(held + 1);
@@ -71,11 +76,6 @@ public:
 
     uint64_t add(const Pointer& object) {
         return addMade([&](uint64_t /*handle*/) { return object; });
-    }
-
-    // Whether `handle` is of the kind that this table gives, in use or not.
-    bool gives(uint64_t handle) const {
-        return mTag.has_value() && handle / kHandlesPerOwner == generateHandle(*mTag, 0) / kHandlesPerOwner;
     }
 
     // Null for an unknown handle.
@@ -98,8 +98,8 @@ public:
     }
 
     // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold. Its
-    // handle stays taken when `keepsHandle(object)` holds.
-    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    // handle stays taken until the answer to the request that `keepsHandle(object)` returns, if it returns one.
+    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
     Pointer take(uint64_t handle, Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         const std::lock_guard lock(mLock);
         const auto found = mEntries.find(handle);
@@ -111,9 +111,8 @@ public:
 
     Pointer take(uint64_t handle) { return take(handle, anyObject); }
 
-    // Removes the objects for which `matches(object)` holds and returns them. The handles of those for which
-    // `keepsHandle(object)` holds stay taken.
-    template <typename Predicate, typename KeepsHandle = bool (*)(Object&)>
+    // Removes the objects for which `matches(object)` holds and returns them. Their handles stay taken as `take` says.
+    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
     Entries takeAll(Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         Entries taken;
         const std::lock_guard lock(mLock);
@@ -128,10 +127,32 @@ public:
 
     Entries takeAll() { return takeAll(anyObject); }
 
-    // Frees a handle that `take` or `takeAll` kept taken; nothing for any other.
-    void release(uint64_t handle) {
+    // Frees a handle that `take` or `takeAll` kept taken for the answer to `answered`, and says whether it was one;
+    // nothing for any other.
+    bool release(uint64_t handle, const Request& answered) {
         const std::lock_guard lock(mLock);
-        mKept.erase(handle);
+        if (mAdopter != nullptr) {
+            return mAdopter->release(handle, answered);
+        }
+        const auto kept = mKept.find(handle);
+        if (kept == mKept.end() || kept->second != answered) {
+            return false;
+        }
+        mKept.erase(kept);
+        return true;
+    }
+
+    // For an answer to a request that carries the local handle alone.
+    bool release(uint64_t handle, ClientCmdId answered) { return release(handle, Request{answered, kNoRequester}); }
+
+    // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
+    // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`.
+    void abandonTo(LateAnswers& adopter) {
+        const std::lock_guard lock(mLock);
+        if (mClaim != nullptr) {
+            adopter.adopt(std::move(mClaim), std::exchange(mKept, {}));
+        }
+        mAdopter = &adopter;
     }
 
     // A copy to walk, which later changes of the table do not touch.
@@ -149,7 +170,7 @@ public:
     static bool anyObject(const Object& /*object*/) { return true; }
 
 private:
-    static bool keepsNone(Object& /*object*/) { return false; }
+    static Awaited keepsNone(Object& /*object*/) { return std::nullopt; }
     static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
     static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
         return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
@@ -158,18 +179,19 @@ private:
     // With mLock held.
     template <typename KeepsHandle>
     typename Entries::node_type extract(typename Entries::iterator entry, KeepsHandle keepsHandle) {
-        if (keepsHandle(*entry->second)) {
-            mKept.insert(entry->first);
+        if (const Awaited awaited = keepsHandle(*entry->second)) {
+            mKept.emplace(entry->first, *awaited);
         }
         return mEntries.extract(entry);
     }
 
-    const std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process
+    std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process; guarded by mLock
     const std::optional<uint8_t> mTag;
     std::mutex mOwnLock;
-    std::mutex& mLock;  // guards mEntries
+    std::mutex& mLock;  // guards mEntries, mKept and mAdopter
     Entries mEntries;
-    std::set<uint64_t> mKept;  // the handles of objects that left, taken until released
+    LateAnswers::Kept mKept;          // the handles of objects that left, taken until released
+    LateAnswers* mAdopter = nullptr;  // once abandoned
 };
 
 }  // namespace connection

@@ -5,26 +5,48 @@
 
 namespace connection {
 
-bool ModemLink::ask() {
-    const std::lock_guard lock(mLock);
-    mAwaitsAnswer = !mClosed;
-    return mAwaitsAnswer;
-}
-
-bool ModemLink::answer(uint64_t modemHandle) {
+std::optional<Requester> ModemLink::ask(ClientCmdId answered) {
     const std::lock_guard lock(mLock);
     if (mClosed) {
+        return std::nullopt;
+    }
+    mAwaited = Request{answered, newRequester()};
+    return mAwaited->number;
+}
+
+std::optional<Requester> ModemLink::askNext(const Request& answered, ClientCmdId next) {
+    const std::lock_guard lock(mLock);
+    if (mClosed || mAwaited != answered) {
+        return std::nullopt;
+    }
+    mAwaited = Request{next, newRequester()};
+    return mAwaited->number;
+}
+
+bool ModemLink::answer(const Request& answered, uint64_t modemHandle) {
+    const std::lock_guard lock(mLock);
+    if (mClosed || mAwaited != answered) {
         return false;
     }
-    mAwaitsAnswer = false;
+    mAwaited.reset();
     mModemHandle = modemHandle;
     return true;
 }
 
-bool ModemLink::close() {
+bool ModemLink::awaits(const Request& answered) const {
+    const std::lock_guard lock(mLock);
+    return mAwaited == answered;
+}
+
+std::optional<Request> ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
-    return mAwaitsAnswer;
+    return mAwaited;
+}
+
+bool ModemLink::closed() const {
+    const std::lock_guard lock(mLock);
+    return mClosed;
 }
 
 std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {
@@ -38,7 +60,7 @@ std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {
 
 bool ModemLink::awaitsAnswer() const {
     const std::lock_guard lock(mLock);
-    return mAwaitsAnswer;
+    return mAwaited.has_value();
 }
 
 void closeWithModem(const ModemLink& link, const char* tag, const char* waitingText, const void* connection,

@@ -16,20 +16,35 @@ namespace connection {
 
 class ModemLink {
 public:
-    // Whether the request whose answer makes the modem's connection counts as asked from the start, or from `ask`.
+    // Whether the creation request goes as soon as the connection is made, carrying the local handle alone, or only
+    // on `ask`.
     enum class Asked : bool { kOnAsk, kWhenMade };
 
-    explicit ModemLink(Asked asked) : mAwaitsAnswer(asked == Asked::kWhenMade) {}
+    explicit ModemLink(Asked asked) {
+        if (asked == Asked::kWhenMade) {
+            mAwaited = Request{ClientCmdId::kCreateConnection, kNoRequester};
+        }
+    }
 
-    // The request goes out now; its answer names the connection's local handle. False, and it must not go, when the
-    // connection was closed first.
-    bool ask();
-    // The modem's answer to the creation; 0 when it made no connection. False when the connection was closed first:
-    // the caller then frees its local handle and closes the modem's connection with `closeOrphan`.
-    bool answer(uint64_t modemHandle);
-    // The connection is closed for good. True while the answer is still to come: the connection's local handle then
-    // stays taken until the answer, which names it, has come.
-    bool close();
+    // A request goes out now whose answer, of the command `answered`, names the connection's local handle: the number
+    // that it carries beside the handle. None, and it must not go, when the connection was closed first.
+    std::optional<Requester> ask(ClientCmdId answered);
+    // The answer to `answered` has come, and the next request goes out now, as `ask` says. None, and nothing changes,
+    // when the connection was closed first or `answered` is not the request that is out.
+    std::optional<Requester> askNext(const Request& answered, ClientCmdId next);
+    // The answer to `answered`: the modem's handle, or 0 when it made no connection. False when the connection was
+    // closed first, and the caller then frees its local handle and closes the modem's connection with `closeOrphan`;
+    // false too when `answered` is not the request that is out, for an answer that is not the connection's.
+    bool answer(const Request& answered, uint64_t modemHandle);
+    // The answer to the creation request that went when the connection was made.
+    bool answer(uint64_t modemHandle) {
+        return answer(Request{ClientCmdId::kCreateConnection, kNoRequester}, modemHandle);
+    }
+    // Whether `answered` is the request that is out.
+    bool awaits(const Request& answered) const;
+    // The connection is closed for good. The request whose answer is still to come, if any: the connection's local
+    // handle then stays taken until that answer, which names it, has come.
+    std::optional<Request> close();
     // The modem handle under which a command may go: none before the modem has answered and once closed, which is
     // logged with `tag`. The answer to a command goes by that handle, so one without its own would reach another
     // connection.
@@ -38,12 +53,14 @@ public:
     uint64_t modemHandle() const { return mModemHandle; }
     // Whether a request is out whose answer has not come.
     bool awaitsAnswer() const;
+    // Whether its service has let it go.
+    bool closed() const;
 
 private:
-    mutable std::mutex mLock;                // guards mAwaitsAnswer, mClosed and the writes of mModemHandle
+    mutable std::mutex mLock;                // guards mAwaited, mClosed and the writes of mModemHandle
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
-    bool mAwaitsAnswer;
-    bool mClosed = false;  // its service has let it go; nothing changes after
+    std::optional<Request> mAwaited;         // the request whose answer is still to come
+    bool mClosed = false;                    // its service has let it go; nothing changes after
 };
 
 // The connection of `table` to which the modem addresses an answer or an indication by `modemHandle`. Null for 0,
@@ -57,9 +74,10 @@ std::shared_ptr<Connection> findByModemHandle(const HandleTable<Connection>& tab
         [&](const Connection& candidate) { return candidate.modemLink().modemHandle() == modemHandle; });
 }
 
-// For the tables' `take`: lets the connection's link go (`ModemLink::close`); true while its handle is to stay taken.
+// For the tables' `take`: lets the connection's link go (`ModemLink::close`); the request whose answer its handle is
+// to stay taken for, if any.
 template <typename Connection>
-bool letGo(Connection& connection) {
+std::optional<Request> letGo(Connection& connection) {
     return connection.modemLink().close();
 }
 

@@ -71,11 +71,14 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
-    // The answer carries no handle, so the connection manager finds this connection by its address.
-    connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, m_ModemHandle.modemHandle(), featureTag.c_str(),
-                            static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
+    const auto modemHandle = m_ModemHandle.commandHandle(kTag);
+    if (modemHandle.has_value()) {
+        // The answer carries no handle, so the connection manager finds this connection by its address.
+        connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, *modemHandle, featureTag.c_str(),
+                                static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
-    return succeed(status);
+    return modemHandle.has_value() ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {

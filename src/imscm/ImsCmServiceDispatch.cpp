@@ -97,8 +97,11 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
         return;
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
-    mConnectionList.release(static_cast<uint64_t>(connectionHandle));  // kept for this answer, if it was closed first
+    // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
+    // modem's connection that it names may be one that a connection holds.
+    if (mConnectionList.release(static_cast<uint64_t>(connectionHandle), ClientCmdId::kCreateConnection)) {
+        connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
+    }
 }
 
 void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response) {
@@ -117,9 +120,19 @@ void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response)
     }
 }
 
+// To the listeners of the service that sent the trigger alone.
 void ImsCmServiceImpl::handleTriggerAnswer(const RcsIpcResponse& response) {
     const StatusCode status = ConvertToImsCmStatusCode(response.getResponseStatus());
-    for (const auto& listener : allListeners()) {
+    const connection::Requester requester = connection::requesterOf(response.getUserData());
+    std::vector<std::shared_ptr<Listener>> listeners;
+    for (const auto& [handle, service] : services()) {
+        if (service->m_Requester == requester) {
+            for (auto& [token, listener] : service->m_CmServiceListenerList.entries()) {
+                listeners.push_back(std::move(listener));
+            }
+        }
+    }
+    for (const auto& listener : listeners) {
         IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_TRIGGERREGISTRATION : calling onCommandStatus", kTag);
         if (!listener->onCommandStatus(clientUserData(response.getUserData()), status).isOk()) {
             IMS_LOG(kDetail, "%s::: FAILED to notify Client : iIPCID :[%d]", kTag,

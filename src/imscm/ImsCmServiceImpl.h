@@ -92,6 +92,9 @@ private:
     static auto belongsTo(uint64_t serviceHandle) {
         return [=](const ImsCMConnectionImpl& candidate) { return candidate.m_ServiceHandle == serviceHandle; };
     }
+    // The service that sends a trigger, whose answer goes to its listeners alone; null, with `unknownText` logged, for
+    // an unknown handle.
+    std::shared_ptr<ServiceData> triggeringService(uint64_t serviceHandle, const char* unknownText) const;
     void closeAllConnections(uint64_t serviceHandle);
     // Closes a connection that has left the table; the modem's end now, or once the modem has answered its creation.
     void closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance);

@@ -109,6 +109,15 @@ void ImsCmServiceImpl::sendCloseConnectionRequest(const std::shared_ptr<ImsCMCon
     connection::postRequest(*m_pProxy, &RcsIpcRequest::CloseConnection, modemHandle, connection.get(), instance);
 }
 
+std::shared_ptr<ServiceData> ImsCmServiceImpl::triggeringService(uint64_t serviceHandle,
+                                                                 const char* unknownText) const {
+    auto service = findService(serviceHandle);
+    if (service == nullptr) {
+        IMS_LOG_TEXT(kDetail, unknownText, kTag, logHandle(serviceHandle));
+    }
+    return service;
+}
+
 ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigType type, int32_t userData,
                                                  StatusCode* status) {
     const eInstanceID2 instance = getModemInstId(serviceHandle);
@@ -126,60 +135,64 @@ ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigTy
 
 ScopedAStatus ImsCmServiceImpl::triggerACSRequest(int64_t serviceHandle, AutoconfigTriggerReason reason,
                                                   int32_t userData, StatusCode* status) {
-    const eInstanceID2 instance = getModemInstId(serviceHandle);
-    if (instance == kUnknownInstance) {
-        IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerACSRequest invalid service handle[%llu]", kTag,
-                logHandle(serviceHandle));
+    const auto service =
+        triggeringService(serviceHandle, "%s - <API SVC CTX> IMSCM_TriggerACSRequest invalid service handle[%llu]");
+    if (service == nullptr) {
         return fail(status);
     }
+    const eInstanceID2 instance = service->m_ModemInstId;
+    void* const requestData = connection::requestUserData(service->m_Requester, userData);
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_ACS_REQUEST start", kTag);
-    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerACSRequest, static_cast<uint8_t>(reason),
-                            toUserData(userData), instance);
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerACSRequest, static_cast<uint8_t>(reason), requestData,
+                            instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerACSRequest Returning to the Caller", kTag);
     return succeed(status);
 }
 
 ScopedAStatus ImsCmServiceImpl::triggerDeRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) {
-    const eInstanceID2 instance = getModemInstId(serviceHandle);
-    if (instance == kUnknownInstance) {
-        IMS_LOG(kDetail, "%s - <API SVC CTX> triggerDeRegistration invalid Service handl[%llu]", kTag,
-                logHandle(serviceHandle));
+    const auto service =
+        triggeringService(serviceHandle, "%s - <API SVC CTX> triggerDeRegistration invalid Service handl[%llu]");
+    if (service == nullptr) {
         return fail(status);
     }
+    const eInstanceID2 instance = service->m_ModemInstId;
+    void* const requestData = connection::requestUserData(service->m_Requester, userData);
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_DEREGISTRATION start", kTag);
-    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerDeregistration, toUserData(userData), instance);
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerDeregistration, requestData, instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerDeRegistration Returning to the Caller", kTag);
     return succeed(status);
 }
 
 ScopedAStatus ImsCmServiceImpl::triggerRegistration(int64_t serviceHandle, int32_t userData, StatusCode* status) {
-    const eInstanceID2 instance = getModemInstId(serviceHandle);
-    if (instance == kUnknownInstance) {
-        IMS_LOG(kDetail, "%s - <API SVC CTX>  invalid triggerRegistration service handl[%llu]", kTag,
-                logHandle(serviceHandle));
+    const auto service =
+        triggeringService(serviceHandle, "%s - <API SVC CTX>  invalid triggerRegistration service handl[%llu]");
+    if (service == nullptr) {
         return fail(status);
     }
+    const eInstanceID2 instance = service->m_ModemInstId;
+    void* const requestData = connection::requestUserData(service->m_Requester, userData);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Passed UserData [%ld]", kTag, long{userData});
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_TRIGGER_REGISTRATION start", kTag);
-    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerRegistration, toUserData(userData), instance);
+    connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerRegistration, requestData, instance);
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_TriggerRegistration Returning to the Caller", kTag);
     return succeed(status);
 }
 
 ScopedAStatus ImsCmServiceImpl::methodResponse(int64_t serviceHandle, const MethodResponseData& data, int32_t userData,
                                                StatusCode* status) {
-    const eInstanceID2 instance = getModemInstId(serviceHandle);
-    if (instance == kUnknownInstance) {
-        IMS_LOG(kDetail, "%s - <API SVC CTX> methodResponse invalid Service handl[%llu]", kTag,
-                logHandle(serviceHandle));
+    const auto service =
+        triggeringService(serviceHandle, "%s - <API SVC CTX> methodResponse invalid Service handl[%llu]");
+    if (service == nullptr) {
         return fail(status);
     }
+    const eInstanceID2 instance = service->m_ModemInstId;
+    void* const requestData = connection::requestUserData(service->m_Requester, userData);
     const auto restoration = connection::readFields<connection::Restoration>(data.pairs);
     const bool valid = !data.pairs.empty() && restoration.has_value();
     if (valid) {
         IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_METHOD_RESPONSE start", kTag);
         connection::postRequest(*m_pProxy, &RcsIpcRequest::TriggerRegRestoration, restoration->text.c_str(),
-                                restoration->code, toUserData(userData), instance);
+                                restoration->code, requestData, instance);
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_MethodResponse Returning to the Caller", kTag);
     return valid ? succeed(status) : fail(status);

@@ -7,6 +7,7 @@
 
 #include "aidl/imscmaidlservice/Service.h"
 #include "connection/HandleTable.h"
+#include "connection/Requests.h"
 #include "imsframework/ImsEvent.h"
 #include "modem/ModemTypes.h"
 
@@ -16,6 +17,7 @@ struct ServiceData {
         : m_ModemInstId(instance), m_WatchedClient(std::move(firstListener)) {}
 
     const eInstanceID2 m_ModemInstId;
+    const connection::Requester m_Requester = connection::newRequester();  // the triggers' answers are its own
     connection::HandleTable<imscmaidlservice::IImsCmServiceListener> m_CmServiceListenerList{&m_CmServiceListenerList};
     const ndk::SpAIBinder m_WatchedClient;  // its death closes the service, even once it has stopped listening
 };

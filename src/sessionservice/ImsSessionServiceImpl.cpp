@@ -1,5 +1,6 @@
 #include "sessionservice/ImsSessionServiceImpl.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
@@ -81,29 +82,70 @@ std::shared_ptr<ISessionListener> ImsSessionServiceImpl::subscriber() const {
 
 void ImsSessionServiceImpl::updateSessionContent(std::string callId,
                                                  std::vector<rcssipaidlservice::SessionData> sessions) {
+    updateSessionContent(std::move(callId), std::move(sessions), kNoDialogOwner);
+}
+
+void ImsSessionServiceImpl::updateSessionContent(std::string callId,
+                                                 std::vector<rcssipaidlservice::SessionData> sessions,
+                                                 DialogOwner owner) {
+    uint64_t reading = 0;
+    {
+        const std::lock_guard lock(mDialogLock);
+        reading = ++mReadingCount;
+        mReadings.emplace(reading, Reading{callId, owner});
+    }
     // Read before the lock, which the RCS main thread waits on: a host name may take seconds to resolve.
     const ImsDialog::ReadBodies bodies = ImsDialog::readBodies(sessions);
     const std::lock_guard lock(mDialogLock);
-    const auto [entry, isNew] = mDialogMap.try_emplace(callId, callId);
+    if (mReadings.extract(reading).mapped().closed) {
+        IMS_LOG(kMilestone, "%s(%d) - updateSessionContent: callID[%s] closed while its SDP was read, dropped", kTag,
+                mServiceSlot, callId.c_str());
+        return;
+    }
+    auto [entry, isNew] = mDialogMap.try_emplace(callId, Dialog{owner, ImsDialog(callId)});
     if (isNew) {
         IMS_LOG(kMilestone, "%s(%d) - updateSessionContent: create new ImsDialog for callID[%s] ", kTag, mServiceSlot,
                 callId.c_str());
     }
-    if (entry->second.applyBodies(bodies)) {
+    if (entry->second.dialog.applyBodies(bodies)) {
         post(EventType::kUpdateSession, callId);
     }
 }
 
+template <typename Predicate>
+void ImsSessionServiceImpl::closeReadings(Predicate closes) {
+    for (auto& [count, reading] : mReadings) {
+        reading.closed = reading.closed || closes(reading);
+    }
+}
+
 void ImsSessionServiceImpl::closeTransaction(std::string callId) {
+    {
+        const std::lock_guard lock(mDialogLock);
+        closeReadings([&](const Reading& reading) { return reading.callId == callId; });
+    }
     post(EventType::kCloseTransaction, callId);
 }
 
-void ImsSessionServiceImpl::closeAllTransaction() {
-    post(EventType::kCloseAllTransactions);
+void ImsSessionServiceImpl::closeAllTransaction(DialogOwner owner) {
+    const auto owns = [&](const std::string& callId) {
+        const auto dialog = mDialogMap.find(callId);
+        return dialog != mDialogMap.end() && dialog->second.owner == owner;
+    };
+    {
+        const std::lock_guard lock(mDialogLock);
+        closeReadings([&](const Reading& reading) { return reading.owner == owner || owns(reading.callId); });
+        // Nothing to close, and so nothing to post.
+        if (std::none_of(mDialogMap.begin(), mDialogMap.end(),
+                         [&](const auto& entry) { return entry.second.owner == owner; })) {
+            return;
+        }
+    }
+    post(EventType::kCloseAllTransactions, {}, owner);
 }
 
-void ImsSessionServiceImpl::post(EventType type, const std::string& callId) {
-    postKeepingAlive(ref(), std::make_shared<ImsSessionServiceEvent>(type, callId.c_str()));
+void ImsSessionServiceImpl::post(EventType type, const std::string& callId, DialogOwner owner) {
+    postKeepingAlive(ref(), std::make_shared<ImsSessionServiceEvent>(type, callId.c_str(), owner));
 }
 
 void ImsSessionServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
@@ -124,7 +166,7 @@ void ImsSessionServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
             break;
         case EventType::kCloseAllTransactions:
             IMS_LOG(kMilestone, "%s -handleCloseAllTransaction", kTag);
-            handleCloseAllTransaction();
+            handleCloseAllTransaction(sessionEvent->owner);
             break;
     }
 }
@@ -139,7 +181,7 @@ void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId) {
                     callId.c_str());
             return;
         }
-        found->second.getSessionInfoVec(infos);
+        found->second.dialog.getSessionInfoVec(infos);
     }
     IMS_LOG(kMilestone, "%s(%d) - onSessionActive for callID[%s]", kTag, mServiceSlot, callId.c_str());
     const auto listener = subscriber();
@@ -154,13 +196,19 @@ void ImsSessionServiceImpl::handleCloseTransaction(const std::string& callId) {
     mDialogMap.erase(callId);
 }
 
-void ImsSessionServiceImpl::handleCloseAllTransaction() {
-    decltype(mDialogMap) closed;
+void ImsSessionServiceImpl::handleCloseAllTransaction(DialogOwner owner) {
+    std::vector<std::string> closed;
     {
         const std::lock_guard lock(mDialogLock);
-        closed.swap(mDialogMap);
+        std::erase_if(mDialogMap, [&](const auto& entry) {
+            if (entry.second.owner != owner) {
+                return false;
+            }
+            closed.push_back(entry.first);
+            return true;
+        });
     }
-    for (const auto& [callId, dialog] : closed) {
+    for (const std::string& callId : closed) {
         execCloseTransaction(callId);
     }
 }

@@ -14,19 +14,29 @@
 #include "imsframework/DaemonBase.h"
 #include "sessionservice/ImsDialog.h"
 
+// The SIP connection that began a dialog: a number that no other connection of the process has.
+using DialogOwner = uint64_t;
+// That of the dialogs that began outside any connection, which only a close of their Call-ID ends.
+inline constexpr DialogOwner kNoDialogOwner = 0;
+
 class ImsSessionServiceEvent final : public ImsEvent {
 public:
     static constexpr const char* kName = "ImsSessionServiceEvent";
     enum class Type : int32_t { kUpdateSession = 1, kCloseTransaction = 2, kCloseAllTransactions = 3 };
 
-    explicit ImsSessionServiceEvent(Type eventType, const char* dialogCallId = "")
-        : ImsEvent(kName), type(eventType), callId(dialogCallId) {}
+    ImsSessionServiceEvent(Type eventType, const char* dialogCallId, DialogOwner dialogOwner = 0)
+        : ImsEvent(kName), type(eventType), callId(dialogCallId), owner(dialogOwner) {}
 
     const Type type;
     const std::string callId;
+    const DialogOwner owner;  // kCloseAllTransactions only
 };
 
 // Made and kept by `ImsSessionServiceFactory`. Any thread may call; the subscriber is called on the event loop.
+//
+// A dialog belongs to the connection that began it: the close of all transactions, which a connection asks for
+// itself and when it goes, ends that connection's dialogs alone. A close of a Call-ID ends its dialog whoever began
+// it, and an update whose SDP was still being read when its dialog was closed is dropped.
 class ImsSessionServiceImpl final : public connectionaidlservice::BnConnectionService, public ImsEventBase {
 public:
     ImsSessionServiceImpl(DaemonBase* loop, int slot);
@@ -36,10 +46,12 @@ public:
         const std::shared_ptr<connectionaidlservice::ISessionListener>& listener,
         connectionaidlservice::StatusCode* status) override;
 
-    // For the slot's SIP connections.
+    // For the slot's SIP connections; other modules of the daemon call the first.
     void updateSessionContent(std::string callId, std::vector<rcssipaidlservice::SessionData> sessions);
+    void updateSessionContent(std::string callId, std::vector<rcssipaidlservice::SessionData> sessions,
+                              DialogOwner owner);
     void closeTransaction(std::string callId);
-    void closeAllTransaction();
+    void closeAllTransaction(DialogOwner owner);
 
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
@@ -47,10 +59,24 @@ public:
     static void clientDiedCb(void* cookie);
 
 private:
-    void post(ImsSessionServiceEvent::Type type, const std::string& callId = {});
+    struct Dialog {
+        DialogOwner owner;
+        ImsDialog dialog;
+    };
+    // An update whose SDP is being read, outside mDialogLock.
+    struct Reading {
+        std::string callId;
+        DialogOwner owner;
+        bool closed = false;  // its dialog was closed meanwhile
+    };
+
+    void post(ImsSessionServiceEvent::Type type, const std::string& callId, DialogOwner owner = 0);
+    // With mDialogLock held.
+    template <typename Predicate>
+    void closeReadings(Predicate closes);
     void handleUpdateSession(const std::string& callId);
     void handleCloseTransaction(const std::string& callId);
-    void handleCloseAllTransaction();
+    void handleCloseAllTransaction(DialogOwner owner);
     void execCloseTransaction(const std::string& callId);
 
     std::shared_ptr<connectionaidlservice::ISessionListener> subscriber() const;
@@ -62,6 +88,8 @@ private:
     uint32_t mSubscriptionCount = 0;
 
     const int32_t mServiceSlot;
-    std::map<std::string, ImsDialog> mDialogMap;  // by Call-ID
-    std::mutex mDialogLock;                       // guards mDialogMap and its dialogs
+    std::mutex mDialogLock;                    // guards the next three, and the dialogs
+    std::map<std::string, Dialog> mDialogMap;  // by Call-ID
+    std::map<uint64_t, Reading> mReadings;     // by their count
+    uint64_t mReadingCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "siptransportservice/ImsSipConnectionImpl.h"
 
+#include <atomic>
 #include <utility>
 
 #include "connection/ClientFields.h"
@@ -35,27 +36,44 @@ ImsSipConnectionImpl::ImsSipConnectionImpl(std::shared_ptr<ndk::ICInterface> lis
     }
 }
 
-template <typename Encoder, typename... Args>
-void ImsSipConnectionImpl::post(Encoder encoder, const Args&... args) {
-    if (mRcsProxy != nullptr) {
-        connection::postRequest(*mRcsProxy, encoder, mHandle.load(), args..., mSlotId);
-    }
+uint64_t ImsSipConnectionImpl::newDialogOwner() {
+    static std::atomic<uint64_t> last = 0;
+    return ++last;
 }
 
-// The handle first, so that a command let through goes out under it. A closed connection has left its table.
-bool ImsSipConnectionImpl::answered(uint64_t modemHandle) {
+template <typename Encoder, typename... Args>
+bool ImsSipConnectionImpl::post(Encoder encoder, const Args&... args) {
+    const std::optional<uint64_t> modemHandle = mLink.commandHandle(kTag);
+    if (mRcsProxy == nullptr || !modemHandle.has_value()) {
+        return false;
+    }
+    connection::postRequest(*mRcsProxy, encoder, *modemHandle, args..., mSlotId);
+    return true;
+}
+
+bool ImsSipConnectionImpl::answered(const connection::Request& request, uint64_t modemHandle) {
+    if (!mLink.answer(request, modemHandle)) {
+        return false;
+    }
     mHandle = modemHandle;
-    return mLink.answer(modemHandle);
+    return true;
+}
+
+void ImsSipConnectionImpl::endDialogs() {
+    if (const auto sessions = sessionServiceOf(mSlotId)) {
+        sessions->closeAllTransaction(mDialogOwner);
+    }
 }
 
 ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::SEND_MESSAGE start", kTag);
     *status = StatusCode::kFailure;
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.pairs);
-    if (record.has_value() && !message.bytes.empty() && open()) {
+    if (record.has_value() && !message.bytes.empty()) {
         connection::setBytes(*record, message.bytes);
-        post(connection::addressedTo(mSlotId, &RcsIpcRequest::SendMessage), &*record, toUserData(userData));
-        *status = StatusCode::kSuccess;
+        if (post(connection::addressedTo(mSlotId, &RcsIpcRequest::SendMessage), &*record, toUserData(userData))) {
+            *status = StatusCode::kSuccess;
+        }
     }
     IMS_LOG(kFlow, "%s::SEND_MESSAGE end", kTag);
     return ndk::ScopedAStatus::ok();
@@ -69,8 +87,7 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
         if (const auto sessions = sessionServiceOf(mSlotId)) {
             sessions->closeTransaction(callId);
         }
-        if (open()) {
-            post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData));
+        if (post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData))) {
             *status = StatusCode::kSuccess;
         }
     }
@@ -81,11 +98,8 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
 ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
     *status = StatusCode::kFailure;
-    if (const auto sessions = sessionServiceOf(mSlotId)) {
-        sessions->closeAllTransaction();
-    }
-    if (open()) {
-        post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData));
+    endDialogs();
+    if (post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData))) {
         *status = StatusCode::kSuccess;
     }
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS end", kTag);
@@ -96,8 +110,9 @@ ndk::ScopedAStatus ImsSipConnectionImpl::setStatus(const std::string& featureTag
                                                    int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::SET_STATUS start for featureTag: %s, status: %d", kTag, featureTag.c_str(),
             static_cast<int>(sessionStatus));
-    post(&RcsIpcRequest::SetStatus, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), toUserData(userData));
-    *status = StatusCode::kSuccess;
+    const bool sent =
+        post(&RcsIpcRequest::SetStatus, featureTag.c_str(), static_cast<uint8_t>(sessionStatus), toUserData(userData));
+    *status = sent ? StatusCode::kSuccess : StatusCode::kFailure;
     IMS_LOG(kFlow, "%s::SET_STATUS end", kTag);
     return ndk::ScopedAStatus::ok();
 }
@@ -106,9 +121,17 @@ ndk::ScopedAStatus ImsSipConnectionImpl::updateSessionContent(const std::string&
                                                               const std::vector<SessionData>& sessions,
                                                               StatusCode* status) {
     IMS_LOG(kFlow, "%s::updateSessionContent start", kTag);
+    if (mLink.closed()) {
+        IMS_LOG(kError, "%s::updateSessionContent connection is closed, dialog not kept", kTag);
+        *status = StatusCode::kFailure;
+        return ndk::ScopedAStatus::ok();
+    }
     if (const auto service = sessionServiceOf(mSlotId)) {
         IMS_LOG(kFlow, "%s::updateSessionContent before calling session hal", kTag);
-        service->updateSessionContent(callId, sessions);
+        service->updateSessionContent(callId, sessions, mDialogOwner);
+        if (mLink.closed()) {  // it went meanwhile, and may have ended its dialogs before this one began
+            endDialogs();
+        }
     }
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();

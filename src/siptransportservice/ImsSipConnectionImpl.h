@@ -40,6 +40,10 @@ public:
     connection::ModemLink& modemLink() { return mLink; }
     const connection::ModemLink& modemLink() const { return mLink; }
 
+    // Ends the dialogs that it began, of which the session service of its slot tells. Any thread; once it has gone,
+    // its service calls it.
+    void endDialogs();
+
     // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
 
     void reportCreation(StatusCode status, const std::vector<rcssipaidlservice::FeatureTagData>& tags);
@@ -47,9 +51,10 @@ public:
 
     // ... and these on the modem's delivery thread.
 
-    // False, and nothing reported, for a connection closed before the answer: the caller closes the modem's one.
-    bool TriggerConnectionSuccess(uint64_t modemHandle);
-    bool TriggerConnectionFailure(uint64_t modemHandle);
+    // The answer to `request`, its creation request. False, and nothing reported, for a connection closed before the
+    // answer, for which the caller closes the modem's one, and for an answer to another request.
+    bool TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle);
+    bool TriggerConnectionFailure(const connection::Request& request, uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
     void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion);
     void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
@@ -85,12 +90,14 @@ public:
 private:
     static constexpr const char* kTag = "ImsSipConnectionImpl";
 
-    // Posts a request whose encoder takes this connection's handle, `args` and the slot.
+    static uint64_t newDialogOwner();  // never kNoDialogOwner
+
+    // Posts a request whose encoder takes the modem's handle of this connection, `args` and the slot. False, with
+    // nothing sent, before the modem has given the handle and once the connection is closed: the answer goes by that
+    // handle, so one without its own would reach another connection.
     template <typename Encoder, typename... Args>
-    void post(Encoder encoder, const Args&... args);
-    // Whether a command may go out under the modem's handle.
-    bool open() { return mLink.commandHandle(kTag).has_value(); }
-    bool answered(uint64_t modemHandle);
+    bool post(Encoder encoder, const Args&... args);
+    bool answered(const connection::Request& request, uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);
@@ -108,6 +115,7 @@ private:
     // The service's own handle until the modem has answered the creation, then the modem's.
     std::atomic<uint64_t> mHandle;
     connection::ModemLink mLink{connection::ModemLink::Asked::kOnAsk};  // asked once the tags go to be verified
+    const uint64_t mDialogOwner = newDialogOwner();
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 
     // Guards the rest.

@@ -77,8 +77,8 @@ std::vector<FeatureTagData> ImsSipConnectionImpl::refusalOf(const std::string& f
     return {{featureTags, FeatureTagReason::kRefused}};
 }
 
-bool ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    if (!answered(modemHandle)) {
+bool ImsSipConnectionImpl::TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle) {
+    if (!answered(request, modemHandle)) {
         return false;
     }
     if (mListener != nullptr) {
@@ -88,8 +88,8 @@ bool ImsSipConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
     return true;
 }
 
-bool ImsSipConnectionImpl::TriggerConnectionFailure(uint64_t modemHandle) {
-    if (!answered(modemHandle)) {
+bool ImsSipConnectionImpl::TriggerConnectionFailure(const connection::Request& request, uint64_t modemHandle) {
+    if (!answered(request, modemHandle)) {
         return false;
     }
     if (mListener != nullptr) {

@@ -17,7 +17,9 @@ const std::vector<std::string> ImsSipTransportManager::mSupportedRcsSipVersions{
 std::atomic<ImsSipTransportManager*> ImsSipTransportManager::mImsSipTransportManager = nullptr;
 
 ImsSipTransportManager::ImsSipTransportManager(DaemonBaseImpl* loop)
-    : ImsCreatableImpl(mSupportedRcsSipVersions), mLoop(loop) {
+    : ImsCreatableImpl(mSupportedRcsSipVersions),
+      mLoop(loop),
+      mLateAnswers(std::make_shared<connection::LateAnswers>(*RcsProxy::getInstance())) {
     IMS_LOG(kFlow, "%s : Ctor", kTag);
     mImsSipTransportManager = this;
 }
@@ -34,7 +36,7 @@ std::shared_ptr<ndk::ICInterface> ImsSipTransportManager::createInstance(const C
 
     IMS_LOG(kFlow, "%s : createInstance:  before calling ImsSipTransportServiceImpl ctor", kTag);
     auto service = ndk::SharedRefBase::make<ImsSipTransportServiceImpl>(listener, mLoop, slot);
-    service->start();
+    service->start(mLateAnswers);
 
     std::shared_ptr<ImsSipTransportServiceImpl> replaced;  // released with no lock held
     mClients.watch(slot, *listener, [&] { replaced = std::exchange(mServiceMap[slot], service); });

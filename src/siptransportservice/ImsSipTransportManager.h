@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "connection/LateAnswers.h"
 #include "imsfactory/src/ImsCreatableImpl.h"
 #include "imsfactory/src/SlotClientWatch.h"
 
 class DaemonBaseImpl;
 class ImsSipTransportServiceImpl;
 
-// A process has one at a time. `loop` outlives the services.
+// A process has one at a time. `loop` outlives the services, and the modem's proxy exists. What the services that
+// are gone left awaiting from the modem, it awaits for them.
 class ImsSipTransportManager final : public ImsCreatableImpl {
 public:
     explicit ImsSipTransportManager(DaemonBaseImpl* loop);
@@ -33,5 +35,6 @@ private:
 
     std::map<uint32_t, std::shared_ptr<ImsSipTransportServiceImpl>> mServiceMap;  // guarded by the lock of mClients
     DaemonBaseImpl* const mLoop;
-    SlotClientWatch mClients{sipTransportClientDied};  // last, so that notices end before the services do
+    const std::shared_ptr<connection::LateAnswers> mLateAnswers;  // shared with the services
+    SlotClientWatch mClients{sipTransportClientDied};             // last, so that notices end before the services do
 };

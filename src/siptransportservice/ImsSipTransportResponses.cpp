@@ -14,6 +14,9 @@ SipTransportStatusCode ImsSipTransportServiceImpl::processModemStatusCode(uint16
 void ImsSipTransportServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
     const auto self = ref();
     if (self == nullptr) {
+        if (response != nullptr) {
+            settleWhileGoing(*response);
+        }
         return;
     }
     if (response == nullptr) {
@@ -32,7 +35,7 @@ void ImsSipTransportServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
         return;
     }
     IMS_LOG(kDetail, "%s:HandleIpcResponse Temp handle [%ld] ", kTag,
-            static_cast<long>(fromUserData(response->getUserData())));
+            static_cast<long>(connection::handleOf(response->getUserData())));
     IMS_LOG(kDetail,
             "%s:HandleIpcResponse Passed response [0x%x] eStatusCode [%d]Request Id [%d]iIPCID [%d]UserData [%x]", kTag,
             logAddress(response), response->getResponseStatus(), response->getRequestId(),
@@ -66,37 +69,72 @@ void ImsSipTransportServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
     }
 }
 
+// Once its destruction has begun, the service tells nobody anything; but an answer that a connection awaits still
+// counts, or no one would close the modem's connection that it makes. A connection that the destructor is still to
+// close takes it in; for one that it has closed, the handle is freed and the modem's connection closed here.
+void ImsSipTransportServiceImpl::settleWhileGoing(const RcsIpcResponse& response) {
+    const ClientCmdId command = response.getClientCmdId();
+    if (response.getInstanceId() != mSlot ||
+        (command != ClientCmdId::kVerifyFeatureTags && command != ClientCmdId::kCreateConnection)) {
+        return;
+    }
+    uint64_t modemHandle = 0;  // none, after a verification: no creation request goes now
+    if (command == ClientCmdId::kCreateConnection && !response.decodeResponseData(modemHandle)) {
+        return;
+    }
+    const uint64_t handle = connection::handleOf(response.getUserData());
+    const connection::Request answered = connection::answeredRequest(command, response.getUserData());
+    const Connection connection = mConnectionList.find(handle);
+    if (connection != nullptr && connection->modemLink().answer(answered, modemHandle)) {
+        return;
+    }
+    if (mConnectionList.release(handle, answered)) {
+        connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
+    }
+}
+
 void ImsSipTransportServiceImpl::onFeatureTagsVerified(const RcsIpcResponse& response) {
     std::string unsupported;
     if (response.decodeResponseData(unsupported)) {
         IMS_LOG(kDetail, "%s: HandleIpcResponse - RCS_CLIENT_CMD_VERIFYFEATURETAGS UnsupportedFt [%s]", kTag,
                 unsupported.c_str());
-        processConnectionRequest(fromUserData(response.getUserData()), unsupported);
+        processConnectionRequest(connection::handleOf(response.getUserData()),
+                                 connection::answeredRequest(ClientCmdId::kVerifyFeatureTags, response.getUserData()),
+                                 unsupported);
     }
 }
 
-void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const std::string& unsupported) {
+void ImsSipTransportServiceImpl::processConnectionRequest(uint64_t handle, const connection::Request& answered,
+                                                          const std::string& unsupported) {
     IMS_LOG(kDetail, "%s - processConnectionRequest connectionHandle[%llu]  unsupportedFts[%s]", kTag,
             static_cast<unsigned long long>(handle), unsupported.c_str());
+    // Kept for this answer when the connection was closed first; no creation request goes then. An answer to an
+    // earlier request that named the handle is not the connection's, and frees nothing.
+    const auto freeIfKept = [&] { mConnectionList.release(handle, answered); };
     const Connection connection = mConnectionList.find(handle);
-    if (connection == nullptr) {
-        mConnectionList.release(handle);  // kept for this answer, if it was closed first
+    if (connection == nullptr || !connection->modemLink().awaits(answered)) {
+        freeIfKept();
         return;
     }
     IMS_LOG(kDetail, "%s - processConnectionRequest connection found", kTag);
     const std::string supported = connection->generateSupportedFtStringFromDeniedList(unsupported);
     if (supported.empty()) {
         // No creation request goes, so this answer is the last one that names the handle.
-        if (connection->modemLink().answer(0)) {
+        if (connection->modemLink().answer(answered, 0)) {
             connection->reportCreation(StatusCode::kFailure, ImsSipConnectionImpl::refusalOf(unsupported));
         } else {
-            mConnectionList.release(handle);
+            freeIfKept();
         }
+        return;
+    }
+    const auto number = connection->modemLink().askNext(answered, ClientCmdId::kCreateConnection);
+    if (!number.has_value()) {
+        freeIfKept();
         return;
     }
     IMS_LOG(kFlow, "%s::CREATE_CONNECTION start", kTag);
     connection::postRequest(*mProxy, connection::addressedTo(mSlot, &RcsIpcRequest::CreateConnection),
-                            supported.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
+                            supported.c_str(), connection::handleUserData(handle, *number), mSlot);
 }
 
 void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& response) {
@@ -104,25 +142,31 @@ void ImsSipTransportServiceImpl::onConnectionAnswered(const RcsIpcResponse& resp
     if (!response.decodeResponseData(modemHandle)) {
         return;
     }
-    const int64_t handle = fromUserData(response.getUserData());
+    const uint64_t handle = connection::handleOf(response.getUserData());
+    const connection::Request answered =
+        connection::answeredRequest(ClientCmdId::kCreateConnection, response.getUserData());
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: Modem Handle [%ld]", kTag,
             static_cast<long>(modemHandle));
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
             static_cast<long>(handle));
     const Connection connection = mConnectionList.find(handle);
     if (connection != nullptr &&
-        (response.getResponseStatus() == kModemSuccess ? connection->TriggerConnectionSuccess(modemHandle)
-                                                       : connection->TriggerConnectionFailure(modemHandle))) {
+        (response.getResponseStatus() == kModemSuccess ? connection->TriggerConnectionSuccess(answered, modemHandle)
+                                                       : connection->TriggerConnectionFailure(answered, modemHandle))) {
         return;
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    if (mConnectionList.gives(static_cast<uint64_t>(handle))) {  // the slot's other services hear the answer too
+    // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
+    // modem's connection that it names may be one that a connection holds. The slot's other services hear it too.
+    if (mConnectionList.release(handle, answered)) {
         connection::closeOrphan(*mProxy, kTag, modemHandle, mSlot);
-        mConnectionList.release(static_cast<uint64_t>(handle));  // kept for this answer, if it was closed first
     }
 }
 
 void ImsSipTransportServiceImpl::onTriggerAnswered(RcsIpcResponse* response) {
+    if (connection::requesterOf(response->getUserData()) != mRequester) {
+        return;  // another service of the slot asked
+    }
     const ClientCmdId trigger = response->getClientCmdId();
     if (trigger == ClientCmdId::kTriggerRegistration && response->getResponseStatus() == kModemSuccess) {
         for (const auto& [handle, connection] : mConnectionList.entries()) {

@@ -20,11 +20,16 @@ ImsSipTransportServiceImpl::ImsSipTransportServiceImpl(std::shared_ptr<ISipTrans
 
 ImsSipTransportServiceImpl::~ImsSipTransportServiceImpl() {
     IMS_LOG(kFlow, "%s : ImsSipTransportServiceImpl dtor", kTag);
-    mProxy->RemoveListener(this);
+    // While it still listens, so that no answer falls between it and whoever awaits the rest for it.
     closeAllSipConnections(TellClients::kNo);
+    if (mLateAnswers != nullptr) {
+        mConnectionList.abandonTo(*mLateAnswers);
+    }
+    mProxy->RemoveListener(this);
 }
 
-void ImsSipTransportServiceImpl::start() {
+void ImsSipTransportServiceImpl::start(std::shared_ptr<connection::LateAnswers> lateAnswers) {
+    mLateAnswers = std::move(lateAnswers);
     postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot));
 }
 
@@ -80,8 +85,9 @@ void ImsSipTransportServiceImpl::processCreateConnection(const Connection& conne
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection Rcs is supported ", kTag);
     connection->parseRequestedFeatureTags();
-    if (connection->modemLink().ask()) {  // unless a guessed handle closed it already
-        verifyFeatureTagString(featureTags, handle);
+    // Unless a guessed handle closed it already.
+    if (const auto number = connection->modemLink().ask(ClientCmdId::kVerifyFeatureTags)) {
+        verifyFeatureTagString(featureTags, handle, *number);
     }
     IMS_LOG(kMilestone, "%s::processCreateConnection exit", kTag);
 }
@@ -111,10 +117,11 @@ void ImsSipTransportServiceImpl::refuseLater(const Connection& connection, Statu
     postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot, connection, status, std::move(tags)));
 }
 
-void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle) {
+void ImsSipTransportServiceImpl::verifyFeatureTagString(const std::string& featureTags, uint64_t handle,
+                                                        connection::Requester number) {
     IMS_LOG(kMilestone, "%s::verifyFeatureTagString before calling verifyFtStatus ", kTag);
     connection::postRequest(*mProxy, connection::addressedTo(mSlot, &RcsIpcRequest::VerifyFeatureTagStatus),
-                            featureTags.c_str(), toUserData(static_cast<int64_t>(handle)), mSlot);
+                            featureTags.c_str(), connection::handleUserData(handle, number), mSlot);
 }
 
 ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectionHandle, ReasonCode reason,
@@ -162,6 +169,7 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
 }
 
 void ImsSipTransportServiceImpl::closeWithModem(const Connection& connection) {
+    connection->endDialogs();
     connection::closeWithModem(
         connection->modemLink(), kTag, "%s - connection[%p] has no modem handle yet, closing it on the answer",
         connection.get(), [&](uint64_t modemHandle) { sendCloseConnectionRequest(connection, modemHandle); });
@@ -179,7 +187,8 @@ ImsSipTransportServiceImpl::Connection ImsSipTransportServiceImpl::findByModemHa
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerRegistration", kTag);
     IMS_LOG(kDetail, "%s::TRIGGER_REGISTRATION start", kTag);
-    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegistration, toUserData(userData), mSlot);
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegistration,
+                            connection::requestUserData(mRequester, userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -188,7 +197,8 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegistration(int32_t userD
 ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerDeRegistration(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerDeRegistration", kTag);
     IMS_LOG(kDetail, "%s: TRIGGER_DEREGISTRATION start", kTag);
-    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerDeregistration, toUserData(userData), mSlot);
+    connection::postRequest(*mProxy, &RcsIpcRequest::TriggerDeregistration,
+                            connection::requestUserData(mRequester, userData), mSlot);
     IMS_LOG(kDetail, "%s - TriggerDeRegistration Returning", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -203,7 +213,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegRestoration(const RegRe
     } else if (const auto restoration = connection::readFields<connection::Restoration>(data.pairs)) {
         IMS_LOG(kDetail, "%s: TRIGGER_REG_RESTORATION start", kTag);
         connection::postRequest(*mProxy, &RcsIpcRequest::TriggerRegRestoration, restoration->text.c_str(),
-                                restoration->code, toUserData(userData), mSlot);
+                                restoration->code, connection::requestUserData(mRequester, userData), mSlot);
         IMS_LOG(kDetail, "%s - TriggerRegRestoration Returning", kTag);
         *status = StatusCode::kSuccess;
     }

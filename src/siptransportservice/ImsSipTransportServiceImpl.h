@@ -12,6 +12,8 @@
 
 #include "aidl/rcssipaidlservice/Transport.h"
 #include "connection/HandleTable.h"
+#include "connection/LateAnswers.h"
+#include "connection/Requests.h"
 #include "imsframework/DaemonBase.h"
 #include "modem/Configuration.h"
 #include "modem/RcsProxy.h"
@@ -52,12 +54,13 @@ public:
     // `listener` is not null, and the proxy exists. `start` follows.
     ImsSipTransportServiceImpl(std::shared_ptr<rcssipaidlservice::ISipTransportListener> listener, DaemonBase* loop,
                                uint32_t slotId);
-    // Closes the remaining connections with the modem, and tells no listener.
+    // Closes the remaining connections with the modem, and tells no listener. The answers that they still await go to
+    // the `LateAnswers` given to `start`.
     ~ImsSipTransportServiceImpl() override;
 
     // Has the event loop tell the client if the service is available. Apart from the constructor, because a queued
-    // event holds a reference to its service.
-    void start();
+    // event holds a reference to its service. `lateAnswers` outlives the service.
+    void start(std::shared_ptr<connection::LateAnswers> lateAnswers);
 
     // On binder threads.
     ndk::ScopedAStatus createConnection(const std::shared_ptr<rcssipaidlservice::ISipConnectionListener>& listener,
@@ -93,7 +96,7 @@ private:
     bool checkForInvalidParameter(const Connection& connection, const std::string& featureTags);
     bool checkForModemSupport(const Connection& connection, const std::string& featureTags);
     void refuseLater(const Connection& connection, StatusCode status, rcssipaidlservice::FeatureTagData tags);
-    void verifyFeatureTagString(const std::string& featureTags, uint64_t handle);
+    void verifyFeatureTagString(const std::string& featureTags, uint64_t handle, connection::Requester number);
     void closeAllSipConnections(TellClients tellClients = TellClients::kYes);
     // Closes the modem's connection now, or on the creation answer when the modem has not yet given its handle.
     void closeWithModem(const Connection& connection);
@@ -102,8 +105,9 @@ private:
 
     // ImsSipTransportResponses.cpp
     void HandleIpcResponse(RcsIpcResponse* response);
+    void settleWhileGoing(const RcsIpcResponse& response);
     void onFeatureTagsVerified(const RcsIpcResponse& response);
-    void processConnectionRequest(uint64_t handle, const std::string& unsupported);
+    void processConnectionRequest(uint64_t handle, const connection::Request& answered, const std::string& unsupported);
     void onConnectionAnswered(const RcsIpcResponse& response);
     void onTriggerAnswered(RcsIpcResponse* response);
     void onVersion(const RcsIpcResponse& response);
@@ -120,7 +124,9 @@ private:
     void onRegistrationState(const RcsIpcIndication& indication);
 
     RcsProxy* const mProxy = RcsProxy::getInstance();
-    const uint32_t mSlot;  // also the modem instance
+    const uint32_t mSlot;                                                 // also the modem instance
+    const connection::Requester mRequester = connection::newRequester();  // the triggers' answers are its own
+    std::shared_ptr<connection::LateAnswers> mLateAnswers;                // set by `start`
     const std::shared_ptr<rcssipaidlservice::ISipTransportListener> mTransportListener;
     std::mutex mConnectionLock;  // guards mConnectionList
     // By the handle that the client holds. Refused connections stay until they are closed.

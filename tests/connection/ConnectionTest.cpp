@@ -60,14 +60,21 @@ TEST(HandleTable, KeepsTheHandleOfAnObjectThatLeftTakenUntilItIsReleased) {
     const auto other = std::make_shared<int>(2);
     EXPECT_EQ(table.add(kept), 0xFF4801U);
     EXPECT_EQ(table.add(other), 0xFF4802U);
-    EXPECT_EQ(table.takeAll(HandleTable<int>::anyObject, [](const int& object) { return object == 1; }).size(), 2U);
+    const Request creation{ClientCmdId::kCreateConnection, 7};
+    const auto awaitsCreation = [&](const int& object) -> std::optional<Request> {
+        return object == 1 ? std::optional(creation) : std::nullopt;
+    };
+    EXPECT_EQ(table.takeAll(HandleTable<int>::anyObject, awaitsCreation).size(), 2U);
     EXPECT_EQ(table.find(0xFF4801), nullptr);
 
-    // The kept handle counts as taken, and releasing one that was not kept changes nothing.
+    // The kept handle counts as taken until the answer to the request that it awaits; releasing one that was not
+    // kept, or with an answer to another request that named the handle, changes nothing.
     EXPECT_EQ(table.add(other), 0xFF4802U);
-    table.release(0xFF4802);
+    EXPECT_FALSE(table.release(0xFF4802, creation));
+    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kVerifyFeatureTags, 7}));
+    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 6}));
     EXPECT_EQ(table.add(other), 0xFF4803U);
-    table.release(0xFF4801);
+    EXPECT_TRUE(table.release(0xFF4801, creation));
     table.takeAll();
     EXPECT_EQ(table.add(kept), 0xFF4801U);
 }

@@ -23,16 +23,24 @@ protected:
 };
 
 TEST_F(CmConnection, IsCreatedOrRefusedByTheModemsHandleAlone) {
-    OpenConnection attempt;
-    manager->createConnection(service->handle, attempt.client, "chat\0rest"s, &attempt);
-    const int64_t handle = attempt.connectionHandle;
-    EXPECT_EQ(sentCommand<CreateConnectionCommand>(ClientCmdId::kCreateConnection, 2, handle).featureTags, "chat");
+    OpenConnection refused;
+    manager->createConnection(service->handle, refused.client, "chat\0rest"s, &refused);
+    EXPECT_EQ(
+        sentCommand<CreateConnectionCommand>(ClientCmdId::kCreateConnection, 2, refused.connectionHandle).featureTags,
+        "chat");
+    OpenConnection created;
+    manager->createConnection(service->handle, created.client, "chat", &created);
+    onlyRequest();
 
-    answer(ClientCmdId::kCreateConnection, kModemSuccess, handle, 0);
-    answer(ClientCmdId::kCreateConnection, 1, handle, 9);
-    answer(ClientCmdId::kCreateConnection, kModemSuccess, handle + 1, 10);
-    EXPECT_EQ(attempt.client->calls.take(), (Lines{"onConnectionEvent 3 chat", "onConnectionEvent 6 chat"}));
-    EXPECT_TRUE(log.contains("RCS_CLIENT_CMD_CREATECONNECTION Failed"));
+    answer(ClientCmdId::kCreateConnection, kModemSuccess, refused.connectionHandle, 0);
+    answer(ClientCmdId::kCreateConnection, 1, created.connectionHandle, 9);
+    // A second answer, or one for a handle that was never given, is no connection's.
+    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle, 10);
+    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle + 1, 11);
+    EXPECT_EQ(refused.client->calls.take(), Lines{"onConnectionEvent 3 chat"});
+    EXPECT_EQ(created.client->calls.take(), Lines{"onConnectionEvent 6 chat"});
+    EXPECT_EQ(log.count("RCS_CLIENT_CMD_CREATECONNECTION Failed"), 2U);
+    EXPECT_TRUE(modem.takeRequests().empty()) << "the modem's connection 9 stays open";
 }
 
 TEST_F(CmConnection, SendsAMessageOnlyWithBytesAndSoundNumbers) {

@@ -33,16 +33,27 @@ protected:
     const std::shared_ptr<CmServiceClient> second = open(kIccId2);
 };
 
-TEST_F(CmDispatch, GivesTriggerAnswersAndAcsReportsToEveryService) {
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegistration, 17, 1));
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerDeregistration, 0, 2));
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegRestoration, 1, 3));
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerAcsRequest, 30, 4));
+TEST_F(CmDispatch, GivesATriggersAnswerToItsServiceAndAcsReportsToEveryService) {
+    // The answers come in another order than the triggers went, and an answer to no trigger of ours reaches nobody.
+    manager->triggerRegistration(first->handle, 1, &status);
+    const RcsIpcMessage registration = onlyRequest();
+    manager->triggerDeRegistration(second->handle, 1, &status);
+    const RcsIpcMessage deregistration = onlyRequest();
+    manager->methodResponse(first->handle, {{{3001, "x"}}}, 3, &status);
+    const RcsIpcMessage restoration = onlyRequest();
+    manager->triggerACSRequest(second->handle, AutoconfigTriggerReason{1}, 4, &status);
+    const RcsIpcMessage acs = onlyRequest();
+    modem.deliver(responseTo(deregistration, 0));
+    modem.deliver(responseTo(registration, 17));
+    modem.deliver(responseTo(acs, 30));
+    modem.deliver(responseTo(restoration, 1));
+    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegistration, 0, 1));
+    EXPECT_EQ(first->calls.take(), (Lines{"onCommandStatus 5 for 1", "onCommandStatus 1 for 3"}));
+    EXPECT_EQ(second->calls.take(), (Lines{"onCommandStatus 0 for 1", "onCommandStatus 13 for 4"}));
+
     modem.deliver(with(makeIndication(1, IndicationType::kAcsConnectionStatus, 5), RCS_IPC_ACS_CONNECTION_STATUS{3}));
     modem.deliver(with(makeIndication(1, IndicationType::kAcsError), CM_ACS_ERROR_RESPONSE{403, "Forbidden"}));
-    EXPECT_EQ(toldToBoth(), (Lines{"onCommandStatus 5 for 1", "onCommandStatus 0 for 2", "onCommandStatus 1 for 3",
-                                   "onCommandStatus 13 for 4", "onAcsConnectionStatusChange 3 for 5",
-                                   "onAcsErrorResponse 403 Forbidden"}));
+    EXPECT_EQ(toldToBoth(), (Lines{"onAcsConnectionStatusChange 3 for 5", "onAcsErrorResponse 403 Forbidden"}));
 }
 
 TEST_F(CmDispatch, FillsOnlyThePartOfTheConfigurationThatIsAnnounced) {
@@ -133,8 +144,8 @@ TEST_F(CmDispatch, IgnoresMessagesWithoutTheirPayload) {
 
 TEST_F(CmDispatch, OutlivesACallbackThatDropsTheLastReference) {
     first->onCall = [&](const std::string&) { manager.reset(); };
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegistration));
-    EXPECT_EQ(toldToBoth(), Lines{"onCommandStatus 0 for 0"});
+    modem.deliver(with(makeIndication(1, IndicationType::kAcsConnectionStatus), RCS_IPC_ACS_CONNECTION_STATUS{3}));
+    EXPECT_EQ(toldToBoth(), Lines{"onAcsConnectionStatusChange 3 for 0"});
     EXPECT_EQ(log.count("dtor deleting listener"), 2U);
     EXPECT_EQ(modem.listenerCount(), 0U);
 }

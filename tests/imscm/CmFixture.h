@@ -57,7 +57,11 @@ protected:
         const RcsIpcMessage request = onlyRequest();
         EXPECT_EQ(request.getClientCmdId(), id);
         EXPECT_EQ(request.getInstanceId(), instance);
-        EXPECT_EQ(fromUserData(request.getUserData()), userData);
+        // A trigger carries the number of its service above the client's value.
+        const bool trigger = id == ClientCmdId::kTriggerRegistration || id == ClientCmdId::kTriggerDeregistration ||
+                             id == ClientCmdId::kTriggerRegRestoration || id == ClientCmdId::kTriggerAcsRequest;
+        const void* const sent = request.getUserData();
+        EXPECT_EQ(trigger ? clientUserData(sent) : fromUserData(sent), userData);
         return request;
     }
 

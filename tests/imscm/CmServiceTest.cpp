@@ -122,7 +122,8 @@ TEST_F(CmService, AddsAndRemovesListenersUntilTheTokensRunOut) {
     EXPECT_TRUE(refused());
     EXPECT_EQ(token.value, 0);
 
-    modem.deliver(makeResponse(1, ClientCmdId::kTriggerRegistration));
+    manager->triggerRegistration(first->handle, 0, &status);
+    modem.deliver(responseTo(onlyRequest()));
     EXPECT_EQ(first->calls.take(), Lines{});
     EXPECT_EQ(added->calls.take().size(), 256U);
 }
@@ -220,7 +221,8 @@ TEST_F(CmService, LeavesNoConnectionBehindWhenAServiceClosesUnderItsClient) {
         std::thread opener([&] {
             OpenConnection attempt;
             do {
-                modem.send(makeResponse(1, ClientCmdId::kTriggerRegistration));
+                modem.send(
+                    with(makeIndication(1, IndicationType::kAcsConnectionStatus), RCS_IPC_ACS_CONNECTION_STATUS{}));
                 manager->createConnection(client->handle, attempt.client, "tag", &attempt);
                 created += attempt.connection != nullptr ? 1 : 0;
             } while (attempt.connection != nullptr);

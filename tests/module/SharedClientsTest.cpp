@@ -27,6 +27,15 @@ namespace {
 
 using namespace scene;
 
+// The modem handles of the close requests since the last look; the other requests are dropped.
+std::vector<uint64_t> closedHandles(ModemControl& modem) {
+    std::vector<uint64_t> handles;
+    for (const RcsIpcMessage& request : takeRequests(modem, ClientCmdId::kCloseConnection)) {
+        handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
+    }
+    return handles;
+}
+
 TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);
@@ -58,7 +67,7 @@ TEST(SharedSlot, TransportServicesOfASlotNeverShareAConnectionHandle) {
         std::map<uint64_t, int64_t> connectionOfModemHandle;
         for (const RcsIpcMessage& creation : creations) {
             const uint64_t modemHandle = 100 + connectionOfModemHandle.size();
-            connectionOfModemHandle[modemHandle] = fromUserData(creation.getUserData());
+            connectionOfModemHandle[modemHandle] = clientUserData(creation.getUserData());  // the local handle
             modem.send(with(responseTo(creation), modemHandle));
         }
         for (const auto& [modemHandle, handle] : connectionOfModemHandle) {
@@ -236,13 +245,7 @@ public:
     }
 
     // The modem handles of the close requests since the last look.
-    std::vector<uint64_t> closedHandles() {
-        std::vector<uint64_t> handles;
-        for (const RcsIpcMessage& request : takeRequests(mModem, ClientCmdId::kCloseConnection)) {
-            handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
-        }
-        return handles;
-    }
+    std::vector<uint64_t> closedHandles() { return ::closedHandles(mModem); }
 
     // Whether each command is refused, and nothing goes to the modem.
     bool refusesCommands(imscmaidlservice::IImsCMConnection& connection) {
@@ -250,12 +253,14 @@ public:
         StatusCode sent = StatusCode::kSuccess;
         StatusCode closed = StatusCode::kSuccess;
         StatusCode allClosed = StatusCode::kSuccess;
+        StatusCode statusSet = StatusCode::kSuccess;
         connection.sendMessage({{}, {{imscmaidlservice::OutgoingMessage::kBytesKey, {'x'}}}}, 1, &sent);
         connection.closeTransaction("call", 2, &closed);
         connection.closeAllTransactions(3, &allClosed);
+        connection.setStatus("tag", 1, &statusSet);
         mModem.waitUntilIdle();
         return sent == StatusCode::kFailure && closed == StatusCode::kFailure && allClosed == StatusCode::kFailure &&
-               mModem.takeRequests().empty();
+               statusSet == StatusCode::kFailure && mModem.takeRequests().empty();
     }
 
     ModemControl& mModem;
@@ -313,12 +318,14 @@ struct SipScene {
         Status sent = Status::kSuccess;
         Status closed = Status::kSuccess;
         Status allClosed = Status::kSuccess;
+        Status statusSet = Status::kSuccess;
         connection.connection->sendMessage({{{4001, "a"}}, {'x'}}, 1, &sent);
         connection.connection->closeTransaction("call", 2, &closed);
         connection.connection->closeAllTransactions(3, &allClosed);
+        connection.connection->setStatus("tag;", rcssipaidlservice::RcsSessionStatus{1}, 4, &statusSet);
         modem.waitUntilIdle();
         return sent == Status::kFailure && closed == Status::kFailure && allClosed == Status::kFailure &&
-               modem.takeRequests().empty();
+               statusSet == Status::kFailure && modem.takeRequests().empty();
     }
 
     void close() const {
@@ -341,13 +348,7 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnThe
         ModemControl& modem = startModule(true);
         const SipScene early(modem);
         const SipScene waiting(modem);
-        const auto closedHandles = [&] {
-            std::vector<uint64_t> handles;
-            for (const RcsIpcMessage& request : takeRequests(modem, ClientCmdId::kCloseConnection)) {
-                handles.push_back(request.record<CloseConnectionCommand>()->modemHandle);
-            }
-            return handles;
-        };
+        const auto closedHandles = [&] { return ::closedHandles(modem); };
         EXPECT_TRUE(early.refusesCommands(modem));
 
         // Closed before the modem made it: the modem's connection is closed once its handle is known.
@@ -472,6 +473,262 @@ TEST(SharedSlot, ASipConnectionClosedBeforeTheModemsAnswerKeepsItsHandleUntilThe
         modem.deliver(with(responseTo(creations.front()), uint64_t{66}));
         EXPECT_EQ(user->calls.take(), Calls{"created 0"});
     });
+}
+
+// The sessions of a slot, as its one subscriber hears of them.
+std::shared_ptr<SessionClient> subscribeToSessions(ModemControl& modem) {
+    const auto subscriber = make<SessionClient>();
+    connectionaidlservice::StatusCode subscribed{};
+    fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+        ->subscribeForSessionUpdate(subscriber, &subscribed);
+    settle(modem);
+    return subscriber;
+}
+
+// A SIP scene whose connection the modem has made, as `modemHandle`.
+std::unique_ptr<SipScene> openedSipScene(ModemControl& modem, uint64_t modemHandle) {
+    auto scene = std::make_unique<SipScene>(modem);
+    modem.deliver(with(responseTo(scene->creation), modemHandle));
+    EXPECT_EQ(scene->user->calls.take(), Calls{"created 0"});
+    return scene;
+}
+
+void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+}
+
+TEST(SharedSlot, AnAnswerToAnEarlierRequestForAHandleIsNotTakenForTheAnswerOfItsNextConnection) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto first = openedSipScene(modem, 55);
+        const RcsIpcMessage earlierCreation = first->creation;
+        first->close();
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{55});
+        const auto user = make<SipConnectionClient>();
+        rcssipaidlservice::SipConnectionInfo next;
+        rcssipaidlservice::SipTransportStatusCode status{};
+        first->service->createConnection(user, "tag;", 0, &next, &status);
+        EXPECT_EQ(next.handle, first->connection.handle);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.deliver(with(responseTo(verification), std::string()));
+        }
+        const auto creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+
+        // The modem repeats its answer to the first connection's creation while the next one waits for its own.
+        modem.deliver(with(responseTo(earlierCreation), uint64_t{55}));
+        EXPECT_EQ(user->calls.take(), Calls{});
+        // The service goes with its client before the answer comes, the repeated one being the last that the modem
+        // sent: its manager awaits the next connection's answer, and closes the modem's connection that it makes.
+        first->service.reset();
+        killAndSettle(modem, *first->owner);
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{});
+        modem.deliver(with(responseTo(creations.front()), uint64_t{66}));
+        EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{66});
+        EXPECT_EQ(user->calls.take(), Calls{});
+    });
+}
+
+TEST(SharedSlot, TheLateAnswersOfAGoneTransportServiceCloseItsConnectionsAndReachNoOtherClient) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        enum class Going { kReplacedAndLetGo, kClientDied };
+        uint64_t modemHandle = 50;
+        for (const Going going : {Going::kReplacedAndLetGo, Going::kClientDied}) {
+            // The slot keeps its latest service, until that one's client dies.
+            auto bystander = going == Going::kClientDied ? openedSipScene(modem, ++modemHandle) : nullptr;
+            auto gone = std::make_unique<SipScene>(modem);
+            rcssipaidlservice::SipConnectionInfo verifying;
+            rcssipaidlservice::SipTransportStatusCode status{};
+            gone->service->createConnection(make<SipConnectionClient>(), "tag;", 0, &verifying, &status);
+            const auto verifications = takeRequests(modem, ClientCmdId::kVerifyFeatureTags);
+            ASSERT_EQ(verifications.size(), 1U);
+            const RcsIpcMessage lateCreation = gone->creation;
+            const std::set<int64_t> goneHandles{gone->connection.handle, verifying.handle};
+            const auto goneUser = gone->user;
+
+            // The service goes while the modem has yet to answer; the slot's other clients go on.
+            if (going == Going::kReplacedAndLetGo) {
+                bystander = openedSipScene(modem, ++modemHandle);
+            }
+            gone->service.reset();
+            if (going == Going::kClientDied) {
+                killAndSettle(modem, *gone->owner);
+            }
+            gone.reset();
+            settle(modem);               // which runs the last event that held the service
+            const SipScene next(modem);  // often where the gone one was
+            EXPECT_FALSE(goneHandles.contains(next.connection.handle));
+
+            modem.deliver(with(responseTo(verifications.front()), std::string()));
+            EXPECT_EQ(takeRequests(modem, ClientCmdId::kCreateConnection).size(), 0U) << "no creation for it";
+            const uint64_t late = ++modemHandle;
+            modem.deliver(with(responseTo(lateCreation), late));
+            EXPECT_EQ(closedHandles(modem), std::vector<uint64_t>{late});
+            sendIncomingMessage(modem, late);
+            EXPECT_EQ(next.user->calls.take(), Calls{});
+            EXPECT_EQ(bystander->user->calls.take(), Calls{});
+            EXPECT_EQ(goneUser->calls.take(), Calls{});
+
+            modem.deliver(with(responseTo(next.creation), ++modemHandle));
+            EXPECT_EQ(next.user->calls.take(), Calls{"created 0"});
+        }
+    });
+}
+
+TEST(SharedConnectionManager, AConnectionWhoseServiceGoesBeforeTheAnswerIsClosedOnItAndReachesNoOtherClient) {
+    runInFreshProcess([] {
+        CmScene scene;
+        const auto closing = scene.open();
+        const auto dying = scene.open();
+        const auto staying = scene.open();
+        auto [closed, closedCreation] = scene.request(*closing);
+        auto [orphan, orphanCreation] = scene.request(*dying);
+        auto [kept, keptCreation] = scene.request(*staying);
+        imscmaidlservice::StatusCode status{};
+        scene.mManager->closeService(closing->handle, &status);
+        killAndSettle(scene.mModem, *dying);
+
+        scene.mModem.deliver(with(responseTo(orphanCreation), uint64_t{56}));
+        scene.mModem.deliver(with(responseTo(closedCreation), uint64_t{55}));
+        EXPECT_EQ(scene.closedHandles(), (std::vector<uint64_t>{56, 55}));
+        scene.mModem.deliver(with(responseTo(keptCreation), uint64_t{57}));
+        for (const uint64_t modemHandle : {55, 56, 57}) {
+            sendIncomingMessage(scene.mModem, modemHandle);
+        }
+        EXPECT_EQ(closed.client->calls.take(), Calls{});
+        EXPECT_EQ(orphan.client->calls.take(), Calls{});
+        EXPECT_EQ(kept.client->calls.take(), (Calls{"onConnectionEvent 6 tag", "handleIncomingMessage 5002= 5001=x"}));
+    });
+}
+
+TEST(SharedConnectionManager, ATriggersAnswerReachesTheServiceThatSentItAlone) {
+    runInFreshProcess([] {
+        CmScene scene;
+        const std::vector<std::shared_ptr<CmServiceClient>> owners{scene.open(), scene.open(), scene.open()};
+        imscmaidlservice::StatusCode status{};
+        for (const auto& owner : owners) {
+            owner->calls.take();
+            scene.mManager->triggerRegistration(owner->handle, 7, &status);
+        }
+        auto triggers = takeRequests(scene.mModem, ClientCmdId::kTriggerRegistration);
+        ASSERT_EQ(triggers.size(), owners.size());
+        // Out of order, each with its own status: 0, 1 and 17, which clients know as 5.
+        const uint16_t statuses[] = {0, 1, 17};
+        for (size_t i = owners.size(); i-- > 0;) {
+            scene.mModem.deliver(responseTo(triggers[i], statuses[i]));
+        }
+        const char* const heard[] = {"onCommandStatus 0 for 7", "onCommandStatus 1 for 7", "onCommandStatus 5 for 7"};
+        for (size_t i = 0; i < owners.size(); ++i) {
+            EXPECT_EQ(owners[i]->calls.take(), Calls{heard[i]}) << i;
+        }
+    });
+}
+
+TEST(SharedSlot, ATriggersAnswerReachesTheTransportClientThatSentItAlone) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        std::vector<std::unique_ptr<SipScene>> scenes;
+        for (const uint64_t modemHandle : {61, 62, 63}) {
+            scenes.push_back(openedSipScene(modem, modemHandle));
+        }
+        settle(modem);
+        rcssipaidlservice::SipTransportStatusCode status{};
+        for (const auto& scene : scenes) {
+            scene->owner->calls.take();
+            scene->service->triggerRegistration(7, &status);
+        }
+        auto triggers = takeRequests(modem, ClientCmdId::kTriggerRegistration);
+        ASSERT_EQ(triggers.size(), scenes.size());
+        const uint16_t statuses[] = {0, 1, 5};
+        for (size_t i = scenes.size(); i-- > 0;) {
+            modem.deliver(responseTo(triggers[i], statuses[i]));
+        }
+        // Only the connections of the service whose registration starts hear that it does.
+        const struct {
+            Calls owner;
+            Calls user;
+        } heard[] = {{{"command 0 7"}, {"event 7"}}, {{"command 1 7"}, {}}, {{"command 3 7"}, {}}};
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            EXPECT_EQ(scenes[i]->owner->calls.take(), heard[i].owner) << i;
+            EXPECT_EQ(scenes[i]->user->calls.take(), heard[i].user) << i;
+        }
+    });
+}
+
+TEST(SharedSlot, EachSipConnectionEndsItsOwnDialogsAndNoOtherClients) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        std::vector<std::unique_ptr<SipScene>> scenes;
+        using Status = rcssipaidlservice::SipTransportStatusCode;
+        Status status{};
+        for (const int number : {0, 1, 2}) {
+            scenes.push_back(openedSipScene(modem, 60 + number));
+            scenes.back()->connection.connection->updateSessionContent("call" + std::to_string(number),
+                                                                       {{1, sdpWithPort(10 + number)}}, &status);
+        }
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take().size(), 3U);
+
+        // The first client closes its connection's transactions, the second's service closes it, and the third's
+        // service goes with its client.
+        scenes[0]->connection.connection->closeAllTransactions(0, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed call0"});
+        scenes[1]->close();
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed call1"});
+        scenes[1]->connection.connection->updateSessionContent("late", {{1, sdpWithPort(30)}}, &status);
+        EXPECT_EQ(status, Status::kFailure) << "a connection that has gone begins no dialog";
+        scenes[2]->service.reset();
+        killAndSettle(modem, *scenes[2]->owner);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed call2"});
+    });
+}
+
+TEST(SharedSlot, ADialogClosedWhileItsSdpIsReadStaysClosed) {
+    // A lookup is held once per process.
+    for (const bool closingAll : {false, true}) {
+        runInFreshProcess([closingAll] {
+            ModemControl& modem = startModule(true);
+            const auto subscriber = subscribeToSessions(modem);
+            const auto bystander = openedSipScene(modem, 61);
+            const auto scene = openedSipScene(modem, 62);
+            rcssipaidlservice::ISipConnection& connection = *scene->connection.connection;
+            rcssipaidlservice::SipTransportStatusCode status{};
+            bystander->connection.connection->updateSessionContent("other", {{1, sdpWithPort(5)}}, &status);
+            connection.updateSessionContent("call", {{1, sdpWithPort(5)}}, &status);
+            settle(modem);
+            EXPECT_EQ(subscriber->calls.take().size(), 2U);
+
+            std::thread caller([&] {
+                rcssipaidlservice::SipTransportStatusCode updated{};
+                const std::string slow =
+                    std::string("v=0\r\nc=IN IP4 ") + fakeresolver::kHeldHost + "\r\nm=audio 5000 TCP *\r\n";
+                connection.updateSessionContent("call", {{1, slow}, {2, sdpWithPort(10)}}, &updated);
+            });
+            ASSERT_TRUE(fakeresolver::waitForHeldLookup());
+            if (closingAll) {
+                connection.closeAllTransactions(0, &status);
+            } else {
+                connection.closeTransaction("call", 0, &status);
+            }
+            settle(modem);
+            EXPECT_EQ(subscriber->calls.take(), Calls{"closed call"});
+            fakeresolver::releaseHeldLookups();
+            caller.join();
+            settle(modem);
+            EXPECT_EQ(subscriber->calls.take(), Calls{});
+
+            // Nothing of it is left to close; the other client's dialog is still there.
+            connection.closeAllTransactions(0, &status);
+            bystander->connection.connection->closeAllTransactions(0, &status);
+            settle(modem);
+            EXPECT_EQ(subscriber->calls.take(), Calls{"closed other"});
+        });
+    }
 }
 
 TEST(SharedSlot, OnlyAConnectionWhoseAnswerIsToComeIsSaidToCloseOnIt) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "aidl/factoryaidlservice.h"
 #include "aidl/uceaidlservice/Root.h"
+#include "module/LateModem.h"
 #include "module/Storm.h"
 #include "support/CapabilityClients.h"
 #include "support/CmClients.h"
@@ -242,6 +248,219 @@ TEST(Stress, ASingleRegistrationSurvivesRacingClients) {
         for (const auto& [client, transaction] : all) {
             EXPECT_TRUE(answered.contains(transaction)) << "transaction " << transaction;
         }
+    });
+}
+
+// The clients of the rounds that share one slot or SIM, with the numbers of their rounds, for the count at the end.
+// Any thread may add.
+class Roster {
+public:
+    template <typename Client>
+    void add(int number, std::shared_ptr<Client> client) {
+        const std::lock_guard lock(mMutex);
+        mClients.push_back({std::to_string(number), &client->calls, std::move(client)});
+    }
+
+    // What clients heard that was another's: a message for another connection's tags, the status of another's
+    // command, or a second report of a connection's creation.
+    size_t foreignCalls() const {
+        const std::lock_guard lock(mMutex);
+        size_t foreign = 0;
+        for (const auto& [number, calls, client] : mClients) {
+            size_t creations = 0;
+            for (const std::string& call : calls->all()) {
+                const std::string lastWord = call.substr(call.find_last_of(' ') + 1);
+                if (call.starts_with("message") || call.starts_with("handleIncomingMessage")) {
+                    foreign += call.ends_with("tag" + number + ";") ? 0 : 1;
+                } else if (call.starts_with("command") || call.starts_with("onCommandStatus")) {
+                    foreign += lastWord == number ? 0 : 1;
+                } else if (call.starts_with("created") || call.starts_with("onConnectionEvent")) {
+                    ++creations;
+                }
+            }
+            foreign += creations > 1 ? creations - 1 : 0;
+        }
+        return foreign;
+    }
+
+private:
+    struct Client {
+        std::string number;
+        const Inbox<std::string>* calls;
+        std::shared_ptr<void> keep;
+    };
+    mutable std::mutex mMutex;  // guards mClients
+    std::vector<Client> mClients;
+};
+
+// Until the delivery thread and the main loop have nothing left to do. An event that the loop runs may hold the last
+// reference to a service, whose destructor then posts more, so it takes two rounds.
+void settle(HostDaemon& daemon) {
+    for (int round = 0; round < 2; ++round) {
+        daemon.modem().waitUntilIdle();
+        daemon.waitForMainLoop();
+    }
+}
+
+// Once every client has ended, and then the modem has answered what it held back: no connection of the modem is
+// open, none was closed that was not, and no client heard what was another's.
+void expectNothingLeftOnceAllHaveEnded(HostDaemon& daemon, LateModem& modem, const Roster& roster) {
+    binder::waitForDeathNotices();
+    settle(daemon);
+    modem.answerHeld();
+    settle(daemon);
+    EXPECT_EQ(modem.openConnections(), 0U);
+    EXPECT_EQ(modem.strayCloses(), 0U);
+    EXPECT_EQ(roster.foreignCalls(), 0U);
+}
+
+constexpr int kSharingClients = 3;
+constexpr int kRoundsOfEach = 30;
+
+// Plays `round` with numbers from 1 up on each of the clients' threads at once.
+void playSharing(const std::function<void(int number)>& round) {
+    std::vector<std::jthread> threads;
+    for (int client = 0; client < kSharingClients; ++client) {
+        threads.emplace_back([&round, client] {
+            for (int i = 0; i < kRoundsOfEach; ++i) {
+                round(1 + client * kRoundsOfEach + i);
+            }
+        });
+    }
+}
+
+std::string tagsOf(int number) {
+    return "tag" + std::to_string(number) + ";";
+}
+
+// A client's transport service of slot 1 and a connection of it, which talks once the modem has made it, and ends in
+// one of four ways by the round's number.
+void playSlotRound(Roster& roster, int number) {
+    using namespace rcssipaidlservice;
+    const auto owner = SharedRefBase::make<SipTransportClient>();
+    const auto user = SharedRefBase::make<SipConnectionClient>();
+    roster.add(number, owner);
+    roster.add(number, user);
+    const std::string callId = "call" + std::to_string(number);
+    const auto held = std::make_shared<Held<ISipConnection>>();
+    user->onCall = [held, number, callId](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("created")) {
+            connection->sendMessage({{}, {'x'}}, number, kIgnored);
+            connection->updateSessionContent(callId, {{1, sdpWithPort(2000 + number)}}, kIgnored);
+        }
+    };
+
+    const auto service = fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, owner);
+    SipConnectionInfo info;
+    service->createConnection(user, tagsOf(number), 0, &info, kIgnored);
+    held->set(info.connection);
+    info.connection->updateSessionContent(callId, {{1, sdpWithPort(1000 + number)}}, kIgnored);
+    service->triggerRegistration(number, kIgnored);
+    switch (number % 4) {
+        case 0:
+            service->closeConnection(info.handle, {}, 0, kIgnored);
+            break;
+        case 1:
+            service->clearSipTransportService(kIgnored);
+            break;
+        case 2:
+            binder::kill(*owner);
+            break;
+        default:  // let go: a later service of the slot replaces it
+            break;
+    }
+    held->set(nullptr);
+}
+
+// The Call-IDs that the subscriber last heard of as active.
+std::set<std::string> activeDialogs(const SessionClient& subscriber) {
+    std::set<std::string> active;
+    for (const std::string& call : subscriber.calls.all()) {
+        const size_t start = call.find(' ') + 1;
+        const std::string callId = call.substr(start, call.find(' ', start) - start);  // "active ID [...]", "closed ID"
+        if (call.starts_with("active")) {
+            active.insert(callId);
+        } else {
+            active.erase(callId);
+        }
+    }
+    return active;
+}
+
+TEST(Stress, ClientsSharingASlotLeaveNoConnectionOrDialogOpenAndHearOnlyTheirOwn) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = *HostDaemon::start(true);
+        daemon.modem().insertSim(1, "sim1");
+        LateModem modem(daemon.modem());
+        const auto subscriber = SharedRefBase::make<SessionClient>();
+        fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, 1)
+            ->subscribeForSessionUpdate(subscriber, kIgnored);
+        Roster roster;
+        playSharing([&](int number) { playSlotRound(roster, number); });
+
+        // The service that the slot keeps goes with its client, and once every service has gone, the modem answers
+        // what it held back.
+        const auto last = SharedRefBase::make<SipTransportClient>();
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
+        binder::kill(*last);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+        EXPECT_EQ(activeDialogs(*subscriber), std::set<std::string>{});
+    });
+}
+
+// A client's connection-manager service of the SIM and a connection of it, as in the slot's rounds. Those that the
+// round leaves open are the test's to end.
+void playSimRound(Roster& roster, Inbox<std::shared_ptr<CmServiceClient>>& leftOpen, int number) {
+    using namespace imscmaidlservice;
+    const auto manager = binder::findService<IImsCmService>();
+    const auto owner = SharedRefBase::make<CmServiceClient>();
+    const auto user = SharedRefBase::make<CmConnectionClient>();
+    roster.add(number, owner);
+    roster.add(number, user);
+    const auto held = std::make_shared<Held<IImsCMConnection>>();
+    user->onCall = [held, number](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
+            connection->sendMessage({{}, {{OutgoingMessage::kBytesKey, {'x'}}}}, number, kIgnored);
+        }
+    };
+
+    manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    ConnectionInfo info;
+    manager->createConnection(owner->handle, user, tagsOf(number), &info);
+    held->set(info.connection);
+    manager->triggerRegistration(owner->handle, number, kIgnored);
+    switch (number % 4) {
+        case 0:
+            manager->closeConnection(owner->handle, info.connectionHandle, kIgnored);
+            leftOpen.add(owner);
+            break;
+        case 1:
+            manager->closeService(owner->handle, kIgnored);
+            break;
+        case 2:
+            binder::kill(*owner);
+            break;
+        default:
+            leftOpen.add(owner);
+            break;
+    }
+    held->set(nullptr);
+}
+
+TEST(Stress, ClientsSharingASimLeaveNoConnectionOpenAndHearOnlyTheirOwn) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = *HostDaemon::start(false);
+        daemon.modem().insertSim(1, "sim1");
+        LateModem modem(daemon.modem());
+        Roster roster;
+        Inbox<std::shared_ptr<CmServiceClient>> leftOpen;
+        playSharing([&](int number) { playSimRound(roster, leftOpen, number); });
+
+        for (const auto& owner : leftOpen.all()) {
+            binder::kill(*owner);
+        }
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
     });
 }
 

@@ -8,6 +8,9 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
+constexpr DialogOwner kOwner = 1;
+constexpr DialogOwner kOtherOwner = 2;
+
 class SessionService : public ServiceFixture {
 protected:
     SessionService() {
@@ -36,7 +39,7 @@ protected:
     }
 
     Calls update(int key, const std::string& sdp, const std::string& callId = "c") {
-        service->updateSessionContent(callId, {{key, sdp}});
+        service->updateSessionContent(callId, {{key, sdp}}, kOwner);
         return reported();
     }
 
@@ -77,10 +80,16 @@ TEST_F(SessionService, ClosingForgetsTheDialog) {
     EXPECT_EQ(reported(), (Calls{"closed c", "closed unknown"}));
     EXPECT_EQ(update(1, sdpWithPort(10)).size(), 1u);
 
-    service->updateSessionContent("b", {});
-    service->closeAllTransaction();
-    service->closeAllTransaction();
-    EXPECT_EQ(reported(), (Calls{"closed b", "closed c"}));
+    service->updateSessionContent("b", {}, kOwner);
+    service->updateSessionContent("a", {}, kOtherOwner);
+    service->updateSessionContent("z", {});
+    service->closeAllTransaction(kOwner);
+    service->closeAllTransaction(kOwner);
+    EXPECT_EQ(reported(), (Calls{"closed b", "closed c"})) << "the other connection's dialog stays";
+    service->closeAllTransaction(kOtherOwner);
+    EXPECT_EQ(reported(), Calls{"closed a"});
+    service->closeTransaction("z");
+    EXPECT_EQ(reported(), Calls{"closed z"}) << "a dialog of no connection ends by its Call-ID";
 }
 
 TEST_F(SessionService, AnUpdateBehindACloseIsNotReported) {
@@ -92,9 +101,9 @@ TEST_F(SessionService, AnUpdateBehindACloseIsNotReported) {
 TEST_F(SessionService, TheSubscriberMayCallBack) {
     client->onCall = [&](const std::string& call) {
         subscribe(client);
-        service->updateSessionContent("c", {});
+        service->updateSessionContent("c", {}, kOwner);
         if (call.starts_with("active")) {
-            service->closeAllTransaction();
+            service->closeAllTransaction(kOwner);
         }
     };
     EXPECT_EQ(update(1, sdpWithPort(10)), (Calls{"active c [1: 1@192.0.2.1:10]", "closed c"}));

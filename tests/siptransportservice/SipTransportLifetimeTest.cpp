@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "SipTransportFixture.h"
+#include "connection/HandleTag.h"
 
 using namespace rcssipaidlservice;
 
@@ -31,7 +32,7 @@ TEST_F(SipTransportLifetime, AClientsDeathClosesItsConnectionsSilentlyAndSparesT
     EXPECT_EQ(closed(), std::vector<uint64_t>{7});
     EXPECT_EQ(opened.calls(), Calls{});
     EXPECT_FALSE(other.expired());
-    EXPECT_EQ(modem.listenerCount(), 1u);
+    EXPECT_EQ(modem.listenerCount(), 2u) << "the other service, and the manager for the answers still to come";
 }
 
 TEST_F(SipTransportLifetime, AQueuedEventKeepsAReplacedServiceAlive) {
@@ -56,10 +57,38 @@ TEST_F(SipTransportLifetime, ClientsMayCallBackAndLetGoInsideCallbacks) {
             service.reset();
         }
     };
-    modem.deliver(makeResponse(kSlot, ClientCmdId::kTriggerRegistration));
+    service->triggerRegistration(0, &status);
+    modem.deliver(responseTo(sent()));
     EXPECT_EQ(closed(), (std::vector<uint64_t>{7, 8}));
     EXPECT_EQ(client->calls.take(), Calls{"command 0 0"});
-    EXPECT_EQ(modem.listenerCount(), 1u);
+    EXPECT_EQ(modem.listenerCount(), 2u) << "the other service, and the manager for the answers still to come";
+}
+
+// Whether a table made now could have `tag`, which a gone service's handles carry.
+bool tagIsFree(uint8_t tag) {
+    const connection::HandleTag probe(reinterpret_cast<const void*>(uintptr_t{tag}));
+    return probe.value() == tag;
+}
+
+TEST_F(SipTransportLifetime, AGoneServicesHandleStaysTakenUntilTheAnswerToItsOwnRequestAlthoughAnEarlierOneNamedIt) {
+    // The modem refuses every tag of the first connection, whose handle the next one then gets.
+    const Connection refused = request("tagA;");
+    modem.deliver(with(responseTo(sent()), std::string("tagA;")));
+    EXPECT_EQ(refused.calls(), Calls{"created 1 {tagA; 100}"});
+    service->closeConnection(refused.handle, ReasonCode{}, 0, &status);
+    const Connection next = request("tagA;");
+    EXPECT_EQ(next.handle, refused.handle);
+    const RcsIpcMessage verification = sent();
+
+    // Its service goes with its client before the answer, the refusal being the last answer that the modem gave.
+    service.reset();
+    kill(*client);
+    const auto tag = static_cast<uint8_t>(next.handle >> 8);
+    EXPECT_FALSE(tagIsFree(tag));
+    modem.deliver(with(responseTo(verification), std::string()));
+    EXPECT_TRUE(nothingSent()) << "no creation for it";
+    EXPECT_TRUE(tagIsFree(tag));
+    EXPECT_EQ(next.calls(), Calls{});
 }
 
 TEST_F(SipTransportLifetime, ServicesComeAndGoWhileTheModemTalksAndClientsDie) {

@@ -1,6 +1,8 @@
+#include <map>
 #include <set>
 
 #include "SipTransportFixture.h"
+#include "imsframework/ModemValues.h"
 
 using namespace rcssipaidlservice;
 
@@ -71,7 +73,10 @@ TEST_F(SipTransport, RefusesAConnectionWhileEveryHandleIsTaken) {
         handles.insert(request("tag;").handle);
     }
     EXPECT_EQ(handles.size(), 256u);
-    modem.takeRequests();
+    std::map<int64_t, RcsIpcMessage> verificationOf;  // by the handle in the low half of its userData
+    for (RcsIpcMessage& verification : modem.takeRequests()) {
+        verificationOf[clientUserData(verification.getUserData())] = std::move(verification);
+    }
 
     const Connection refused = request("tag;");
     EXPECT_EQ(status, Status::kFailure);
@@ -80,10 +85,14 @@ TEST_F(SipTransport, RefusesAConnectionWhileEveryHandleIsTaken) {
     EXPECT_TRUE(nothingSent());
 
     // A handle that an answer still on its way names is free once that answer has come.
+    // An answer that names the handle but not that request frees nothing.
     service->closeConnection(*handles.rbegin(), ReasonCode{}, 0, &status);
     EXPECT_EQ(request("tag;").handle, 0);
     modem.deliver(
         with(makeResponse(kSlot, ClientCmdId::kVerifyFeatureTags, kModemSuccess, *handles.rbegin()), std::string()));
+    EXPECT_EQ(request("tag;").handle, 0);
+    ASSERT_TRUE(verificationOf.contains(*handles.rbegin()));
+    modem.deliver(with(responseTo(verificationOf[*handles.rbegin()]), std::string()));
     EXPECT_EQ(request("tag;").handle, *handles.rbegin());
 }
 
