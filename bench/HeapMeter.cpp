@@ -19,9 +19,11 @@ namespace {
 thread_local bool tMetering = false;
 thread_local ptrdiff_t tHeld = 0;
 thread_local ptrdiff_t tPeak = 0;
+thread_local size_t tBlocks = 0;
 
 void* taken(void* block) {
-    if (tMetering) {
+    if (tMetering && block != nullptr) {
+        ++tBlocks;
         tHeld += static_cast<ptrdiff_t>(malloc_usable_size(block));
         tPeak = std::max(tPeak, tHeld);
     }
@@ -56,10 +58,11 @@ void free(void* block) noexcept {
 }
 }
 
-size_t peakHeapOf(const std::function<void()>& work) {
+HeapUse heapUseOf(const std::function<void()>& work) {
     tHeld = tPeak = 0;
+    tBlocks = 0;
     tMetering = true;
     work();
     tMetering = false;
-    return tPeak;
+    return {static_cast<size_t>(tPeak), tBlocks};
 }

@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "android/LogControl.h"
@@ -289,29 +290,44 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-int main() {
+// For a profiler: one NOTIFY of the list after one to warm up, and nothing else.
+[[gnu::noinline]] void deliverOneNotify(Workload& workload) {
+    workload.run();
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--one-notify") {
+        property_set("vendor.ims.logging", "0");
+        Workload workload(kContacts);
+        workload.run();
+        std::printf("notify_heap_blocks %zu\n", heapUseOf([&] { deliverOneNotify(workload); }).blocks);
+        return EXIT_SUCCESS;
+    }
     HostileCost hostile = loggedCosts();
     property_set("vendor.ims.logging", "0");
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.
     std::string options[] = {"rcs-bench", "--benchmark_repetitions=15", "--benchmark_min_time=0.1",
                              "--benchmark_enable_random_interleaving=true"};
-    std::vector<char*> argv;
+    std::vector<char*> arguments;
     for (std::string& option : options) {
-        argv.push_back(option.data());
+        arguments.push_back(option.data());
     }
-    int argc = static_cast<int>(argv.size());
-    benchmark::Initialize(&argc, argv.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     Medians times;
     benchmark::RunSpecifiedBenchmarks(&times);
 
     Workload workload(kContacts);
-    const auto peakHeap = static_cast<double>(peakHeapOf([&] { workload.run(); }));
+    workload.run();  // so that what lasts from one NOTIFY to the next is not counted
+    const HeapUse heap = heapUseOf([&] { workload.run(); });
+    const auto peakHeap = static_cast<double>(heap.peak);
     std::printf("\n%zu contacts inflate to %zu bytes.\n", kContacts, workload.inflatedSize());
     std::printf("notify_vs_baseline %.2f\n", times.of("notify", kContacts) / times.of("baseline", kContacts));
     std::printf("notify_vs_trees %.2f\n", times.of("notify", kContacts) / times.of("trees", kContacts));
     std::printf("growth_400_vs_40 %.2f\n", times.of("notify", kManyContacts) / times.of("notify", kFewContacts));
     std::printf("peak_heap_vs_body %.2f\n", peakHeap / static_cast<double>(workload.inflatedSize()));
+    std::printf("notify_heap_blocks %zu\n", heap.blocks);
 
     measurePeakHeap(hostile);
     constexpr double kMegabyte = 1 << 20;

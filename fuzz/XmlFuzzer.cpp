@@ -1,26 +1,40 @@
-// One text into the three XML readers, each tree that comes of it into its writer, and what that writes back in.
-// Where expat accepts the text, it must accept what is written too, and read there what our tokenizer reads.
+// One text into the three XML readers, on the heap and in an arena, each tree that comes of it into its writer, and
+// what that writes back in. Where expat accepts the text, it must accept what is written too, and read there what our
+// tokenizer reads.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fuzz/Fuzzing.h"
 #include "support/XmlTree.h"
+#include "xml/inc/DocumentArena.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
 
 namespace {
 
+// What the context's writer writes of the tree that `text` reads into; nothing when either fails.
+template <typename Context>
+std::optional<std::string> readAndMarshall(Context& context, const char* text) {
+    const std::unique_ptr<XMLElement> root(context.createUnMarshaller()->UnMarshall(text));
+    const char* written = context.createMarshaller()->Marshall(root.get());
+    return written != nullptr ? std::optional<std::string>(written) : std::nullopt;  // the next writer releases it
+}
+
 template <typename Context>
 void readAndWrite(const std::string& text, bool wellFormed) {
     Context context;
-    const std::unique_ptr<XMLElement> root(context.createUnMarshaller()->UnMarshall(text.c_str()));
-    const char* written = context.createMarshaller()->Marshall(root.get());
-    if (written == nullptr) {
+    const std::optional<std::string> written = readAndMarshall(context, text.c_str());
+    {
+        const xml::DocumentArena arena;
+        require(readAndMarshall(context, text.c_str()) == written, "a tree read in an arena is the one read without");
+    }
+    if (!written) {
         return;
     }
-    const std::string document(written);  // the next writer releases it
+    const std::string& document = *written;
     if (wellFormed) {
         const auto expat = readWithExpat(document);
         require(expat.has_value(), "expat accepts a document written from a well-formed one");

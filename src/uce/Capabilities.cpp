@@ -151,10 +151,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a == b || std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
 }
 
-std::string lowerCased(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lower);
-    return result;
+void lowerInPlace(char* text) {
+    for (; *text != '\0'; ++text) {
+        *text = lower(*text);
+    }
 }
 
 }  // namespace uce

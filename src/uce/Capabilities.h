@@ -65,6 +65,7 @@ std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple);
 
 // For ASCII letters only, whatever the locale.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
-std::string lowerCased(std::string_view text);
+// Lowercases the text up to its NUL, in place.
+void lowerInPlace(char* text);
 
 }  // namespace uce

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "imsframework/ImsLog.h"
+#include "imsframework/Malloced.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
+#include "xml/inc/DocumentArena.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
@@ -63,7 +69,7 @@ const xr_instance* instanceToDeliver(const xr_resource& resource) {
 
 // A text that the document does not give leaves the field alone.
 template <size_t Capacity>
-void copyGiven(char (&field)[Capacity], const Malloced<char>& text) {
+void copyGiven(char (&field)[Capacity], const xml::Text& text) {
     if (text) {
         uce::setField(field, text.get());
     }
@@ -81,7 +87,9 @@ const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
     const XMLElement* found = nullptr;
     for (uint16_t i = 0; i < kExtensionsRead; ++i) {
         const XMLElement* child = tuple.mExtensions.at(i);
-        if (child != nullptr && child->TagName() != nullptr && uce::equalsIgnoringCase(child->TagName(), tag)) {
+        const char* name = child != nullptr ? child->TagName() : nullptr;
+        // An extension's own name settles it without a comparison of the texts.
+        if (name != nullptr && (name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag))) {
             found = child;
         }
     }
@@ -96,36 +104,89 @@ void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps
     }
 }
 
-// Whether `parseTuple` fills a record for `tuple`.
-bool isKept(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
+// Whether `parseTuple` fills a record for `tuple`, with the service description that it reads then.
+struct TupleCheck {
+    bool kept = false;
+    const xr_ns_oma_pres_service_description* description = nullptr;
+};
+
+TupleCheck checkTuple(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
     if (tuple.mExtensions.empty()) {
-        return false;
+        return {};
     }
     const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
-    return description == nullptr ||
-           parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get());
+    return {
+        description == nullptr || parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get()),
+        description};
 }
 
-// The tree of a PIDF document; null when it does not read as one.
+// What `parseTuple` writes for a tuple that is kept.
+void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
+                const xr_ns_oma_pres_service_description* description) {
+    std::memset(&record, 0, sizeof record);
+    record.basicStatus = uce::BasicStatus::kClosed;
+    if (description != nullptr) {
+        copyGiven(record.serviceId, description->mServiceId);
+        copyGiven(record.description, description->mDescription);
+        copyGiven(record.version, description->mVersion);
+    }
+    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)) {
+        copyServiceCaps(record, *caps);
+    }
+    copyGiven(record.timestamp, tuple.mTimestamp);
+    if (tuple.mContact) {
+        copyGiven(record.contact, tuple.mContact->mValue);
+    }
+    if (tuple.mStatus && tuple.mStatus->mBasic == xml::BasicStatus::kOpen) {
+        record.basicStatus = uce::BasicStatus::kOpen;
+    }
+}
+
+// The tree of a PIDF document; null when it does not read as one. Open an arena before it.
 std::unique_ptr<xr_presence> readPresence(const char* pidf) {
-    PresenceContext context;
-    return std::unique_ptr<xr_presence>(context.createUnMarshaller()->UnMarshall(pidf));
+    return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
+}
+
+// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, description)` for each of them.
+template <typename Reserve, typename Take>
+void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>& tuples, Reserve reserve, Take take) {
+    // The checks of an ordinary document fit here.
+    std::array<std::byte, 16 * sizeof(TupleCheck)> usual;
+    std::pmr::monotonic_buffer_resource memory(usual.data(), usual.size());
+    std::pmr::vector<TupleCheck> checks(&memory);
+    checks.reserve(tuples.size());
+    size_t kept = 0;
+    for (const xr_tuple* tuple : tuples) {
+        kept += checks.emplace_back(checkTuple(parser, *tuple)).kept ? 1 : 0;
+    }
+    if (!reserve(kept)) {
+        return;
+    }
+    const TupleCheck* check = checks.data();
+    for (const xr_tuple* tuple : tuples) {
+        if (check->kept) {
+            take(*tuple, check->description);
+        }
+        ++check;
+    }
 }
 
 void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& document,
                 const xml::OwnedList<xr_tuple>& tuples) {
     // A record is over a hundred times the size of an empty tuple, so only the tuples that are kept get room.
-    // `parseTuple` clears a record when it uses it.
-    size_t room = 0;
-    for (const xr_tuple* tuple : tuples) {
-        room += isKept(parser, *tuple) ? 1 : 0;
-    }
-    if (room != 0) {
-        document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(room * sizeof(xrRichPresenceInfo)));
-    }
-    for (xr_tuple* tuple : tuples) {
-        document.tupleCount += parser.parseTuple(document.tupleCount, tuple, &document);
-    }
+    const auto reserve = [&document](size_t kept) {
+        if (kept == 0) {
+            return false;
+        }
+        document.tuples = static_cast<xrRichPresenceInfo*>(std::malloc(kept * sizeof(xrRichPresenceInfo)));
+        if (document.tuples == nullptr) {
+            IMS_LOG(kError, "decodePidfXml: no memory for the records of %zu tuples", kept);
+        }
+        return document.tuples != nullptr;
+    };
+    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const auto* description) {
+        fillRecord(document.tuples[document.tupleCount++], tuple, description);
+    });
 }
 
 }  // namespace
@@ -144,6 +205,7 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
 xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
+    const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
@@ -158,28 +220,38 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
 
 namespace uce {
 
-DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
-                             const std::function<void(const xrRichPresenceInfo&)>& keep) {
-    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
-    if (!tree) {
-        return nullptr;
-    }
-    DecodedPidf document(allocateRecord<xrRichPresenceNotifyIndvResource>());
-    if (document && tree->mEntity) {
-        copyGiven(document->entity, tree->mEntity);
-        xrRichPresenceInfo record;
-        xrRichPresenceNotifyIndvResource scratch{.tuples = &record, .tupleCount = 0, .entity = ""};
-        for (xr_tuple* tuple : tree->mTuples) {
-            if (parser.parseTuple(0, tuple, &scratch) != 0) {
-                keep(record);
-                ++document->tupleCount;
-            }
+bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
+                      std::vector<PresenceTupleWrapper>& wrappers) {
+    const xml::DocumentArena arena;
+    // The wrapper starts, and says so, at the first tuple kept; for a document that keeps none, once its tree is gone.
+    std::optional<PresenceTupleWrapper::Appender> wrap;
+    {
+        const std::unique_ptr<xr_presence> tree = readPresence(pidf);
+        if (!tree) {
+            return false;
+        }
+        if (tree->mEntity) {
+            copyGiven(document.entity, tree->mEntity);
+            const auto reserve = [&wrappers](size_t kept) {
+                wrappers.reserve(wrappers.size() + kept);
+                return true;
+            };
+            xrRichPresenceInfo record;
+            forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
+                fillRecord(record, tuple, description);
+                (wrap ? *wrap : wrap.emplace(wrappers)).add(record);
+                ++document.tupleCount;
+            });
         }
     }
-    return document;
+    if (!wrap) {
+        wrap.emplace(wrappers);
+    }
+    return true;
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
+    const xml::DocumentArena arena;
     const std::unique_ptr<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return std::nullopt;
@@ -195,28 +267,14 @@ std::optional<std::string> entityOfPidf(const char* pidf) {
 unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
                                           xrRichPresenceNotifyIndvResource* doc) {
     // Only a tuple that is kept has room.
-    if (tuple == nullptr || !isKept(*this, *tuple) || doc == nullptr || doc->tuples == nullptr) {
+    if (tuple == nullptr || doc == nullptr || doc->tuples == nullptr) {
         return 0;
     }
-    xrRichPresenceInfo& record = doc->tuples[index];
-    std::memset(&record, 0, sizeof record);
-    record.basicStatus = uce::BasicStatus::kClosed;
-
-    if (const auto* description = findExtension<xr_ns_oma_pres_service_description>(*tuple, serviceDescTag)) {
-        copyGiven(record.serviceId, description->mServiceId);
-        copyGiven(record.description, description->mDescription);
-        copyGiven(record.version, description->mVersion);
+    const TupleCheck check = checkTuple(*this, *tuple);
+    if (!check.kept) {
+        return 0;
     }
-    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(*tuple, servCapsTag)) {
-        copyServiceCaps(record, *caps);
-    }
-    copyGiven(record.timestamp, tuple->mTimestamp);
-    if (tuple->mContact) {
-        copyGiven(record.contact, tuple->mContact->mValue);
-    }
-    if (tuple->mStatus && tuple->mStatus->mBasic == xml::BasicStatus::kOpen) {
-        record.basicStatus = uce::BasicStatus::kOpen;
-    }
+    fillRecord(doc->tuples[index], *tuple, check.description);
     return 1;
 }
 
@@ -236,6 +294,7 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
 }
 
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
+    const xml::DocumentArena arena;
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
     if (!tree || !tree->mUri || tree->mResources.empty()) {

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "uce/PresenceRecords.h"
+#include "uce/PresenceTupleWrapper.h"
 
 class PresenceContext;
 class ResourceListsContext;
@@ -79,9 +80,10 @@ struct DecodedDeleter {
 using DecodedPidf = std::unique_ptr<xrRichPresenceNotifyIndvResource, DecodedDeleter>;
 using DecodedRlmi = std::unique_ptr<xrRichPresenceNotifyList, DecodedDeleter>;
 
-// What `decodePidfXml` gives, except that each kept tuple's record goes to `keep` as soon as it is filled rather than
-// into `tuples`, which stays null: the records of a large document never exist all at once. `tupleCount` counts them.
-DecodedPidf decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
-                             const std::function<void(const xrRichPresenceInfo&)>& keep);
+// What `decodePidfXml` gives, into `document`, except that each kept tuple goes into `wrappers` as the per-SIM clients
+// see it rather than into `tuples`, which stays null: the records of a large document never exist all at once.
+// `tupleCount` counts the tuples kept. False, with both left alone, for a text that is no PIDF document.
+bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
+                      std::vector<PresenceTupleWrapper>& wrappers);
 
 }  // namespace uce

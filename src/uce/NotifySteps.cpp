@@ -107,11 +107,13 @@ NotifyBody::~NotifyBody() {
 SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
     mParser = std::make_unique<SipMultipartMessageBodyUtility>();
     IMS_LOG(kDetail, "SipMultipartMessageBodyUtility::creating new object %x", logAddress(mParser.get()));
-    // The parser keeps a copy, so the inflated text makes room for the documents to come.
-    const Malloced<char> inflated = std::move(mInflated);
-    char* bytes = inflated ? inflated.get() : mPlain.data();
     return withBoundedLines(LineBudget::kPassedOverLines, kSplitLines, "splitting the body", [&] {
-        return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(bytes), mLength, contentType);
+        if (mInflated) {
+            // The parser takes the inflated text over rather than keep a copy beside it.
+            return mParser->xrSipGetMultiPartMessageBody(std::move(mInflated), mLength, contentType);
+        }
+        return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(mPlain.data()), mLength,
+                                                     contentType);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,19 +31,8 @@ std::vector<PresenceTupleWrapper> wrapTuples(const xrPresenceNotifyDocument& doc
 // here.
 class Pairing {
 public:
-    Pairing(const xrPresenceEnNotify& collector, uce::ConvertedTuples* converted) : mConverted(converted) {
-        for (const xrResourceInfo* resource = collector.list->resources; resource != nullptr;
-             resource = resource->next) {
-            ++mByCid[uce::lowerCased(resource->cid)].usesLeft;
-        }
-        for (const xrPresenceNotifyDocument* document = collector.documents; document != nullptr;
-             document = document->next) {
-            const auto found = mByCid.find(uce::lowerCased(document->contentId));
-            if (found != mByCid.end() && found->second.document == nullptr) {
-                found->second.document = document;
-            }
-        }
-    }
+    Pairing(const xrPresenceEnNotify& collector, uce::ConvertedTuples* converted)
+        : mDocuments(converted != nullptr && converted->list ? *converted->list : ownTable(collector)) {}
 
     // Once for each resource of the list. It overwrites all of `info`, in the memory that `info` already has.
     void describe(const xrResourceInfo& resource, PresResInfo& info) {
@@ -53,7 +41,7 @@ public:
         info.instanceState = static_cast<PresSubscriptionState>(resource.state);
         info.instanceId = resource.instanceId;
         info.reason = resource.reason;
-        Entry& entry = mByCid[uce::lowerCased(resource.cid)];
+        uce::ListDocuments::Entry& entry = mDocuments.of(resource);
         const xrPresenceNotifyDocument* document = entry.document;
         if (document != nullptr) {
             IMS_LOG(kDetail, "multipart content-id [%s] with length %d", document->contentId,
@@ -72,15 +60,19 @@ public:
     }
 
 private:
-    struct Entry {
-        const xrPresenceNotifyDocument* document = nullptr;
-        unsigned usesLeft = 0;
-        std::optional<std::vector<PresTupleInfo>> tuples;
-    };
+    // For a collector that was filled elsewhere: its documents still hold their records.
+    uce::ListDocuments& ownTable(const xrPresenceEnNotify& collector) {
+        uce::ListDocuments& table = mOwn.emplace(*collector.list);
+        for (const xrPresenceNotifyDocument* document = collector.documents; document != nullptr;
+             document = document->next) {
+            table.add(*document);
+        }
+        return table;
+    }
 
-    void giveTuples(Entry& entry, std::vector<PresTupleInfo>& out) {
+    static void giveTuples(uce::ListDocuments::Entry& entry, std::vector<PresTupleInfo>& out) {
         if (!entry.tuples) {
-            entry.tuples = tuplesOf(*entry.document);
+            entry.tuples = PresenceTupleWrapper::getHidlVec(wrapTuples(*entry.document));
         }
         if (--entry.usesLeft == 0) {
             out = std::move(*entry.tuples);
@@ -89,18 +81,8 @@ private:
         }
     }
 
-    std::vector<PresTupleInfo> tuplesOf(const xrPresenceNotifyDocument& document) {
-        if (mConverted != nullptr) {
-            if (const auto found = mConverted->ofListDocuments.find(&document);
-                found != mConverted->ofListDocuments.end()) {
-                return std::move(found->second);
-            }
-        }
-        return PresenceTupleWrapper::getHidlVec(wrapTuples(document));
-    }
-
-    uce::ConvertedTuples* const mConverted;
-    std::map<std::string, Entry> mByCid;  // a tree, because a sender could pick ids that collide in a hash table
+    std::optional<uce::ListDocuments> mOwn;
+    uce::ListDocuments& mDocuments;
 };
 
 }  // namespace

@@ -4,11 +4,12 @@
 // listeners hear the results on the modem's delivery thread. The proxy and the loop outlive it.
 #pragma once
 
-#include <map>
+#include <optional>
 #include <vector>
 
 #include "aidl/uceaidlservice/Presence.h"
 #include "uce/IMSPresenceXmlParser.h"
+#include "uce/ListDocuments.h"
 #include "uce/NotifySteps.h"
 #include "uce/PresCapWrapper.h"
 #include "uce/PresenceTupleWrapper.h"
@@ -21,7 +22,7 @@ namespace uce {
 // their records until delivery.
 struct ConvertedTuples {
     std::vector<PresenceTupleWrapper> arriving;  // of the document being added
-    std::map<const xrPresenceNotifyDocument*, std::vector<uceaidlservice::PresTupleInfo>> ofListDocuments;
+    std::optional<ListDocuments> list;           // of a list, once its resources are known; holds the rest
 };
 
 }  // namespace uce

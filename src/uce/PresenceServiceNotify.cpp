@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -66,44 +65,21 @@ void logBody(const std::string& body) {
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", body.c_str());
 }
 
-// Empty when the part has none.
-std::string readContentId(const SipMultipartMessageBody& part) {
+// Into `header`, which is left empty when the part has none.
+void readContentId(const SipMultipartMessageBody& part, std::string& header) {
     const char* value = uce::contentIdOf(part);
     if (value != nullptr && *value != '\0') {
         IMS_LOG(kDetail, "Content-ID Header is present");
         IMS_LOG(kDetail, "Content-ID = %s", value);
-        return value;
+        header = value;
+        return;
     }
     if (value != nullptr) {
         IMS_LOG(kDetail, "But, Content-ID Header Value is NULL");
     }
     IMS_LOG(kDetail, "Content-ID Header Value is not found.");
-    return {};
+    header.clear();
 }
-
-// The Content-IDs of a list's documents that a listener can still be given: those that a resource names as its cid,
-// without regard to case, and that no earlier document took. Only these documents are decoded.
-class WantedDocuments {
-public:
-    explicit WantedDocuments(const xrRichPresenceNotifyList& list) {
-        for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
-            mContentIds.insert(uce::lowerCased(resource->cid));
-        }
-    }
-
-    bool isWanted(const char* contentId) const { return mContentIds.contains(keyOf(contentId)); }
-    void take(const char* contentId) { mContentIds.erase(keyOf(contentId)); }
-
-private:
-    // As a collected document holds it.
-    static std::string keyOf(const char* contentId) {
-        char field[uce::kIdCapacity];
-        uce::setField(field, contentId);
-        return uce::lowerCased(field);
-    }
-
-    std::set<std::string> mContentIds;
-};
 
 }  // namespace
 
@@ -225,12 +201,14 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         IMS_LOG(kDetail, "No PIDF in the multipart document! Send 200 response and indication to UI");
         sendNotifyInd(&collector, requestId, subscriptionState, &converted);
     }
-    WantedDocuments wanted(*collector.list);
-    std::string pidf;  // one buffer for all parts
+    // Only the documents that a listener can still be given are decoded.
+    const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
+    std::string header;  // one buffer of each for all parts
+    std::string pidf;
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
         if (part->m_pMessageBody != nullptr) {
-            std::string header = readContentId(*part);
+            readContentId(*part, header);
             if (header.empty()) {
                 return NotifyResult::kNoContentId;
             }
@@ -243,9 +221,6 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
                         NotifyResult::kHandled;
             } else {
                 IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
-            }
-            if (added) {
-                wanted.take(contentId);
             }
             IMS_LOG(kDetail, "pCurrMultipartMessage = 0x%x; m_pNextMultipartMessage = 0x%x", logAddress(part),
                     logAddress(part->m_pNextMultipartMessage));
@@ -279,26 +254,23 @@ NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsi
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
         return NotifyResult::kInvalidInput;
     }
-    uce::DecodedPidf document;
+    uce::DecodedPidf onHeap;
+    xrRichPresenceNotifyIndvResource decoded{};  // the collector copies what it keeps of it
+    xrRichPresenceNotifyIndvResource* document = nullptr;
     if (converted == nullptr) {
-        document.reset(mParser.decodePidfXml(pidf));
+        onHeap.reset(mParser.decodePidfXml(pidf));
+        document = onHeap.get();
     } else {
-        // The wrapper starts, and logs that it does, only once the text has read as a document.
+        // The tuples go straight into the form that the listeners get.
         converted->arriving.clear();
-        std::optional<PresenceTupleWrapper::Appender> wrap;
-        document = uce::decodePidfTuples(mParser, pidf, [&](const xrRichPresenceInfo& record) {
-            (wrap ? *wrap : wrap.emplace(converted->arriving)).add(record);
-        });
-        if (document && !wrap) {
-            wrap.emplace(converted->arriving);
-        }
+        document = uce::decodePidfTuples(mParser, pidf, decoded, converted->arriving) ? &decoded : nullptr;
     }
-    if (!document) {
+    if (document == nullptr) {
         IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
         return NotifyResult::kFailed;
     }
     IMS_LOG(kDetail, "<PRESENCE ALERT> calling IMSP_Helper_AddResourceInfoToList() to send notify indication");
-    return addResourceInfo(subscriptionState, requestId, contentId, document.get(), collector, converted);
+    return addResourceInfo(subscriptionState, requestId, contentId, document, collector, converted);
 }
 
 NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState, unsigned int requestId,
@@ -326,7 +298,9 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
     collector->lastDocument = node;
     ++collector->documentsAdded;
     if (converted != nullptr && collector->kind == NotifyKind::kList) {
-        converted->ofListDocuments[node] = PresenceTupleWrapper::getHidlVec(std::move(converted->arriving));
+        if (converted->list) {
+            converted->list->add(*node, PresenceTupleWrapper::getHidlVec(std::move(converted->arriving)));
+        }
         converted->arriving.clear();
     }
     countDownDocuments(subscriptionState, requestId, *collector, converted);

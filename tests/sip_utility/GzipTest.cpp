@@ -29,6 +29,9 @@ TEST(Gzip, InflatesTheFirstMemberOnly) {
     const std::string binary("first\0member\xff", 13);
     EXPECT_EQ(inflated(packed(binary)), binary);
     EXPECT_EQ(inflated(packed(binary) + packed("second")), binary);
+    // Whatever size the last bytes seem to give.
+    EXPECT_EQ(inflated(packed(binary) + std::string("\xff\0\0\0", 4)), binary);
+    EXPECT_EQ(inflated(packed(binary) + std::string("\0\0\0\0", 4)), binary);
     EXPECT_EQ(inflated(packed("")), "");
 }
 

@@ -19,6 +19,12 @@ protected:
         events.clear();
         return decode(text);
     }
+    int decodeInPlaceAfresh(std::string& text) {
+        decoder.ResetXmlDecoder();
+        decoder.InitXmlDecoder();
+        events.clear();
+        return decoder.DecodeInPlace(text.data(), static_cast<int>(text.size()));
+    }
 
     int ProcessAttribute(const char* element, const char* attribute, const char* value) override {
         events += std::string(element) + "." + attribute + "=" + value + " ";
@@ -54,13 +60,24 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
         {"<?xml version='1.0'?>\n<!----><a><!-- <c --></a>", "a a; /a() "},
         {"<a><b>t</b\n>x<!-- c -->y<?p d?><!---->z&amp;</a\t >", "a a; b b; /b(t) /a(xyz&) "},
         {"<a>x &lt;<!-- c -->y<?p?>z</a>", "a a; /a(x <yz) "},
+        {"<a b='1' c='2' d='3' e='4' f='5' g='6' h='7' i='8' j='&amp;' k=''>t</a>",
+         "a a.b=1 a.c=2 a.d=3 a.e=4 a.f=5 a.g=6 a.h=7 a.i=8 a.j=& a.k= a; /a(t) "},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(decodeAfresh(text), XR_XML_SUCCESS) << text;
         EXPECT_EQ(events, expected);
+        std::string whole(text);
+        EXPECT_EQ(decodeInPlaceAfresh(whole), XR_XML_SUCCESS) << text;
+        EXPECT_EQ(events, expected);
         for (size_t cut = 1; cut < text.size(); ++cut) {
             EXPECT_EQ(decodeAfresh(text.substr(0, cut)), XR_XML_INCOMPLETE) << text << cut;
             EXPECT_EQ(decoder.m_DecodeState, XR_XML_PARSE_CONTINUE);
+            EXPECT_EQ(decode(text.substr(cut)), XR_XML_SUCCESS) << text << cut;
+            EXPECT_EQ(events, expected) << cut;
+
+            std::string head(text.substr(0, cut));
+            EXPECT_EQ(decodeInPlaceAfresh(head), XR_XML_INCOMPLETE) << text << cut;
+            head.assign(head.size(), '#');  // the decoder keeps what it needs of the caller's text
             EXPECT_EQ(decode(text.substr(cut)), XR_XML_SUCCESS) << text << cut;
             EXPECT_EQ(events, expected) << cut;
         }

@@ -1,6 +1,8 @@
 #include "sip_utility/src/sipMultipartmessagebodyUtility.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,9 +20,29 @@ namespace {
 constexpr std::string_view kDashes = "--";
 constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
 
-// Unlike `std::string_view::find`, `memmem` stays fast on a text full of near misses of a long boundary.
+// A delimiter begins with a byte that a part's text holds seldom (the '-' of "--", or the CR of a line end), so memchr
+// leaps from one such byte to the next. Where they come thick without a match, `memmem` takes the rest: unlike
+// `std::string_view::find`, it stays fast on a text full of near misses of a long boundary.
 size_t findDelimiter(std::string_view text, std::string_view delimiter) {
-    const void* const found = memmem(text.data(), text.size(), delimiter.data(), delimiter.size());
+    constexpr size_t kNearMisses = 256;
+    if (delimiter.size() < 2) {
+        return text.find(delimiter);
+    }
+    size_t at = 0;
+    for (size_t misses = 0; misses < kNearMisses; ++misses, ++at) {
+        if (text.size() - at < delimiter.size()) {
+            return std::string_view::npos;
+        }
+        const void* const first = memchr(text.data() + at, delimiter[0], text.size() - at - delimiter.size() + 1);
+        if (first == nullptr) {
+            return std::string_view::npos;
+        }
+        at = static_cast<const char*>(first) - text.data();
+        if (text[at + 1] == delimiter[1] && text.substr(at, delimiter.size()) == delimiter) {
+            return at;
+        }
+    }
+    const void* const found = memmem(text.data() + at, text.size() - at, delimiter.data(), delimiter.size());
     return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - text.data();
 }
 
@@ -71,11 +93,27 @@ SipMultipartMessageBodyUtility::~SipMultipartMessageBodyUtility() {
 SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessageBody(unsigned char* body,
                                                                                       unsigned int len,
                                                                                       const char* contentType) {
+    if (body == nullptr || len == 0) {
+        return xrSipGetMultiPartMessageBody(Malloced<char>(), 0, contentType);
+    }
+    Malloced<char> copy(len != UINT32_MAX ? static_cast<char*>(std::malloc(size_t{len} + 1)) : nullptr);
+    if (copy == nullptr) {
+        IMS_LOG(kFlow, "SipConnection::xrSipGetMultiPartMessageBody : setmessagebody failed. Malloc failed");
+        return nullptr;
+    }
+    std::memcpy(copy.get(), body, len);
+    copy.get()[len] = '\0';
+    return xrSipGetMultiPartMessageBody(std::move(copy), len, contentType);
+}
+
+SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessageBody(Malloced<char> body,
+                                                                                      unsigned int len,
+                                                                                      const char* contentType) {
     if (body != nullptr && len != 0) {
         IMS_LOG(kDetail, "SipConnection::xrSipGetMultiPartMessageBody | Decode App MsgBody");
-        m_pMsgBody.assign(reinterpret_cast<const char*>(body), len);
+        m_pMsgBody = std::move(body);
         m_iMsgLen = len;
-    } else if (m_pMsgBody.empty()) {
+    } else if (m_pMsgBody == nullptr) {
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | message content is null");
         return nullptr;
     }
@@ -83,7 +121,10 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessag
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | message body is already parsed");
         return m_pMultipartMsgHead;
     }
+    return parseBody(contentType);
+}
 
+SipMultipartMessageBody* SipMultipartMessageBodyUtility::parseBody(const char* contentType) {
     if (contentType == nullptr) {
         IMS_LOG(kError, "SipMultipartMessageBody::xrSipGetMultiPartMessageBody | No content-type");
     }
@@ -100,7 +141,7 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessag
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | no boundary parameter");
         return nullptr;
     }
-    if (!split(m_pMsgBody.c_str(), boundary)) {
+    if (!split({m_pMsgBody.get(), strnlen(m_pMsgBody.get(), m_iMsgLen)}, boundary)) {
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | failure in parsing Sip message");
         return nullptr;
     }
@@ -109,7 +150,7 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessag
 
 SipMultipartMessageBody* SipMultipartMessageBodyUtility::keepAsSinglePart() {
     auto part = std::make_unique<SipMultipartMessageBody>();
-    if (setBody(*part, m_pMsgBody)) {
+    if (setBody(*part, {m_pMsgBody.get(), m_iMsgLen})) {
         m_pMultipartMsgHead = m_pCurrentMultipartMessage = part.release();
     }
     return m_pMultipartMsgHead;
@@ -127,7 +168,7 @@ bool SipMultipartMessageBodyUtility::xrSipProcessMultipartMsgBody(unsigned char*
         IMS_LOG(kError, "SC::xrSipProcessMultipartMsgBody | api input parameter/m_pCurrentboundary is null");
         return false;
     }
-    if (m_pMsgBody.empty()) {
+    if (m_pMsgBody == nullptr) {
         IMS_LOG(kError, "SipConnection::xrSipProcessMultipartMsgBody | no message body");
         return false;
     }

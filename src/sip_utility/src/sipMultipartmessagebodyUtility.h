@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imsframework/Malloced.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
 
 class SipMultipartMessageBodyUtility {
@@ -45,6 +46,9 @@ public:
     // A part that is itself multipart keeps its whole body and, if that is well formed, has its parts as children.
     SipMultipartMessageBody* xrSipGetMultiPartMessageBody(unsigned char* body, unsigned int len,
                                                           const char* contentType);
+    // The same for a body that the parser takes over instead of copying it: `len` bytes from `malloc`, and a NUL.
+    SipMultipartMessageBody* xrSipGetMultiPartMessageBody(Malloced<char> body, unsigned int len,
+                                                          const char* contentType);
 
     // The steps of the parse, on NUL-terminated texts that they leave unchanged.
 
@@ -68,6 +72,7 @@ public:
 private:
     // The parse itself passes views, so that it never measures or copies the text still to come. A view taken by
     // reference is moved past what has been read.
+    SipMultipartMessageBody* parseBody(const char* contentType);
     SipMultipartMessageBody* keepAsSinglePart();
     bool split(std::string_view text, std::string_view boundary);
     bool readParts(std::string_view text);
@@ -85,7 +90,7 @@ private:
     std::string m_pLevelboundary;                  // that of the level of the part added last
     SipMultipartMessageBody* m_pMultipartMsgHead = nullptr;
     SipMultipartMessageBody* m_pCurrentMultipartMessage = nullptr;
-    std::string m_pMsgBody;
+    Malloced<char> m_pMsgBody;  // m_iMsgLen bytes and a NUL
     uint32_t m_iMsgLen = 0;
     uint32_t m_iCurrentBodyLen = 0;
     bool m_bFirstBoundary = false;  // the first delimiter line is still to come

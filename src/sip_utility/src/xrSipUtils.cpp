@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -29,6 +30,33 @@ bool handOut(Malloced<Bytef> work, size_t size, Byte** out) {
     return true;
 }
 
+// The room to inflate into at first: the size that the gzip trailer gives (RFC 1952: the last four bytes,
+// little-endian), and one byte more for a caller who adds a NUL, within the ceiling. Bytes after the stream make that
+// size wrong; the work buffer then grows to the ceiling. A buffer of the size that the body needs is reused from one
+// body to the next, where one of the ceiling would be mapped afresh for each.
+unsigned initialRoom(const char* in, unsigned short inLen, unsigned ceiling) {
+    constexpr unsigned kSizeField = 4;
+    if (inLen < kSizeField) {
+        return ceiling;
+    }
+    const auto* field = reinterpret_cast<const unsigned char*>(in) + inLen - kSizeField;
+    const uint32_t size = field[0] | field[1] << 8U | field[2] << 16U | uint32_t{field[3]} << 24U;
+    return size < ceiling ? size + 1 : ceiling;
+}
+
+// Moves `work`, of `room` bytes with `stream` writing into it, to a block of the ceiling's size.
+bool growToCeiling(Malloced<Bytef>& work, unsigned room, unsigned ceiling, z_stream& stream) {
+    auto* grown = static_cast<Bytef*>(std::realloc(work.get(), ceiling));
+    if (grown == nullptr) {
+        return false;
+    }
+    static_cast<void>(work.release());
+    work.reset(grown);
+    stream.next_out = grown + room;
+    stream.avail_out = ceiling - room;
+    return true;
+}
+
 }  // namespace
 
 unsigned int DeCompressGzipData(const char* in, unsigned short inLen, char** out) {
@@ -36,9 +64,10 @@ unsigned int DeCompressGzipData(const char* in, unsigned short inLen, char** out
         IMS_LOG(kError, "DeCompressGzipData | input param is NULL");
         return 0;
     }
-    // Not zero-filled: only the bytes that zlib has written are read, and most bodies stay far below the ceiling.
+    // Not zero-filled: only the bytes that zlib has written are read.
     const unsigned ceiling = kMaxInflationRatio * inLen;
-    Malloced<Bytef> work(static_cast<Bytef*>(std::malloc(ceiling)));
+    unsigned room = initialRoom(in, inLen, ceiling);
+    Malloced<Bytef> work(static_cast<Bytef*>(std::malloc(room)));
     if (!work) {
         IMS_LOG(kFlow, "DeCompressGzipData | calloc failed");
         return 0;
@@ -52,10 +81,19 @@ unsigned int DeCompressGzipData(const char* in, unsigned short inLen, char** out
     stream.next_in = reinterpret_cast<const Bytef*>(in);
     stream.avail_in = inLen;
     stream.next_out = work.get();
-    stream.avail_out = ceiling;
-    // With all the input and all the room on offer, a stream that does not end in this call never will.
-    const int result = inflate(&stream, Z_FINISH);
-    const unsigned size = ceiling - stream.avail_out;
+    stream.avail_out = room;
+    // With all the input on offer, a stream that does not end in one call has either run out of room or never ends.
+    int result = inflate(&stream, Z_FINISH);
+    if (result == Z_BUF_ERROR && stream.avail_out == 0 && room < ceiling) {
+        if (!growToCeiling(work, room, ceiling, stream)) {
+            inflateEnd(&stream);
+            IMS_LOG(kFlow, "DeCompressGzipData | calloc failed");
+            return 0;
+        }
+        room = ceiling;
+        result = inflate(&stream, Z_FINISH);
+    }
+    const unsigned size = room - stream.avail_out;
     inflateEnd(&stream);
     if (result != Z_STREAM_END) {
         IMS_LOG(kError, "DeCompressGzipData | ERROR");

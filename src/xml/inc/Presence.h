@@ -35,8 +35,8 @@ public:
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
-    Malloced<char> mValue;
-    Malloced<char> mPriority;
+    xml::Text mValue;
+    xml::Text mPriority;
 };
 
 class xr_note final : public XMLElement {
@@ -45,7 +45,7 @@ public:
     xr_note();
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
 
-    Malloced<char> mText;
+    xml::Text mText;
 };
 
 class xr_tuple final : public XMLElement {
@@ -57,10 +57,10 @@ public:
 
     std::unique_ptr<PresenceNameSpace::xr_status> mStatus;
     std::unique_ptr<xr_contact> mContact;
-    Malloced<char> mTimestamp;
+    xml::Text mTimestamp;
     xml::OwnedList<xr_note> mNotes;
     xml::OwnedList<XMLElement> mExtensions;  // the service description and the servcaps are here
-    Malloced<char> mId;
+    xml::Text mId;
 };
 
 class xr_presence final : public XMLElement {
@@ -74,5 +74,5 @@ public:
     xml::OwnedList<xr_tuple> mTuples;
     xml::OwnedList<xr_note> mNotes;
     xml::OwnedList<XMLElement> mExtensions;
-    Malloced<char> mEntity;
+    xml::Text mEntity;
 };

@@ -13,7 +13,7 @@ public:
     xr_display_nameType();
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
 
-    Malloced<char> mText;
+    xml::Text mText;
 };
 
 namespace xml {
@@ -40,7 +40,7 @@ public:
     xr_externalType();
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
-    Malloced<char> mAnchor;
+    xml::Text mAnchor;
 };
 
 class xr_entryType final : public xml::ListMember {
@@ -49,7 +49,7 @@ public:
     xr_entryType();
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
-    Malloced<char> mUri;
+    xml::Text mUri;
 };
 
 class xr_entry_refType final : public xml::ListMember {
@@ -58,7 +58,7 @@ public:
     xr_entry_refType();
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
-    Malloced<char> mRef;
+    xml::Text mRef;
 };
 
 class xr_listType final : public xml::ListMember {
@@ -75,7 +75,7 @@ public:
     XrSingleElementList* getAnyAttributeValue() const;
 
     xml::OwnedList<XMLElement> mChildren;  // lists, externals, entries and entry-refs in document order
-    Malloced<char> mName;
+    xml::Text mName;
 };
 
 class xr_resource_lists final : public XMLElement {

@@ -19,7 +19,7 @@ public:
     xr_name();
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
 
-    Malloced<char> mValue;
+    xml::Text mValue;
 };
 
 class xr_instance final : public XMLElement {
@@ -30,10 +30,10 @@ public:
     int ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) override;
 
     xml::OwnedList<XMLElement> mExtensions;
-    Malloced<char> mId;
+    xml::Text mId;
     xml::InstanceState mState = xml::InstanceState::kNotGiven;
-    Malloced<char> mReason;
-    Malloced<char> mCid;
+    xml::Text mReason;
+    xml::Text mCid;
     xml::OwnedList<xr_AttributeValuePair> mAttributes;
 };
 
@@ -46,7 +46,7 @@ public:
 
     xml::OwnedList<xr_name> mNames;
     xml::OwnedList<xr_instance> mInstances;
-    Malloced<char> mUri;
+    xml::Text mUri;
     xml::OwnedList<xr_AttributeValuePair> mAttributes;
 };
 
@@ -60,9 +60,9 @@ public:
 
     xml::OwnedList<xr_name> mNames;
     xml::OwnedList<xr_resource> mResources;
-    Malloced<char> mUri;
+    xml::Text mUri;
     uint32_t mVersion = 0;
     uint32_t mFullState = 0;  // 1 or 0
-    Malloced<char> mCid;
+    xml::Text mCid;
     xml::OwnedList<xr_AttributeValuePair> mAttributes;
 };

@@ -1,12 +1,13 @@
 // The object model that the element classes of every schema derive from.
 //
 // An element owns its texts, its children and its attribute pairs, so deleting a root releases the whole tree. A tree
-// belongs to the one thread that uses it.
+// belongs to the one thread that uses it. Elements, attributes and texts come from the thread's open
+// `xml::DocumentArena`, if there is one (DocumentArena.h), and from the heap otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
-
-#include "imsframework/Malloced.h"
+#include <memory>
 
 namespace xml {
 
@@ -17,8 +18,16 @@ struct ClassTexts {
     const char* classType = "XMLElement";
 };
 
-// A heap copy for a text field; NULL stays NULL.
-Malloced<char> copyText(const char* text);
+struct TextDeleter {
+    void operator()(char* text) const;
+};
+
+// A text field of an element.
+using Text = std::unique_ptr<char, TextDeleter>;
+
+// A copy for a text field; NULL stays NULL. A text that lies in the open arena already, as a document's texts do, is
+// taken as it is.
+Text copyText(const char* text);
 
 }  // namespace xml
 
@@ -28,6 +37,11 @@ public:
     XMLObject& operator=(const XMLObject&) = delete;
 
     virtual ~XMLObject() = default;
+
+    // From the thread's open arena, if any.
+    static void* operator new(size_t size);
+    static void operator delete(void* object, size_t size);
+
     virtual const char* ClassName() const;
     virtual const char* ClassType() const;
     virtual const char* TagName() const;
@@ -71,8 +85,8 @@ public:
     static constexpr xml::ClassTexts kTexts{"xr_AttributeValuePair", "AttributeValuePair", "XMLAttribute"};
     explicit xr_AttributeValuePair(const char* name = nullptr, const char* value = nullptr);
 
-    Malloced<char> mName;
-    Malloced<char> mValue;
+    xml::Text mName;
+    xml::Text mValue;
 };
 
 // An element that is only its text.
@@ -81,7 +95,7 @@ public:
     static constexpr xml::ClassTexts kTexts{"xr_string", "string_class"};
     explicit xr_string(const char* value = nullptr);
 
-    Malloced<char> mValue;
+    xml::Text mValue;
 };
 
 namespace xml {

@@ -1,4 +1,5 @@
-// The lists in which elements keep their children. A list belongs to one thread: even reading by index changes it.
+// The lists in which elements keep their children. A list belongs to one thread: even reading by index changes it. A
+// list and its nodes come from the thread's open `xml::DocumentArena`, if there is one.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ public:
     ~XrSingleElementList();
     XrSingleElementList(const XrSingleElementList&) = delete;
     XrSingleElementList& operator=(const XrSingleElementList&) = delete;
+
+    // From the thread's open arena, if any.
+    static void* operator new(size_t size);
+    static void operator delete(void* list, size_t size);
 
     // Appends in constant time. 1, or 0 when the list holds 65,535 keys already or memory is out.
     int Add(void* key);

@@ -55,9 +55,9 @@ public:
     ~xr_ns_oma_pres_service_description() override;
     int ProcessUnMarshall(const char* name, const char* value, XMLElement* child) override;
 
-    Malloced<char> mServiceId;
-    Malloced<char> mVersion;
-    Malloced<char> mDescription;
+    xml::Text mServiceId;
+    xml::Text mVersion;
+    xml::Text mDescription;
     xml::OwnedList<XMLElement> mExtensions;
 };
 

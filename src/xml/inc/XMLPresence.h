@@ -32,6 +32,7 @@ private:
     struct Tag;
 
     std::string_view withoutPrefix(const char* name);
+    Tag classify(const char* name);
     bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
     // For a tag that is not PIDF's own, or that `open` refused.
     void processOther(const Tag& tag, XMLElement& open, const char* value);

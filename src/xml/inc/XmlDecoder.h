@@ -5,8 +5,11 @@
 // A decoder and its handler serve one document on one thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +56,9 @@ public:
     // Consumes `length` bytes, or fewer up to a NUL, and returns an XmlDecodeResult. What it cannot finish is kept for
     // the next call; what follows the root element is ignored.
     int Decode(const char* text, int length);
+    // The same for the `length` bytes at `text`, which the caller owns and which must be followed by a NUL: they are
+    // decoded in place, without a copy, so the texts given to the handler stay valid as long as `text` does.
+    int DecodeInPlace(char* text, int length);
     // Raises the events of the start tag whose text lies between '<' and '>', cutting that text into pieces. Returns
     // 0, -1 on error, or 1 for a bare name, whose ProcessElement is left to the caller.
     int DecodeAttributes(char* tagText);
@@ -89,8 +95,8 @@ private:
     using Node = std::unique_ptr<BuddyLinkList, NodeDeleter>;
 
     struct OpenElement {
-        size_t nameOffset;  // in m_OpenNames
-        Node node;          // only for an element opened by PushElement
+        std::string_view name;  // in the text being decoded, in m_OpenNames, or in `node`
+        Node node;              // only for an element opened by PushElement
     };
 
     // Each of these takes the text of one tag, with a NUL at `end`.
@@ -99,10 +105,14 @@ private:
     Step decodeStartTag(char* tag, char* end);
     Step decodeEndTag(char* text, char* textEnd, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
-    static std::span<char> cutName(char* tag, const char* end);
+    // The name runs up to white space or the NUL at the end of the tag.
+    static std::span<char> cutName(char* tag);
     static void logAttributeValidity(int validity);
 
-    int decodePending();
+    // Whether the decoder can take more input, with the result to give when it cannot.
+    bool refusesInput(int& result) const;
+    // Decodes [content, end), which is m_Pending or the caller's text.
+    int decodeText(char* content, char* end);
     // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.
     static char* joinText(char* gap, char* begin, char* end);
     int keepForNextCall(const char* begin, const char* end);
@@ -111,10 +121,17 @@ private:
     bool pushName(std::string_view name);
     std::string_view innermostName() const;
     void popName();
+    // Copies the names that still point into the text being decoded, before that text goes.
+    void keepOpenNames();
 
     std::string m_Pending;
-    // The names of the open elements stand end to end in one buffer, so that a tag costs no allocation.
+    // The names of the open elements point into the text while it is decoded, so that a tag costs no copy; those
+    // that are open when a call ends stand end to end here.
     std::string m_OpenNames;
-    std::vector<OpenElement> m_OpenElements;
+    // Room for the elements that are open in an ordinary document, so that the stack costs no allocation.
+    static constexpr size_t kUsualDepth = 8;
+    std::array<std::byte, kUsualDepth * sizeof(OpenElement) + 64> m_UsualDepth;
+    std::pmr::monotonic_buffer_resource m_StackMemory{m_UsualDepth.data(), m_UsualDepth.size()};
+    std::pmr::vector<OpenElement> m_OpenElements{&m_StackMemory};
     bool m_HasNameStack = true;
 };

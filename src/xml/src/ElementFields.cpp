@@ -4,7 +4,7 @@
 
 namespace xml {
 
-int takeText(Malloced<char>& field, const char* value, const XMLObject* object) {
+int takeText(Text& field, const char* value, const XMLObject* object) {
     if (object != nullptr) {
         return XMLElement::kRefused;
     }

@@ -13,7 +13,7 @@
 namespace xml {
 
 // A NULL value leaves the field as it is.
-int takeText(Malloced<char>& field, const char* value, const XMLObject* object);
+int takeText(Text& field, const char* value, const XMLObject* object);
 
 // A full list ignores a child instead of refusing it: the content of a refused child would land in its parent.
 int takeAnyChild(OwnedList<XMLElement>& list, XMLElement* child);

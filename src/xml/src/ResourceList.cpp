@@ -5,11 +5,11 @@
 xr_display_nameType::xr_display_nameType() : XMLElement(kTexts) {}
 
 int xr_display_nameType::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    return xml::view(name) == "/display-name" ? xml::takeText(mText, value, child) : kAccepted;
+    return xml::equals(name, "/display-name") ? xml::takeText(mText, value, child) : kAccepted;
 }
 
 int xml::ListMember::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (view(name) == "display-name") {
+    if (xml::equals(name, "display-name")) {
         return takeChild(mDisplayName, child);
     }
     return takeExtension(mExtensions, name, value, child);
@@ -22,34 +22,34 @@ int xml::ListMember::ProcessUnMarshallAttribute(const char*, const char*, XMLAtt
 xr_externalType::xr_externalType() : ListMember(kTexts) {}
 
 int xr_externalType::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    return xml::view(name) == "anchor" ? xml::takeText(mAnchor, value, attribute)
+    return xml::equals(name, "anchor") ? xml::takeText(mAnchor, value, attribute)
                                        : ListMember::ProcessUnMarshallAttribute(name, value, attribute);
 }
 
 xr_entryType::xr_entryType() : ListMember(kTexts) {}
 
 int xr_entryType::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    return xml::view(name) == "uri" ? xml::takeText(mUri, value, attribute)
+    return xml::equals(name, "uri") ? xml::takeText(mUri, value, attribute)
                                     : ListMember::ProcessUnMarshallAttribute(name, value, attribute);
 }
 
 xr_entry_refType::xr_entry_refType() : ListMember(kTexts) {}
 
 int xr_entry_refType::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    return xml::view(name) == "ref" ? xml::takeText(mRef, value, attribute)
+    return xml::equals(name, "ref") ? xml::takeText(mRef, value, attribute)
                                     : ListMember::ProcessUnMarshallAttribute(name, value, attribute);
 }
 
 xr_listType::xr_listType() : ListMember(kTexts) {}
 
 int xr_listType::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    return xml::view(name) == "name" ? xml::takeText(mName, value, attribute)
+    return xml::equals(name, "name") ? xml::takeText(mName, value, attribute)
                                      : ListMember::ProcessUnMarshallAttribute(name, value, attribute);
 }
 
 int xr_listType::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    if (tag != "external" && tag != "entry" && tag != "entry-ref" && tag != "list") {
+    if (!xml::equals(name, "external") && !xml::equals(name, "entry") && !xml::equals(name, "entry-ref") &&
+        !xml::equals(name, "list")) {
         return ListMember::ProcessUnMarshall(name, value, child);
     }
     const bool isMember = xml::isA<xr_entryType>(child) || xml::isA<xr_externalType>(child) ||

@@ -28,7 +28,7 @@ int takeVersion(uint32_t& field, const char* value, const XMLAttribute* attribut
 xr_name::xr_name() : XMLElement(kTexts) {}
 
 int xr_name::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    return xml::view(name) == "/name" ? xml::takeText(mValue, value, child) : kAccepted;
+    return xml::equals(name, "/name") ? xml::takeText(mValue, value, child) : kAccepted;
 }
 
 xr_instance::xr_instance() : XMLElement(kTexts) {}
@@ -38,17 +38,16 @@ int xr_instance::ProcessUnMarshall(const char*, const char*, XMLElement* child) 
 }
 
 int xr_instance::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    const std::string_view key = xml::view(name);
-    if (key == "id") {
+    if (xml::equals(name, "id")) {
         return xml::takeText(mId, value, attribute);
     }
-    if (key == "state") {
+    if (xml::equals(name, "state")) {
         return xml::takeChoice(mState, xml::kInstanceStateTexts, xml::Match::kBeginning, value, attribute);
     }
-    if (key == "reason") {
+    if (xml::equals(name, "reason")) {
         return xml::takeText(mReason, value, attribute);
     }
-    if (key == "cid") {
+    if (xml::equals(name, "cid")) {
         return xml::takeText(mCid, value, attribute);
     }
     return xml::takeUnknownAttribute(mAttributes, attribute);
@@ -57,15 +56,14 @@ int xr_instance::ProcessUnMarshallAttribute(const char* name, const char* value,
 xr_resource::xr_resource() : XMLElement(kTexts) {}
 
 int xr_resource::ProcessUnMarshall(const char* name, const char*, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    if (tag == "name") {
+    if (xml::equals(name, "name")) {
         return xml::takeChild(mNames, child);
     }
-    return tag == "instance" ? xml::takeChild(mInstances, child) : kAccepted;
+    return xml::equals(name, "instance") ? xml::takeChild(mInstances, child) : kAccepted;
 }
 
 int xr_resource::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    if (xml::view(name) == "uri") {
+    if (xml::equals(name, "uri")) {
         return xml::takeText(mUri, value, attribute);
     }
     return xml::takeUnknownAttribute(mAttributes, attribute);
@@ -74,29 +72,27 @@ int xr_resource::ProcessUnMarshallAttribute(const char* name, const char* value,
 xr_list::xr_list() : XMLElement(kTexts) {}
 
 int xr_list::ProcessUnMarshall(const char* name, const char*, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    if (tag == "name") {
+    if (xml::equals(name, "name")) {
         return xml::takeChild(mNames, child);
     }
-    return tag == "resource" ? xml::takeChild(mResources, child) : kAccepted;
+    return xml::equals(name, "resource") ? xml::takeChild(mResources, child) : kAccepted;
 }
 
 int xr_list::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
-    const std::string_view key = xml::view(name);
-    if (key == "uri") {
+    if (xml::equals(name, "uri")) {
         return xml::takeText(mUri, value, attribute);
     }
-    if (key == "version") {
+    if (xml::equals(name, "version")) {
         return takeVersion(mVersion, value, attribute);
     }
-    if (key == "fullState") {
+    if (xml::equals(name, "fullState")) {
         if (attribute != nullptr) {
             return kRefused;
         }
-        mFullState = xml::view(value) == "true" ? 1 : 0;
+        mFullState = xml::equals(value, "true") ? 1 : 0;
         return kAccepted;
     }
-    if (key == "cid") {
+    if (xml::equals(name, "cid")) {
         return xml::takeText(mCid, value, attribute);
     }
     return xml::takeUnknownAttribute(mAttributes, attribute);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "xml/inc/DocumentArena.h"
+
 namespace xml {
 
 XMLElement* TreeBuilder::read(const char* text) {
@@ -19,7 +21,10 @@ XMLElement* TreeBuilder::read(const char* text) {
     {
         LineBudget budget(kPassedOverLines);
         mPassedOver = &budget;
-        result = decoder.Decode(text, length);
+        // In an arena, the texts of the tree point into a copy of the document that lives as long as the tree.
+        DocumentArena* arena = DocumentArena::current();
+        char* copy = arena != nullptr ? arena->copy(text, length) : nullptr;
+        result = copy != nullptr ? decoder.DecodeInPlace(copy, length) : decoder.Decode(text, length);
         mPassedOver = nullptr;
         dropped = budget.passedOver();
     }

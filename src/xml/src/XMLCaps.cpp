@@ -6,12 +6,11 @@
 xr_ns_caps_duplextypes::xr_ns_caps_duplextypes() : XMLElement(kTexts) {}
 
 int xr_ns_caps_duplextypes::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    std::unique_ptr<xr_string>* field = tag == "/full"           ? &mFull
-                                        : tag == "/half"         ? &mHalf
-                                        : tag == "/receive-only" ? &mReceiveOnly
-                                        : tag == "/send-only"    ? &mSendOnly
-                                                                 : nullptr;
+    std::unique_ptr<xr_string>* field = xml::equals(name, "/full")           ? &mFull
+                                        : xml::equals(name, "/half")         ? &mHalf
+                                        : xml::equals(name, "/receive-only") ? &mReceiveOnly
+                                        : xml::equals(name, "/send-only")    ? &mSendOnly
+                                                                             : nullptr;
     if (field == nullptr) {
         return xml::takeExtension(mExtensions, name, value, child);
     }
@@ -34,22 +33,20 @@ int xr_ns_caps_duplextypes::ProcessUnMarshall(const char* name, const char* valu
 xr_ns_caps_duplextype::xr_ns_caps_duplextype() : XMLElement(kTexts) {}
 
 int xr_ns_caps_duplextype::ProcessUnMarshall(const char* name, const char*, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    if (tag == "supported") {
+    if (xml::equals(name, "supported")) {
         return xml::takeChild(mSupported, child);
     }
-    return tag == "notsupported" ? xml::takeChild(mNotSupported, child) : kAccepted;
+    return xml::equals(name, "notsupported") ? xml::takeChild(mNotSupported, child) : kAccepted;
 }
 
 int xml::ServiceCaps::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    const std::string_view tag = view(name);
-    if (tag == "/audio") {
+    if (xml::equals(name, "/audio")) {
         return takeChoice(mAudio, kCapsFlagTexts, Match::kWhole, value, child);
     }
-    if (tag == "/video") {
+    if (xml::equals(name, "/video")) {
         return takeChoice(mVideo, kCapsFlagTexts, Match::kWhole, value, child);
     }
-    return tag == "duplex" ? takeChild(mDuplex, child) : kAccepted;
+    return xml::equals(name, "duplex") ? takeChild(mDuplex, child) : kAccepted;
 }
 
 xr_ns_caps_servcaps::xr_ns_caps_servcaps() : ServiceCaps(kTexts) {}

@@ -1,16 +1,37 @@
 #include "xml/inc/XMLElement.h"
 
-#include "imsframework/ImsLog.h"
+#include <cstdlib>
 
-Malloced<char> xml::copyText(const char* text) {
+#include "imsframework/ImsLog.h"
+#include "xml/inc/DocumentArena.h"
+
+void xml::TextDeleter::operator()(char* text) const {
+    DocumentArena::release(text);
+}
+
+xml::Text xml::copyText(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
-    Malloced<char> copy(strdup(text));
+    if (DocumentArena::holds(text)) {
+        return Text(const_cast<char*>(text));
+    }
+    const size_t size = std::strlen(text) + 1;
+    Text copy(DocumentArena::allocateText(size));
     if (copy == nullptr) {
         IMS_LOG(kError, "<XML Module>: StrDup failed");
+        return nullptr;
     }
+    std::memcpy(copy.get(), text, size);
     return copy;
+}
+
+void* XMLObject::operator new(size_t size) {
+    return xml::DocumentArena::allocateObject(size);
+}
+
+void XMLObject::operator delete(void* object, size_t size) {
+    xml::DocumentArena::release(object, size);
 }
 
 const char* XMLObject::ClassName() const {

@@ -1,6 +1,7 @@
 #include "xml/inc/XMLFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -31,9 +32,18 @@ bool transferAll(uint32_t size, Step step) {
     return true;
 }
 
+// A heap copy: a file may outlive any document arena. NULL stays NULL.
+Malloced<char> copyPath(const char* path) {
+    Malloced<char> copy(path != nullptr ? strdup(path) : nullptr);
+    if (path != nullptr && copy == nullptr) {
+        IMS_LOG(kError, "<XML Module>: StrDup failed");
+    }
+    return copy;
+}
+
 }  // namespace
 
-XMLFile::XMLFile(const char* path, eXMLFileAccessMode mode) : m_pFileName(xml::copyText(path)), m_eMode(mode) {
+XMLFile::XMLFile(const char* path, eXMLFileAccessMode mode) : m_pFileName(copyPath(path)), m_eMode(mode) {
     m_Profile.deviceType = IOConnProfile::kFileDevice;
 }
 

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "imsframework/ImsLog.h"
+#include "xml/inc/DocumentArena.h"
+
+using xml::DocumentArena;
 
 XrSingleElementList::XrSingleElementList() {
     IMS_LOG(kDetail, "<XML Module>: XrSingleElementList::XrSingleElementList");
@@ -12,8 +15,16 @@ XrSingleElementList::XrSingleElementList() {
 XrSingleElementList::~XrSingleElementList() {
     IMS_LOG(kDetail, "<XML Module>: XrSingleElementList::XrSingleElementList");
     while (m_pHead != nullptr) {
-        std::free(std::exchange(m_pHead, m_pHead->m_pNext));
+        DocumentArena::release(std::exchange(m_pHead, m_pHead->m_pNext), sizeof(Node));
     }
+}
+
+void* XrSingleElementList::operator new(size_t size) {
+    return DocumentArena::allocateObject(size);
+}
+
+void XrSingleElementList::operator delete(void* list, size_t size) {
+    DocumentArena::release(list, size);
 }
 
 int XrSingleElementList::Add(void* key) {
@@ -22,7 +33,7 @@ int XrSingleElementList::Add(void* key) {
         IMS_LOG(kError, "<XML Module>: XrSingleElementList:Add list is full");
         return 0;
     }
-    auto* node = static_cast<Node*>(std::malloc(sizeof(Node)));
+    auto* node = static_cast<Node*>(DocumentArena::allocate(sizeof(Node)));
     if (node == nullptr) {
         IMS_LOG_TEXT(kError, m_pHead == nullptr ? "<XML Module>: XrSingleElementList:Add m_pHead Buffer is NULL"
                                                 : "<XML Module>: XrSingleElementList:Add pTravNode Buffer is NULL");
@@ -55,7 +66,7 @@ int XrSingleElementList::Remove(void* key) {
     if (node == m_pTail) {
         m_pTail = previous;
     }
-    std::free(node);
+    DocumentArena::release(node, sizeof(Node));
     m_pCursor = nullptr;
     --m_iListCount;
     return 1;

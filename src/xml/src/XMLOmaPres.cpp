@@ -7,13 +7,13 @@ namespace {
 
 constexpr const char* kStateTexts[] = {"active", "terminated"};
 
-void logRelease(const Malloced<char>& text) {
+void logRelease(const xml::Text& text) {
     if (text != nullptr) {
         IMS_LOG(kDetail, "xr_ns_oma_pres_service_description: freeing %s", text.get());
     }
 }
 
-int takeLoggedText(Malloced<char>& field, const char* value, const XMLElement* child) {
+int takeLoggedText(xml::Text& field, const char* value, const XMLElement* child) {
     if (child == nullptr && value != nullptr) {
         logRelease(field);
     }
@@ -30,7 +30,7 @@ int OmaElement::ProcessUnMarshallAttribute(const char* name, const char* value, 
 }
 
 int OmaBasicElement::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (view(name) == "/basic") {
+    if (xml::equals(name, "/basic")) {
         return takeChoice(mBasic, kBasicStatusTexts, Match::kBeginning, value, child);
     }
     return takeExtension(mExtensions, name, value, child);
@@ -53,14 +53,13 @@ xr_ns_oma_pres_service_description::~xr_ns_oma_pres_service_description() {
 }
 
 int xr_ns_oma_pres_service_description::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    const std::string_view tag = xml::view(name);
-    if (tag == "/service-id") {
+    if (xml::equals(name, "/service-id")) {
         return takeLoggedText(mServiceId, value, child);
     }
-    if (tag == "/version") {
+    if (xml::equals(name, "/version")) {
         return takeLoggedText(mVersion, value, child);
     }
-    if (tag == "/description") {
+    if (xml::equals(name, "/description")) {
         return takeLoggedText(mDescription, value, child);
     }
     return xml::takeExtension(mExtensions, name, value, child);

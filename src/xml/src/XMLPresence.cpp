@@ -1,5 +1,8 @@
 #include "xml/inc/XMLPresence.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "imsframework/ImsLog.h"
@@ -24,36 +27,77 @@ enum class Kind {
     kUnknown,
 };
 
-constexpr struct {
+struct KnownTag {
     std::string_view name;
+    const char* endTag;  // "/" and the name: the end tag's name once a prefix is dropped
     Kind kind;
-} kKinds[] = {
-    {"tuple", Kind::kTuple},
-    {"status", Kind::kStatus},
-    {"basic", Kind::kBasic},
-    {"service-description", Kind::kServiceDescription},
-    {"service-id", Kind::kLeaf},
-    {"version", Kind::kLeaf},
-    {"description", Kind::kLeaf},
-    {"contact", Kind::kContact},
-    {"timestamp", Kind::kTimestamp},
-    {"servcaps", Kind::kServcaps},
-    {"audio", Kind::kLeaf},
-    {"video", Kind::kLeafKnownByEndTag},
-    {"duplex", Kind::kDuplex},
-    {"supported", Kind::kSupported},
-    {"full", Kind::kLeafKnownByEndTag},
-    {"note", Kind::kNote},
-    {"presence", Kind::kPresence},
 };
 
-Kind kindOf(std::string_view localName) {
-    for (const auto& [name, kind] : kKinds) {
-        if (name == localName) {
-            return kind;
+constexpr KnownTag kKnownTags[] = {
+    {"tuple", "/tuple", Kind::kTuple},
+    {"status", "/status", Kind::kStatus},
+    {"basic", "/basic", Kind::kBasic},
+    {"service-description", "/service-description", Kind::kServiceDescription},
+    {"service-id", "/service-id", Kind::kLeaf},
+    {"version", "/version", Kind::kLeaf},
+    {"description", "/description", Kind::kLeaf},
+    {"contact", "/contact", Kind::kContact},
+    {"timestamp", "/timestamp", Kind::kTimestamp},
+    {"servcaps", "/servcaps", Kind::kServcaps},
+    {"audio", "/audio", Kind::kLeaf},
+    {"video", "/video", Kind::kLeafKnownByEndTag},
+    {"duplex", "/duplex", Kind::kDuplex},
+    {"supported", "/supported", Kind::kSupported},
+    {"full", "/full", Kind::kLeafKnownByEndTag},
+    {"note", "/note", Kind::kNote},
+    {"presence", "/presence", Kind::kPresence},
+};
+
+// The known names by their length. A name is at most this long, and at most this many share a length.
+constexpr size_t kLongestName = 19;
+constexpr size_t kMostOfOneLength = 4;
+constexpr auto kByLength = [] {
+    std::array<std::array<const KnownTag*, kMostOfOneLength>, kLongestName + 1> byLength{};
+    for (const KnownTag& known : kKnownTags) {
+        auto& sameLength = byLength.at(known.name.size());
+        *std::find(sameLength.begin(), sameLength.end(), nullptr) = &known;
+    }
+    return byLength;
+}();
+
+// Names of one length differ in their first letter, so that a name is compared with one known name at most.
+consteval bool firstLettersDiffer() {
+    for (const auto& sameLength : kByLength) {
+        for (const KnownTag* a : sameLength) {
+            for (const KnownTag* b : sameLength) {
+                if (a != nullptr && b != nullptr && a != b && a->name.front() == b->name.front()) {
+                    return false;
+                }
+            }
         }
     }
-    return Kind::kUnknown;
+    return true;
+}
+static_assert(firstLettersDiffer());
+
+// NULL for a name that the reader does not know.
+const KnownTag* knownTag(std::string_view localName) {
+    if (localName.empty() || localName.size() > kLongestName) {
+        return nullptr;
+    }
+    for (const KnownTag* known : kByLength[localName.size()]) {
+        if (known == nullptr) {
+            break;
+        }
+        if (known->name.front() == localName.front()) {
+            return known->name == localName ? known : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+Kind kindOf(const KnownTag* known) {
+    return known != nullptr ? known->kind : Kind::kUnknown;
 }
 
 // The tags that PIDF's own elements take, which a parent may refuse.
@@ -73,16 +117,38 @@ bool isPidfKind(Kind kind) {
 
 }  // namespace
 
-// A tag without its prefix, looked up once.
+// A tag as the reader sees it: its name without the prefix, and its kind.
 struct XMLPresenceDecoder::Tag {
-    // A NUL must follow `text`.
-    explicit Tag(std::string_view text)
-        : name(text.data()), isEnd(text.starts_with('/')), kind(kindOf(text.substr(isEnd ? 1 : 0))) {}
-
-    const char* name;
+    const char* name;  // NUL-terminated; an end tag keeps its '/'
     bool isEnd;
     Kind kind;
+
+    // For a name without a prefix.
+    static Tag ofLocalName(const char* name) {
+        const bool isEnd = *name == '/';
+        return {name, isEnd, kindOf(knownTag(name + (isEnd ? 1 : 0)))};
+    }
 };
+
+// Only the end tag of a prefixed element that the reader does not know needs a copy, for its '/'.
+XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
+    const bool isEnd = *name == '/';
+    const char* local = isEnd ? name + 1 : name;
+    const char* colon = std::strchr(local, ':');
+    if (colon != nullptr) {
+        local = colon + 1;
+    }
+    const KnownTag* known = knownTag(local);
+    if (!isEnd || colon == nullptr) {
+        return {isEnd ? name : local, isEnd, kindOf(known)};
+    }
+    if (known != nullptr) {
+        return {known->endTag, true, known->kind};
+    }
+    m_PassName = colon;
+    m_PassName.front() = '/';
+    return {m_PassName.c_str(), true, Kind::kUnknown};
+}
 
 // Only the end tag of a prefixed element needs a copy, for its '/'. A NUL follows the result.
 std::string_view XMLPresenceDecoder::withoutPrefix(const char* name) {
@@ -111,7 +177,7 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: ProcessElement: n_strElement is NULL");
         return kBadArgument;
     }
-    Tag tag(withoutPrefix(name));
+    Tag tag = classify(name);
     // A presence element inside the root is one that the reader does not know.
     const bool known = tag.kind != Kind::kUnknown && (tag.kind != Kind::kPresence || !m_HasRoot);
     if (passesOver(name, known)) {
@@ -128,7 +194,8 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
     passOver(tag.kind == Kind::kUnknown || refusedBefore || wasInsideRefused);
     // A parent that refuses a kind of child, or has no more room for it, does so every time.
     const auto remember = [&] {
-        if (!refusedBefore && !wasInsideRefused && !tag.isEnd && isPidfKind(tag.kind)) {
+        // A status refuses the start tag of its basic, which brings no text yet, every time: nothing to remember.
+        if (!refusedBefore && !wasInsideRefused && !tag.isEnd && isPidfKind(tag.kind) && tag.kind != Kind::kBasic) {
             mRefusing.emplace(open, static_cast<unsigned>(tag.kind));
         }
     };
@@ -204,7 +271,7 @@ XMLElement* XMLPresenceDecoder::ProcessAnyElement(const char* name, const char* 
         IMS_LOG(kDetail, "XMLPresenceDecoder :: ProcessAnyElement: n_strElement is NULL");
         return nullptr;
     }
-    return processExtension(Tag(name), value);
+    return processExtension(Tag::ofLocalName(name), value);
 }
 
 template <typename T>

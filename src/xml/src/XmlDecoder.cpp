@@ -2,6 +2,8 @@
 // over the delimiters.
 #include "xml/inc/XmlDecoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,10 +15,6 @@ namespace {
 
 // The results of DecodeAttributes.
 enum StartTagResult : int { kBadTag = -1, kEventsRaised = 0, kBareName = 1 };
-
-// Room for the names that are open in an ordinary document, so that the name stack need not grow.
-constexpr size_t kUsualDepth = 8;
-constexpr size_t kUsualNameLength = 16;
 
 char* find(char* begin, const char* end, char wanted) {
     return static_cast<char*>(std::memchr(begin, wanted, end - begin));
@@ -68,6 +66,40 @@ bool forEachAttribute(Char* list, Visit visit) {
     return true;
 }
 
+// The attributes of one start tag, found while its list is checked, so that they are raised without a second scan once
+// all of it has proved valid. Those beyond the first few are found again then.
+struct FoundAttributes {
+    std::array<Attribute<char>, 8> first;
+    size_t count = 0;
+};
+
+// False when `list` is no well-formed attribute list.
+bool findAttributes(char* list, FoundAttributes& found) {
+    return forEachAttribute(list, [&found](const Attribute<char>& attribute) {
+        if (found.count < found.first.size()) {
+            found.first[found.count] = attribute;
+        }
+        ++found.count;
+    });
+}
+
+template <typename Visit>
+void forEachFound(const FoundAttributes& found, Visit visit) {
+    const size_t first = std::min(found.count, found.first.size());
+    for (size_t i = 0; i < first; ++i) {
+        visit(found.first[i]);
+    }
+    if (found.count > first) {
+        // Raising an attribute changes nothing beyond its closing quote.
+        forEachAttribute(found.first.back().valueEnd + 1, visit);
+    }
+}
+
+constexpr bool endsName(char c) {
+    // The first test settles every letter.
+    return static_cast<unsigned char>(c) <= ' ' && (c == '\0' || xml::isSpace(c));
+}
+
 // Ends the text at `end` and decodes its entities.
 void cutText(char* text, char* end) {
     *end = '\0';
@@ -80,7 +112,6 @@ void cutText(char* text, char* end) {
 
 XmlDecoder::XmlDecoder() {
     m_OpenElements.reserve(kUsualDepth);
-    m_OpenNames.reserve(kUsualDepth * kUsualNameLength);
 }
 
 XmlDecoder::~XmlDecoder() = default;
@@ -91,20 +122,44 @@ int XmlDecoder::Decode(const char* text, int length) {
         IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
         return XR_XML_ERROR;
     }
-    if (m_DecodeState == XR_XML_PARSE_ERROR) {
+    if (int result = XR_XML_ERROR; refusesInput(result)) {
+        return result;
+    }
+    m_Pending.append(text, strnlen(text, length));
+    return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
+}
+
+int XmlDecoder::DecodeInPlace(char* text, int length) {
+    IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
+    if (text == nullptr || length <= 0) {
+        IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
         return XR_XML_ERROR;
+    }
+    if (int result = XR_XML_ERROR; refusesInput(result)) {
+        return result;
+    }
+    if (!m_Pending.empty()) {
+        // What the last call left must come first.
+        m_Pending.append(text, strnlen(text, length));
+        return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
+    }
+    return decodeText(text, text + strnlen(text, length));
+}
+
+bool XmlDecoder::refusesInput(int& result) const {
+    if (m_DecodeState == XR_XML_PARSE_ERROR) {
+        result = XR_XML_ERROR;
+        return true;
     }
     if (m_DecodeState == XR_XML_PARSE_COMPLETE) {
         IMS_LOG(kDetail, "XmlDecoder::Decode m_DecodeState = XR_XML_PARSE_COMPLETE ret XR_XML_SUCCESS");
-        return XR_XML_SUCCESS;
+        result = XR_XML_SUCCESS;
+        return true;
     }
-    m_Pending.append(text, strnlen(text, length));
-    return decodePending();
+    return false;
 }
 
-int XmlDecoder::decodePending() {
-    char* content = m_Pending.data();
-    char* const end = content + m_Pending.size();
+int XmlDecoder::decodeText(char* content, char* const end) {
     // The text of the innermost element begins at `text`. Once a comment or a processing instruction has cut it,
     // `gap` is where the text before them ends, and each later piece is moved down to it.
     char* text = content;
@@ -141,6 +196,7 @@ int XmlDecoder::decodePending() {
                 ResetXmlDecoder();
                 return XR_XML_ERROR;
             case Step::kBadEndTag:
+                keepOpenNames();
                 m_Pending.clear();  // it is cut into pieces and must not be scanned again
                 return XR_XML_ERROR;
         }
@@ -160,8 +216,13 @@ char* XmlDecoder::joinText(char* gap, char* begin, char* end) {
 }
 
 int XmlDecoder::keepForNextCall(const char* begin, const char* end) {
-    m_Pending.resize(end - m_Pending.data());
-    m_Pending.erase(0, begin - m_Pending.data());
+    keepOpenNames();
+    if (m_Pending.empty()) {
+        m_Pending.assign(begin, end);  // from the caller's text
+    } else {
+        m_Pending.resize(end - m_Pending.data());
+        m_Pending.erase(0, begin - m_Pending.data());
+    }
     m_DecodeState = XR_XML_PARSE_CONTINUE;
     return XR_XML_INCOMPLETE;
 }
@@ -186,7 +247,7 @@ XmlDecoder::Step XmlDecoder::decodeStartTag(char* tag, char* end) {
     if (selfClosing) {
         *--end = '\0';
     }
-    const std::span<char> name = cutName(tag, end);
+    const std::span<char> name = cutName(tag);
     const int result = raiseStartEvents(name, end, selfClosing);
     if (result == kBadTag) {
         IMS_LOG_TEXT(kDetail, selfClosing
@@ -247,17 +308,17 @@ int XmlDecoder::DecodeAttributes(char* tagText) {
         return kBadTag;
     }
     char* end = tagText + std::strlen(tagText);
-    const int result = raiseStartEvents(cutName(tagText, end), end, false);
+    const int result = raiseStartEvents(cutName(tagText), end, false);
     if (result == kBareName) {
         logAttributeValidity(0);
     }
     return result;
 }
 
-std::span<char> XmlDecoder::cutName(char* tag, const char* end) {
+std::span<char> XmlDecoder::cutName(char* tag) {
     char* name = xml::skipSpaces(tag);
     char* nameEnd = name;
-    while (nameEnd != end && !xml::isSpace(*nameEnd)) {
+    while (!endsName(*nameEnd)) {
         ++nameEnd;
     }
     *nameEnd = '\0';
@@ -277,7 +338,8 @@ int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosi
         m_pSchema->ProcessElement(name.data(), nullptr);
     }
 
-    const int validity = attributes == end ? 0 : ValidateAttributeList(attributes);
+    FoundAttributes found;
+    const int validity = attributes == end || findAttributes(attributes, found) ? 0 : -1;
     // A bare name reaches the handler after this check, and the caller logs it then, so that the line follows the
     // element's own event.
     if (validity != 0 || !bare || m_pSchema == nullptr) {
@@ -290,7 +352,7 @@ int XmlDecoder::raiseStartEvents(std::span<char> name, char* end, bool selfClosi
     if (m_pSchema == nullptr) {
         return kEventsRaised;
     }
-    forEachAttribute(attributes, [&](const Attribute<char>& attribute) {
+    forEachFound(found, [&](const Attribute<char>& attribute) {
         *attribute.nameEnd = '\0';
         cutText(attribute.value, attribute.valueEnd);
         m_pSchema->ProcessAttribute(name.data(), attribute.name, attribute.value);
@@ -308,8 +370,8 @@ int XmlDecoder::ValidateAttributeList(const char* text) {
 
 void XmlDecoder::ResetXmlDecoder() {
     m_Pending = std::string();
-    m_OpenNames.clear();
     m_OpenElements.clear();
+    m_OpenNames.clear();
     m_HasNameStack = false;
 }
 
@@ -321,19 +383,32 @@ void XmlDecoder::InitXmlDecoder() {
 
 bool XmlDecoder::pushName(std::string_view name) {
     if (m_HasNameStack) {
-        m_OpenElements.push_back({m_OpenNames.size(), nullptr});
-        m_OpenNames.append(name);
+        m_OpenElements.push_back({name, nullptr});
     }
     return m_HasNameStack;
 }
 
 std::string_view XmlDecoder::innermostName() const {
-    return std::string_view(m_OpenNames).substr(m_OpenElements.back().nameOffset);
+    return m_OpenElements.back().name;
 }
 
 void XmlDecoder::popName() {
-    m_OpenNames.erase(m_OpenElements.back().nameOffset);
     m_OpenElements.pop_back();
+}
+
+void XmlDecoder::keepOpenNames() {
+    std::string kept;
+    for (const OpenElement& open : m_OpenElements) {
+        kept += open.node == nullptr ? open.name : std::string_view();
+    }
+    m_OpenNames = std::move(kept);
+    size_t offset = 0;
+    for (OpenElement& open : m_OpenElements) {
+        if (open.node == nullptr) {
+            open.name = std::string_view(m_OpenNames).substr(offset, open.name.size());
+            offset += open.name.size();
+        }
+    }
 }
 
 XmlDecoder::Node XmlDecoder::makeNode(const char* name) {
@@ -352,7 +427,8 @@ void XmlDecoder::NodeDeleter::operator()(BuddyLinkList* node) const {
 
 BuddyLinkList* XmlDecoder::PushElement(const char* name) {
     Node node = makeNode(name);
-    if (node == nullptr || !pushName(xml::view(name))) {
+    // The name is the node's copy.
+    if (node == nullptr || !pushName(xml::view(static_cast<const char*>(node->mData)))) {
         return nullptr;
     }
     m_OpenElements.back().node = std::move(node);
