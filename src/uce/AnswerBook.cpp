@@ -39,25 +39,30 @@ void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& servi
 }
 
 void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Services& services) {
+    if (services.empty()) {
+        return;
+    }
+    // The transaction opens before any client is told of it, since a client may answer while it is told.
+    indication.halVersion = services.front()->decodingVersion();
+    UCE_IND_INCOMINGOPTIONS incoming;
+    if (!indication.decodeIndicationData(incoming)) {
+        return;
+    }
+    const auto instance = static_cast<eInstanceID2>(indication.getInstanceId());
+    open(instance, incoming.transactionId);
     bool heard = false;
     for (const auto& service : services) {
         heard = service->reportIncomingOptions(indication) || heard;
     }
-    // Read after the services, which made the message ready to be decoded.
-    UCE_IND_INCOMINGOPTIONS incoming;
-    if (services.empty() || !indication.decodeIndicationData(incoming)) {
-        return;
-    }
-    open(static_cast<eInstanceID2>(indication.getInstanceId()), incoming.transactionId, !heard);
-    if (!heard) {
+    if (!heard && claimOptionsAnswer(instance, incoming.transactionId)) {
         services.front()->answerIncomingOptions(indication);
     }
 }
 
-void AnswerBook::open(eInstanceID2 instance, uint32_t transactionId, bool answered) {
+void AnswerBook::open(eInstanceID2 instance, uint32_t transactionId) {
     const std::lock_guard lock(mLock);
     const Transaction transaction{instance, transactionId};
-    if (mOptionsAnswered.insert_or_assign(transaction, answered).second) {
+    if (mOptionsAnswered.insert_or_assign(transaction, false).second) {
         mOptionsOrder.push_back(transaction);
     }
     if (mOptionsOrder.size() > kKeptTransactions) {

@@ -40,8 +40,8 @@ public:
 private:
     void routeNotify(RcsIpcIndication& indication, const Services& services);
     void routeIncomingOptions(RcsIpcIndication& indication, const Services& services);
-    // An incoming OPTIONS waits for its one answer from now on.
-    void open(eInstanceID2 instance, uint32_t transactionId, bool answered);
+    // An incoming OPTIONS waits for its one answer from now on; a transaction id that comes again opens anew.
+    void open(eInstanceID2 instance, uint32_t transactionId);
 
     using Transaction = std::pair<eInstanceID2, uint32_t>;
     // As many as may wait for a client's answer at once.

@@ -43,6 +43,8 @@ public:
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when
     // it has no one to give the NOTIFY to.
     virtual std::optional<NotifyAnswer> readNotify(RcsIpcIndication& indication);
+    // The modem interface version by which this service decodes what the modem sends it.
+    virtual uint32_t decodingVersion() const = 0;
     // Tells the listeners of an incoming OPTIONS; false when there is none.
     virtual bool reportIncomingOptions(RcsIpcIndication& indication);
     // Answers an incoming OPTIONS that no listener has heard of.

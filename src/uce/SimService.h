@@ -51,6 +51,8 @@ public:
         mlistnerlist.clear();
     }
 
+    uint32_t decodingVersion() const override { return mPresenceVersion; }
+
     // Written by the root service, and by this one when it sees the modem's version.
     std::atomic<HalLevel> mHalLevel = HalLevel::k2_0;
 

@@ -37,6 +37,8 @@ public:
     // modem, while its client may still call it.
     void end() { mProxy.RemoveListener(this); }
 
+    uint32_t decodingVersion() const override { return mUceVersion; }
+
 protected:
     SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers);
 

@@ -293,6 +293,42 @@ TEST(SharedSlot, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
     });
 }
 
+// A slot client that answers an incoming OPTIONS while it is told of it.
+class AnsweringOptions final : public clients::SlotOptions {
+public:
+    ndk::ScopedAStatus onIncomingOptions(const std::string& uri, const std::vector<std::string>& tags,
+                                         int32_t tId) override {
+        if (const auto answering = service.lock()) {
+            rcsuceaidlservice::UceStatusCode status{};
+            answering->respondToIncomingOptions(tId, {code, "Busy", ""}, {}, 0, &status);
+        }
+        return SlotOptions::onIncomingOptions(uri, tags, tId);
+    }
+
+    uint16_t code = 0;
+    std::weak_ptr<rcsuceaidlservice::IOptionsService> service;
+};
+
+TEST(SharedSlot, AnIncomingOptionsIsAnsweredOnceByClientsThatAnswerAsTheyAreTold) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        std::vector<std::shared_ptr<rcsuceaidlservice::IOptionsService>> services;
+        for (uint16_t code = 480; code < 483; ++code) {
+            const auto listener = make<AnsweringOptions>();
+            listener->code = code;
+            services.push_back(fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService,
+                                                                               kInstance, listener));
+            listener->service = services.back();
+        }
+        settle(modem);
+        modem.takeRequests();
+        for (const uint32_t transaction : {9U, 9U, 10U}) {  // the modem may send a transaction id again
+            sendIncomingOptions(modem, transaction);
+            EXPECT_EQ(optionsAnswers(modem), (OptionsAnswers{{transaction, 480}}));
+        }
+    });
+}
+
 // Each round the three services leave and three new ones take their place, while the modem lends each NOTIFY in a
 // buffer that it may have used before and sends the same transaction again, as a restarted modem does.
 template <typename Client>
