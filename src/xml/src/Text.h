@@ -1,6 +1,9 @@
 // Byte-level helpers of the XML library. They keep no state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace xml {
@@ -35,6 +38,35 @@ constexpr bool equals(const char* text, std::string_view literal) {
         }
     }
     return *text == '\0';
+}
+
+// Whether the `size` bytes at `a` and at `b` are the same. For the short texts of names it costs less than a call of
+// `memcmp`: it compares them a word at a time, the last word overlapping the one before, and reads nothing beyond them.
+inline bool sameBytes(const char* a, const char* b, size_t size) {
+    const auto same = [a, b]<typename Word>(Word, size_t offset) {
+        Word first;
+        Word second;
+        std::memcpy(&first, a + offset, sizeof first);
+        std::memcpy(&second, b + offset, sizeof second);
+        return first == second;
+    };
+    if (size >= sizeof(uint64_t)) {
+        for (size_t offset = 0; offset + sizeof(uint64_t) < size; offset += sizeof(uint64_t)) {
+            if (!same(uint64_t{}, offset)) {
+                return false;
+            }
+        }
+        return same(uint64_t{}, size - sizeof(uint64_t));
+    }
+    if (size >= sizeof(uint32_t)) {
+        return same(uint32_t{}, 0) && same(uint32_t{}, size - sizeof(uint32_t));
+    }
+    for (size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // For a "%s" that may be given NULL.

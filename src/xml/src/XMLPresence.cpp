@@ -7,6 +7,7 @@
 
 #include "imsframework/ImsLog.h"
 #include "xml/inc/XMLFile.h"
+#include "xml/src/Text.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ const KnownTag* knownTag(std::string_view localName) {
             break;
         }
         if (known->name.front() == localName.front()) {
-            return known->name == localName ? known : nullptr;
+            return xml::sameBytes(known->name.data(), localName.data(), localName.size()) ? known : nullptr;
         }
     }
     return nullptr;
@@ -133,11 +134,9 @@ struct XMLPresenceDecoder::Tag {
 // Only the end tag of a prefixed element that the reader does not know needs a copy, for its '/'.
 XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
     const bool isEnd = *name == '/';
-    const char* local = isEnd ? name + 1 : name;
-    const char* colon = std::strchr(local, ':');
-    if (colon != nullptr) {
-        local = colon + 1;
-    }
+    const char* const afterSlash = isEnd ? name + 1 : name;
+    const char* colon = std::strchr(afterSlash, ':');
+    const char* local = colon != nullptr ? colon + 1 : afterSlash;
     const KnownTag* known = knownTag(local);
     if (!isEnd || colon == nullptr) {
         return {isEnd ? name : local, isEnd, kindOf(known)};
