@@ -102,6 +102,17 @@ private:
     // Each of these takes the text of one tag, with a NUL at `end`.
     // [text, textEnd) is the character data since the last start or end tag.
     Step decodeTag(char* text, char* textEnd, char* tag, char* end);
+    // The two tags that make up most documents, found by the shortest way: a start tag that is a bare name, and the
+    // end tag of the innermost element written without white space. `close` is their '>'.
+    struct CommonTag {
+        enum Kind { kNone, kBareStartTag, kInnermostEndTag } kind = kNone;
+        char* close = nullptr;
+    };
+    CommonTag findCommonTag(char* open, const char* end) const;
+    // Each of these takes the text of one tag, with a NUL at its '>'.
+    Step openBareElement(std::span<char> name);
+    Step openElement(std::span<const char> name);
+    Step closeInnermost(char* text, char* textEnd, const char* tag);
     Step decodeStartTag(char* tag, char* end);
     Step decodeEndTag(char* text, char* textEnd, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);

@@ -100,6 +100,17 @@ constexpr bool endsName(char c) {
     return static_cast<unsigned char>(c) <= ' ' && (c == '\0' || xml::isSpace(c));
 }
 
+// A name that begins here can be read by the shortest way: no white space, no end tag, comment or instruction.
+constexpr bool startsName(char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != '/' && c != '?' && c != '!' && c != '>';
+}
+
+// The end of a name that may be all of a start tag.
+constexpr bool endsBareName(char c) {
+    // The first test settles every letter.
+    return static_cast<unsigned char>(c) <= '>' && (c == '>' || c == '/' || c == '\0' || xml::isSpace(c));
+}
+
 // Ends the text at `end` and decodes its entities.
 void cutText(char* text, char* end) {
     *end = '\0';
@@ -170,7 +181,8 @@ int XmlDecoder::decodeText(char* content, char* const end) {
             IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE");
             return keepForNextCall(text, joinText(gap, content, end));
         }
-        char* close = find(open, end, '>');
+        const CommonTag common = findCommonTag(open, end);
+        char* close = common.close != nullptr ? common.close : find(open, end, '>');
         if (close == nullptr) {
             IMS_LOG(kDetail, "<XML Decoder>:XR_XML_PARSE_CONTINUE ret:XR_XML_INCOMPLETE ");
             return keepForNextCall(text, joinText(gap, content, end));
@@ -178,7 +190,19 @@ int XmlDecoder::decodeText(char* content, char* const end) {
         *close = '\0';
         char* textEnd = joinText(gap, content, open);
         gap = nullptr;
-        switch (decodeTag(text, textEnd, open + 1, close)) {
+        Step step = Step::kGoOn;
+        switch (common.kind) {
+            case CommonTag::kBareStartTag:
+                step = openBareElement({open + 1, close});
+                break;
+            case CommonTag::kInnermostEndTag:
+                step = closeInnermost(text, textEnd, open + 1);
+                break;
+            case CommonTag::kNone:
+                step = decodeTag(text, textEnd, open + 1, close);
+                break;
+        }
+        switch (step) {
             case Step::kGoOn:
                 break;
             case Step::kPassedOver:
@@ -227,6 +251,42 @@ int XmlDecoder::keepForNextCall(const char* begin, const char* end) {
     return XR_XML_INCOMPLETE;
 }
 
+XmlDecoder::CommonTag XmlDecoder::findCommonTag(char* open, const char* end) const {
+    char* const tag = open + 1;
+    if (*tag == '/') {
+        // A name that was pushed by hand may hold a '>', before which the tag would end.
+        if (m_OpenElements.empty() || m_OpenElements.back().node != nullptr) {
+            return {};
+        }
+        const std::string_view expected = innermostName();
+        char* const name = tag + 1;
+        if (static_cast<size_t>(end - name) <= expected.size() || name[expected.size()] != '>' ||
+            !xml::sameBytes(name, expected.data(), expected.size())) {
+            return {};
+        }
+        return {CommonTag::kInnermostEndTag, name + expected.size()};
+    }
+    if (!startsName(*tag)) {
+        return {};
+    }
+    char* close = tag;
+    while (!endsBareName(*close)) {
+        ++close;
+    }
+    return *close == '>' ? CommonTag{CommonTag::kBareStartTag, close} : CommonTag{};
+}
+
+XmlDecoder::Step XmlDecoder::openBareElement(std::span<char> name) {
+    if (m_pSchema != nullptr) {
+        m_pSchema->ProcessElement(name.data(), nullptr);
+    }
+    logAttributeValidity(0);
+    if (m_pSchema != nullptr) {
+        m_pSchema->ProcessState(name.data());
+    }
+    return openElement(name);
+}
+
 XmlDecoder::Step XmlDecoder::decodeTag(char* text, char* textEnd, char* tag, char* end) {
     constexpr std::string_view kCommentStart = "!--";
     const std::string_view tagText(tag, end - tag);
@@ -268,9 +328,10 @@ XmlDecoder::Step XmlDecoder::decodeStartTag(char* tag, char* end) {
             m_pSchema->ProcessElement(endTag, "");
         }
     }
-    if (selfClosing) {
-        return Step::kClosedElement;
-    }
+    return selfClosing ? Step::kClosedElement : openElement(name);
+}
+
+XmlDecoder::Step XmlDecoder::openElement(std::span<const char> name) {
     if (!pushName({name.data(), name.size()})) {
         IMS_LOG(kDetail, "<XML Decoder>:Decoder Failed as stack is not empty at end, reason: XR_XML_PARSE_ERROR");
         return Step::kSyntaxError;
@@ -293,6 +354,10 @@ XmlDecoder::Step XmlDecoder::decodeEndTag(char* text, char* textEnd, char* tag, 
         popName();
         return Step::kBadEndTag;
     }
+    return closeInnermost(text, textEnd, tag);
+}
+
+XmlDecoder::Step XmlDecoder::closeInnermost(char* text, char* textEnd, const char* tag) {
     popName();
     cutText(text, textEnd);
     if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, text) != 0) {
