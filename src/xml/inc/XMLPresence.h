@@ -2,6 +2,8 @@
 // local name. XMLContext.h says who owns what and which threads may call.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +44,16 @@ private:
     template <typename T>
     XMLElement* openOrCloseExtension(const Tag& tag);
 
+    // How the start tags of the open elements were read, so that their end tags, which the decoder has matched with
+    // them, cost no second reading. Of deeper elements, which no usual document has, the end tags are read again.
+    struct OpenedTag {
+        const char* endTag;  // for a prefixed element that the reader knows; NULL for the name as it was written
+        bool readAgain;      // a prefixed element that the reader does not know
+        uint8_t kind;
+    };
+    static constexpr size_t kRememberedDepth = 16;
+    std::array<OpenedTag, kRememberedDepth> mOpened{};
+    size_t mOpenDepth = 0;
     // The parents that refused a start tag, with its kind.
     std::set<std::pair<const XMLElement*, unsigned>> mRefusing;
     bool m_HasRoot = false;

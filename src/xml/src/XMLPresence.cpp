@@ -134,12 +134,24 @@ struct XMLPresenceDecoder::Tag {
 // Only the end tag of a prefixed element that the reader does not know needs a copy, for its '/'.
 XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
     const bool isEnd = *name == '/';
+    if (isEnd && mOpenDepth != 0 && --mOpenDepth < kRememberedDepth && !mOpened[mOpenDepth].readAgain) {
+        const OpenedTag& opened = mOpened[mOpenDepth];
+        return {opened.endTag != nullptr ? opened.endTag : name, true, static_cast<Kind>(opened.kind)};
+    }
     const char* const afterSlash = isEnd ? name + 1 : name;
     const char* colon = std::strchr(afterSlash, ':');
     const char* local = colon != nullptr ? colon + 1 : afterSlash;
     const KnownTag* known = knownTag(local);
-    if (!isEnd || colon == nullptr) {
-        return {isEnd ? name : local, isEnd, kindOf(known)};
+    if (!isEnd) {
+        if (mOpenDepth < kRememberedDepth) {
+            mOpened[mOpenDepth] = {colon != nullptr && known != nullptr ? known->endTag : nullptr,
+                                   colon != nullptr && known == nullptr, static_cast<uint8_t>(kindOf(known))};
+        }
+        ++mOpenDepth;
+        return {local, false, kindOf(known)};
+    }
+    if (colon == nullptr) {
+        return {name, true, kindOf(known)};
     }
     if (known != nullptr) {
         return {known->endTag, true, known->kind};
