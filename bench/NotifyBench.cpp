@@ -132,21 +132,25 @@ void baseline(benchmark::State& state) {
 
 // What general libraries do for the same result: zlib inflates, GMime splits the body and pugixml builds a tree of
 // every document.
-void trees(benchmark::State& state) {
-    const std::string headers = std::string("Content-Type: ") + sample::kListType + "\r\n\r\n";
-    const std::string body = sample::multipart(sample::listParts(state.range(0)));
-    const std::string gzipped = sample::gzip(body);
-    std::string message = headers + body;  // the inflated body lands behind the headers
-    g_mime_init();
-    for ([[maybe_unused]] auto iteration : state) {
-        inflateInto(message, gzipped, headers.size());
-        GMimeStream* stream = g_mime_stream_mem_new_with_buffer(message.data(), message.size());
+class Trees {
+public:
+    explicit Trees(size_t contacts)
+        : mContacts(contacts), mHeaders(std::string("Content-Type: ") + sample::kListType + "\r\n\r\n") {
+        const std::string body = sample::multipart(sample::listParts(contacts));
+        mGzipped = sample::gzip(body);
+        mMessage = mHeaders + body;  // the inflated body lands behind the headers
+        g_mime_init();
+    }
+
+    void run() {
+        inflateInto(mMessage, mGzipped, mHeaders.size());
+        GMimeStream* stream = g_mime_stream_mem_new_with_buffer(mMessage.data(), mMessage.size());
         GMimeParser* parser = g_mime_parser_new_with_stream(stream);
         GMimeObject* root = g_mime_parser_construct_part(parser, nullptr);
         require(root != nullptr && GMIME_IS_MULTIPART(root), "GMime to find the parts");
         auto* multipart = GMIME_MULTIPART(root);
         const int parts = g_mime_multipart_get_count(multipart);
-        require(parts == static_cast<int>(state.range(0)) + 1, "GMime to find every part");
+        require(parts == static_cast<int>(mContacts) + 1, "GMime to find every part");
         for (int i = 0; i < parts; ++i) {
             GMimeObject* part = g_mime_multipart_get_part(multipart, i);
             benchmark::DoNotOptimize(g_mime_object_get_content_id(part));
@@ -161,30 +165,55 @@ void trees(benchmark::State& state) {
         g_object_unref(parser);
         g_object_unref(stream);
     }
+
+private:
+    const size_t mContacts;
+    const std::string mHeaders;
+    std::string mGzipped;
+    std::string mMessage;
+};
+
+void trees(benchmark::State& state) {
+    Trees workload(state.range(0));
+    for ([[maybe_unused]] auto iteration : state) {
+        workload.run();
+    }
 }
 
 BENCHMARK(notify)->Arg(kFewContacts)->Arg(kContacts)->Arg(kManyContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(baseline)->Arg(kContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(trees)->Arg(kContacts)->Unit(benchmark::kMillisecond);
 
-// Shows the medians and keeps them.
-class Medians final : public benchmark::ConsoleReporter {
+// Keeps, of each benchmark, the fastest of its repetitions in CPU time, and shows it beside the median in real time.
+// Other work on the machine only ever adds time, to real time more than to CPU time: the fastest repetition is the
+// one that it disturbed least, and the ratios are taken between those.
+class FastestRuns final : public benchmark::ConsoleReporter {
 public:
-    Medians() : ConsoleReporter(OO_None) {}
+    FastestRuns() : ConsoleReporter(OO_None) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.aggregate_name == "median") {
-                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                double& fastest = mFastest[run.run_name.str()];
+                fastest = fastest == 0 ? run.GetAdjustedCPUTime() : std::min(fastest, run.GetAdjustedCPUTime());
+            } else if (run.aggregate_name == "median") {
                 ConsoleReporter::ReportRuns({run});
             }
         }
     }
 
-    double of(const std::string& name, size_t contacts) { return mTimes[name + '/' + std::to_string(contacts)]; }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nThe fastest repetitions, in CPU time:\n");
+        for (const auto& [name, time] : mFastest) {
+            std::printf("%-20s %8.3f ms\n", name.c_str(), time);
+        }
+    }
+
+    double of(const std::string& name, size_t contacts) { return mFastest[name + '/' + std::to_string(contacts)]; }
 
 private:
-    std::map<std::string, double> mTimes;
+    std::map<std::string, double> mFastest;
 };
 
 // What the most costly of the hostile NOTIFYs costs, into either presence service.
@@ -295,6 +324,11 @@ void measurePeakHeap(HostileCost& worst) {
     workload.run();
 }
 
+// The same for the general libraries' road.
+[[gnu::noinline]] void buildOneTrees(Trees& workload) {
+    workload.run();
+}
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--one-notify") {
         property_set("vendor.ims.logging", "0");
@@ -303,11 +337,17 @@ int main(int argc, char** argv) {
         std::printf("notify_heap_blocks %zu\n", heapUseOf([&] { deliverOneNotify(workload); }).blocks);
         return EXIT_SUCCESS;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--one-trees") {
+        Trees workload(kContacts);
+        workload.run();
+        std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { buildOneTrees(workload); }).blocks);
+        return EXIT_SUCCESS;
+    }
     HostileCost hostile = loggedCosts();
     property_set("vendor.ims.logging", "0");
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.
-    std::string options[] = {"rcs-bench", "--benchmark_repetitions=15", "--benchmark_min_time=0.1",
+    std::string options[] = {"rcs-bench", "--benchmark_repetitions=30", "--benchmark_min_time=0.05",
                              "--benchmark_enable_random_interleaving=true"};
     std::vector<char*> arguments;
     for (std::string& option : options) {
@@ -315,7 +355,7 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    Medians times;
+    FastestRuns times;
     benchmark::RunSpecifiedBenchmarks(&times);
 
     Workload workload(kContacts);
