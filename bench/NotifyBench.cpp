@@ -319,7 +319,8 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-// For a profiler: one NOTIFY of the list after one to warm up, and nothing else.
+// For a profiler: one NOTIFY of the list after one to warm up, and nothing else. The heap is metered on a NOTIFY of
+// its own, after it, so that the meter costs it nothing.
 [[gnu::noinline]] void deliverOneNotify(Workload& workload) {
     workload.run();
 }
@@ -334,13 +335,15 @@ int main(int argc, char** argv) {
         property_set("vendor.ims.logging", "0");
         Workload workload(kContacts);
         workload.run();
-        std::printf("notify_heap_blocks %zu\n", heapUseOf([&] { deliverOneNotify(workload); }).blocks);
+        deliverOneNotify(workload);
+        std::printf("notify_heap_blocks %zu\n", heapUseOf([&] { workload.run(); }).blocks);
         return EXIT_SUCCESS;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--one-trees") {
         Trees workload(kContacts);
         workload.run();
-        std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { buildOneTrees(workload); }).blocks);
+        buildOneTrees(workload);
+        std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { workload.run(); }).blocks);
         return EXIT_SUCCESS;
     }
     HostileCost hostile = loggedCosts();

@@ -8,8 +8,8 @@ int takeText(Text& field, const char* value, const XMLObject* object) {
     if (object != nullptr) {
         return XMLElement::kRefused;
     }
-    // The PIDF reader offers the text of an extension twice.
-    if (value != nullptr && (!field || std::strcmp(field.get(), value) != 0)) {
+    // The PIDF reader offers the text of an extension twice, the same text in a document read in place.
+    if (value != nullptr && field.get() != value && (!field || std::strcmp(field.get(), value) != 0)) {
         field = copyText(value);
     }
     return XMLElement::kAccepted;
