@@ -105,10 +105,18 @@ constexpr bool startsName(char c) {
     return static_cast<unsigned char>(c) > ' ' && c != '/' && c != '?' && c != '!' && c != '>';
 }
 
-// The end of a name that may be all of a start tag.
+// The characters that end a name that may be all of a start tag, as a table: one test a byte, which the bytes of a
+// name, ':' and '-' among them, pass alike.
+constexpr auto kEndsBareName = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'>', '/', '\0', ' ', '\t', '\n', '\r'}) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}();
+
 constexpr bool endsBareName(char c) {
-    // The first test settles every letter.
-    return static_cast<unsigned char>(c) <= '>' && (c == '>' || c == '/' || c == '\0' || xml::isSpace(c));
+    return kEndsBareName[static_cast<unsigned char>(c)];
 }
 
 // Ends the text at `end` and decodes its entities.
