@@ -456,7 +456,8 @@ void XmlDecoder::InitXmlDecoder() {
 
 bool XmlDecoder::pushName(std::string_view name) {
     if (m_HasNameStack) {
-        m_OpenElements.push_back({name, nullptr});
+        // Built in place: a pair put together on the stack and copied would stall on the copy.
+        m_OpenElements.emplace_back().name = name;
     }
     return m_HasNameStack;
 }
