@@ -54,6 +54,9 @@ protected:
             mPassedOver->passOver(passing);
         }
     }
+    // Whether the builder is inside `read`, where its own decoder, which ends at the first error, has matched every end
+    // tag with its start tag.
+    bool readsOwnDocument() const { return mPassedOver != nullptr; }
     // Passes over what an element that the reader does not know holds, at any depth, text, attributes and known
     // elements included. Call it first for every tag, saying whether the reader knows the element that the tag names.
     // True for a tag inside such an element, which is then handled; the element's own tags are the reader's.
