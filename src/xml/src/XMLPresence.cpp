@@ -133,22 +133,25 @@ struct XMLPresenceDecoder::Tag {
 
 // Only the end tag of a prefixed element that the reader does not know needs a copy, for its '/'.
 XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
-    const bool isEnd = *name == '/';
     // In a document that the builder reads itself, an end tag is read as its start tag was.
-    const bool remembers = readsOwnDocument();
-    if (remembers && isEnd && mOpenDepth != 0) {
+    if (*name == '/' && readsOwnDocument() && mOpenDepth != 0) {
         --mOpenDepth;
         if (mOpenDepth < kRememberedDepth && !mOpened[mOpenDepth].readAgain) {
             const OpenedTag& opened = mOpened[mOpenDepth];
             return {opened.endTag != nullptr ? opened.endTag : name, true, static_cast<Kind>(opened.kind)};
         }
     }
+    return readTag(name);
+}
+
+XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
+    const bool isEnd = *name == '/';
     const char* const afterSlash = isEnd ? name + 1 : name;
     const char* colon = std::strchr(afterSlash, ':');
     const char* local = colon != nullptr ? colon + 1 : afterSlash;
     const KnownTag* known = knownTag(local);
     if (!isEnd) {
-        if (remembers) {
+        if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
                 mOpened[mOpenDepth] = {colon != nullptr && known != nullptr ? known->endTag : nullptr,
                                        colon != nullptr && known == nullptr, static_cast<uint8_t>(kindOf(known))};
