@@ -60,7 +60,16 @@ protected:
     // Passes over what an element that the reader does not know holds, at any depth, text, attributes and known
     // elements included. Call it first for every tag, saying whether the reader knows the element that the tag names.
     // True for a tag inside such an element, which is then handled; the element's own tags are the reader's.
-    bool passesOver(const char* name, bool known);
+    bool passesOver(const char* name, bool known) {
+        // The decoder has matched every end tag with its start tag, so a count finds the end of the unknown element.
+        const bool isEnd = *name == '/';
+        if (mUnknownDepth == 0) {
+            mUnknownDepth = known || isEnd ? 0 : 1;
+            return false;
+        }
+        isEnd ? --mUnknownDepth : ++mUnknownDepth;
+        return mUnknownDepth != 0;
+    }
 
     void push(XMLElement* element);
     void pop();

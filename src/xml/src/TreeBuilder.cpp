@@ -53,17 +53,6 @@ XMLElement* TreeBuilder::GetSessionData() {
 
 void TreeBuilder::SetSchemaListener(void*) {}
 
-bool TreeBuilder::passesOver(const char* name, bool known) {
-    // The decoder has matched every end tag with its start tag, so a count finds the end of the unknown element.
-    const bool isEnd = *name == '/';
-    if (mUnknownDepth == 0) {
-        mUnknownDepth = known || isEnd ? 0 : 1;
-        return false;
-    }
-    isEnd ? --mUnknownDepth : ++mUnknownDepth;
-    return mUnknownDepth != 0;
-}
-
 void TreeBuilder::push(XMLElement* element) {
     mOpenedByStartTag = element;
     if (!mStack.push(element)) {
