@@ -10,7 +10,6 @@
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/TextViews.h"
-#include "sip_utility/src/sipMultipartHeaders.h"
 #include "sip_utility/src/xrSipHeader.h"
 
 using namespace sip_utility;
@@ -245,7 +244,8 @@ bool SipMultipartMessageBodyUtility::readPart(std::string_view& text) {
     if (!setBody(*m_pCurrentMultipartMessage, body)) {
         return false;
     }
-    const std::string_view nestedBoundary = storeHeaders(*m_pCurrentMultipartMessage, *headerBlock).nestedBoundary;
+    const std::string_view nestedBoundary =
+        mHeaderReader.store(*m_pCurrentMultipartMessage, *headerBlock).nestedBoundary;
     if (!nestedBoundary.empty() && mNestedLevel < kMaxNestedLevels) {
         splitNestedLevel(body, nestedBoundary);
     }
@@ -366,7 +366,7 @@ bool SipMultipartMessageBodyUtility::ParseAndStoreMsgHeaders(char* headerBlock) 
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders |input parameter is null");
         return false;
     }
-    return storeHeaders(*m_pCurrentMultipartMessage, headerBlock).complete;
+    return mHeaderReader.store(*m_pCurrentMultipartMessage, headerBlock).complete;
 }
 
 SipMultipartMessageBodyUtility::DelimiterKind SipMultipartMessageBodyUtility::ValidateCloseDelimiter(char*& cursor) {
