@@ -305,12 +305,20 @@ bool SipMultipartMessageBodyUtility::Storedashboundary(char* boundaryText) {
     return true;
 }
 
+// Every delimiter line comes here, and most repeat the boundary of the one before: that is not copied again.
 void SipMultipartMessageBodyUtility::storeBoundary(std::string_view text) {
-    const std::string boundary = withDashes(withoutOuterSpaces(text));
-    m_pLevelboundary = m_pDashBoundaryList.empty() ? boundary : m_pDashBoundaryList.back();
-    if (m_pDashBoundaryList.empty() || boundary != m_pDashBoundaryList.back()) {
-        m_pDashBoundaryList.push_back(boundary);
-        m_pCurrentboundary = boundary;
+    const std::string_view boundary = withoutOuterSpaces(text);
+    if (!m_pDashBoundaryList.empty()) {
+        m_pLevelboundary = m_pDashBoundaryList.back();
+        std::string_view last = m_pDashBoundaryList.back();
+        if (skip(last, kDashes) && last == boundary) {
+            return;
+        }
+    }
+    m_pDashBoundaryList.push_back(withDashes(boundary));
+    m_pCurrentboundary = m_pDashBoundaryList.back();
+    if (m_pDashBoundaryList.size() == 1) {
+        m_pLevelboundary = m_pCurrentboundary;
     }
 }
 
