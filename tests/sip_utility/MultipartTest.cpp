@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,6 +371,21 @@ TEST(MultipartSteps, BuildATreeInWhichANewBoundaryOpensALevel) {
     const Part& last = *root->m_pChildMultipartMessage->m_pNextMultipartMessage;
     EXPECT_EQ(last.m_pParentMultipartMessage, root);
     EXPECT_EQ(headersOf(last), Texts{"B=2"});
+}
+
+TEST(MultipartPart, HoldsHeadersGivenToItBesideThoseItParsed) {
+    Parser parser;
+    Part* const part = parse(parser, "--b\r\nA: 1\r\nBad name: 2\r\nC: 3\r\n\r\nx\r\n--b--");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->m_iFreeHeaderSlots, 1);
+    ASSERT_TRUE(part->AddSipHeaders(new SipHeader("D", "4")));
+    const auto refused = std::make_unique<SipHeader>("E", "5");
+    EXPECT_FALSE(part->AddSipHeaders(refused.get()));
+    EXPECT_EQ(headersOf(*part), (Texts{"A=1", "C=3", "D=4"}));
+
+    // Headers parsed anew replace all of them.
+    ASSERT_TRUE(parser.ParseAndStoreMsgHeaders(std::string("F: 6\r\nG: 7").data()));
+    EXPECT_EQ(headersOf(*part), (Texts{"F=6", "G=7"}));
 }
 
 TEST(MultipartPart, KeepsWhatItHasWhenGivenNothing) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace sip_utility {
@@ -18,6 +20,49 @@ constexpr int toByte(char c) {
 constexpr bool isOneOf(int c, std::string_view set) {
     return c >= 0 && c <= UCHAR_MAX && set.find(static_cast<char>(c)) != std::string_view::npos;
 }
+
+// A set of bytes that answers for any byte in one step.
+class ByteSet {
+public:
+    constexpr ByteSet(std::initializer_list<std::string_view> members) {
+        for (const std::string_view part : members) {
+            for (const char c : part) {
+                mMembers[toByte(c)] = true;
+            }
+        }
+    }
+
+    // From `first` to `last`, both included.
+    static constexpr ByteSet range(unsigned char first, unsigned char last) {
+        ByteSet set({});
+        std::fill(&set.mMembers[first], &set.mMembers[last] + 1, true);
+        return set;
+    }
+
+    constexpr ByteSet without(const ByteSet& other) const {
+        ByteSet set = *this;
+        for (size_t c = 0; c < set.mMembers.size(); ++c) {
+            set.mMembers[c] = set.mMembers[c] && !other.mMembers[c];
+        }
+        return set;
+    }
+
+    constexpr bool contains(int c) const { return c >= 0 && c <= UCHAR_MAX && mMembers[c]; }
+
+    // The length of the run of members at the start of `text`.
+    constexpr unsigned runAt(std::string_view text) const {
+        unsigned n = 0;
+        while (n < text.size() && mMembers[toByte(text[n])]) {
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::array<bool, UCHAR_MAX + 1> mMembers{};
+};
+
+inline constexpr std::string_view kAlnumChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 constexpr int toLower(int c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;

@@ -1,8 +1,10 @@
 #include "sip_utility/src/sipMultipartHeaders.h"
 
 #include <memory>
+#include <new>
 
 #include "imsframework/ImsLog.h"
+#include "sip_utility/src/Ascii.h"
 #include "sip_utility/src/TextViews.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
 #include "sip_utility/src/xrSipHeader.h"
@@ -21,28 +23,27 @@ unsigned char countHeaderSlots(std::string_view block) {
     return lines;
 }
 
-// Null for a header that does not parse.
-std::unique_ptr<SipHeader> parseHeader(std::string_view name, std::string_view value) {
-    value = withoutOuterSpaces(value);
-    if (skip(value, "<")) {
-        value = takeField(value, ">");
-    }
-    const SipString nameText(name);
-    const SipString valueText(value);
-    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-name: %s", nameText.getText());
-    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-value: %s", valueText.getText());
+// A header built in the room that its part sets aside is only destroyed; one from the heap is deleted.
+struct HeaderDisposal {
+    bool inRoom = false;
 
-    auto header = std::make_unique<SipHeader>(nameText, valueText);
-    if (header->getStatus() != kSipOk) {
-        IMS_LOG(kDetail, "SipConnection::ParseAndStoreMsgHeaders | sip header returns exception");
-        return nullptr;
+    void operator()(SipHeader* header) const {
+        if (inRoom) {
+            header->~SipHeader();
+        } else {
+            delete header;
+        }
     }
-    return header;
-}
+};
 
-// The header, now owned by `part`, or null when it was dropped.
-const SipHeader* storeHeader(SipMultipartMessageBody& part, std::unique_ptr<SipHeader> header) {
-    return header && part.AddSipHeaders(header.get()) ? header.release() : nullptr;
+using BuiltHeader = std::unique_ptr<SipHeader, HeaderDisposal>;
+
+// In the part's room when it has a free slot. Without one the header is still built, and then refused, as any other.
+BuiltHeader buildHeader(SipMultipartMessageBody& part, const SipString& name, const SipString& value) {
+    if (void* const room = part.roomForSipHeader()) {
+        return {new (room) SipHeader(name, value), HeaderDisposal{.inRoom = true}};
+    }
+    return {new SipHeader(name, value), HeaderDisposal{.inRoom = false}};
 }
 
 // Empty when the header has no usable boundary.
@@ -54,38 +55,6 @@ std::string_view nestedBoundaryOf(const SipHeader& contentType) {
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders| empty boundary");
     }
     return boundary.value_or("");
-}
-
-// The lines about headers for which the part has no room are passed over, on `noRoom`.
-StoredHeaders storeEachHeader(SipMultipartMessageBody& part, std::string_view block, LineBudget& noRoom) {
-    const unsigned char slots = countHeaderSlots(block);
-    part.AllocSipHeaders(slots);
-    unsigned stored = 0;
-    StoredHeaders result;
-    while (!block.empty()) {
-        const std::string_view line = takeField(block, kCrlf);
-        const size_t colon = line.find(':');
-        if (colon == std::string_view::npos) {
-            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | illegal header");
-            return result;
-        }
-        if (line.size() > kMaxHeaderLineLength) {
-            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | header of %zu bytes is too long", line.size());
-            continue;
-        }
-        noRoom.passOver(stored == slots);
-        const SipHeader* const header = storeHeader(part, parseHeader(line.substr(0, colon), line.substr(colon + 1)));
-        noRoom.passOver(false);
-        stored += header != nullptr ? 1 : 0;
-        if (header != nullptr && header->getName().caseCompare(kContentType) == 0 && isMultipartType(*header)) {
-            result.nestedBoundary = nestedBoundaryOf(*header);
-            if (result.nestedBoundary.empty()) {
-                return result;
-            }
-        }
-    }
-    result.complete = true;
-    return result;
 }
 
 }  // namespace
@@ -102,20 +71,75 @@ std::optional<std::string_view> boundaryOf(const SipHeader& contentType) {
     return withoutQuotes(parameter->view());
 }
 
-StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block) {
+StoredHeaders HeaderReader::store(SipMultipartMessageBody& part, std::string_view block) {
     IMS_LOG(kDetail, "SipConnection::ParseAndStoreMsgHeaders");
     if (block.empty()) {
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | no Headers");
         return {.complete = true, .nestedBoundary = {}};
     }
     LineBudget noRoom;
-    const StoredHeaders result = storeEachHeader(part, block, noRoom);
+    const StoredHeaders result = storeEach(part, block, noRoom);
     if (noRoom.passedOver() != 0) {
         IMS_LOG(kDetail,
                 "SipConnection::ParseAndStoreMsgHeaders | %zu more lines on headers without room were passed over",
                 noRoom.passedOver());
     }
     return result;
+}
+
+// The lines about headers for which the part has no room are passed over, on `noRoom`.
+StoredHeaders HeaderReader::storeEach(SipMultipartMessageBody& part, std::string_view block, LineBudget& noRoom) {
+    const unsigned char slots = countHeaderSlots(block);
+    StoredHeaders result;
+    if (!part.AllocSipHeaders(slots)) {
+        IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | AllocSipHeaders return false");
+        return result;
+    }
+    unsigned stored = 0;
+    while (!block.empty()) {
+        const std::string_view line = takeField(block, kCrlf);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | illegal header");
+            return result;
+        }
+        if (line.size() > kMaxHeaderLineLength) {
+            IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders | header of %zu bytes is too long", line.size());
+            continue;
+        }
+        noRoom.passOver(stored == slots);
+        const SipHeader* const header = storeHeader(part, line.substr(0, colon), line.substr(colon + 1));
+        noRoom.passOver(false);
+        stored += header != nullptr ? 1 : 0;
+        if (header != nullptr && caselessEqual(header->getName().view(), kContentType) && isMultipartType(*header)) {
+            result.nestedBoundary = nestedBoundaryOf(*header);
+            if (result.nestedBoundary.empty()) {
+                return result;
+            }
+        }
+    }
+    result.complete = true;
+    return result;
+}
+
+// The header, now owned by `part`, or null when it was dropped.
+const SipHeader* HeaderReader::storeHeader(SipMultipartMessageBody& part, std::string_view name,
+                                           std::string_view value) {
+    value = withoutOuterSpaces(value);
+    if (skip(value, "<")) {
+        value = takeField(value, ">");
+    }
+    mName.assign(name);
+    mValue.assign(value);
+    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-name: %s", mName.getText());
+    IMS_LOG(kDetail, "ParseAndStoreMsgHeaders | header-value: %s", mValue.getText());
+
+    BuiltHeader header = buildHeader(part, mName, mValue);
+    if (header->getStatus() != kSipOk) {
+        IMS_LOG(kDetail, "SipConnection::ParseAndStoreMsgHeaders | sip header returns exception");
+        return nullptr;
+    }
+    return part.AddSipHeaders(header.get()) ? header.release() : nullptr;
 }
 
 }  // namespace sip_utility

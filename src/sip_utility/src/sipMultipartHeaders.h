@@ -1,9 +1,12 @@
-// The MIME headers of a body part, for the multipart parser. No state is kept: any thread may call.
+// The MIME headers of a body part, for the multipart parser.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
+#include "sip_utility/src/xrSipString.h"
+
+class LineBudget;
 class SipHeader;
 class SipMultipartMessageBody;
 
@@ -21,8 +24,22 @@ struct StoredHeaders {
     std::string_view nestedBoundary;  // empty unless the part is itself multipart; points into the part's headers
 };
 
-// Gives `part` the headers of `block`: lines separated by CRLF, none of them folded. A header that does not parse, is
-// too long or finds no room is dropped. A value in angle brackets is stored without them.
-StoredHeaders storeHeaders(SipMultipartMessageBody& part, std::string_view block);
+// Gives parts the headers of their header blocks. The name and the value that it hands to `SipHeader` are kept from
+// one header to the next, so that they take memory only for a header longer than those before it. One thread at a
+// time.
+class HeaderReader {
+public:
+    // Gives `part` the headers of `block`: lines separated by CRLF, none of them folded. A header that does not parse,
+    // is too long or finds no room is dropped. A value in angle brackets is stored without them. Each header that
+    // finds a free slot is built in the room that `part` keeps for it.
+    StoredHeaders store(SipMultipartMessageBody& part, std::string_view block);
+
+private:
+    StoredHeaders storeEach(SipMultipartMessageBody& part, std::string_view block, LineBudget& noRoom);
+    const SipHeader* storeHeader(SipMultipartMessageBody& part, std::string_view name, std::string_view value);
+
+    SipString mName;
+    SipString mValue;
+};
 
 }  // namespace sip_utility

@@ -1,8 +1,9 @@
 #include "sip_utility/src/sipMultipartmessagebody.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
@@ -21,6 +22,13 @@ void deleteLevel(SipMultipartMessageBody* part) {
             delete std::exchange(part, part->m_pNextMultipartMessage);
         }
     }
+}
+
+// The slots, one more for the null that ends them, and behind them room for a header in each slot. No object pointer
+// is larger than a `void*`.
+size_t headerBlockSize(unsigned slots) {
+    static_assert(alignof(SipHeader) <= alignof(SipHeader*), "the room for headers follows the slots");
+    return (slots + 1) * sizeof(void*) + slots * sizeof(SipHeader);
 }
 
 bool replaceText(char*& field, const char* text) {
@@ -99,7 +107,14 @@ void SipMultipartMessageBody::SetEpilogue(const char* text) {
 
 bool SipMultipartMessageBody::AllocSipHeaders(unsigned char count) {
     deleteHeaders();
-    m_ppSipHeaders = new SipHeader*[count + 1]();
+    void* const block = std::malloc(headerBlockSize(count));
+    if (block == nullptr) {
+        IMS_LOG(kError, "SipMultipartMessageBody::AllocSipHeaders | failed");
+        return false;
+    }
+    m_ppSipHeaders = static_cast<SipHeader**>(block);
+    std::fill_n(m_ppSipHeaders, count + 1, nullptr);
+    mHeaderSlots = count;
     m_iFreeHeaderSlots = count;
     return true;
 }
@@ -120,6 +135,15 @@ bool SipMultipartMessageBody::AddSipHeaders(SipHeader* header) {
     --m_iFreeHeaderSlots;
     IMS_LOG(kFlow, "SipMultipartMessageBody::AddSipHeaders | Exit [icount: %d]", slot);
     return true;
+}
+
+void* SipMultipartMessageBody::roomForSipHeader() {
+    return m_iFreeHeaderSlots != 0 ? headerRoom(mHeaderCount) : nullptr;
+}
+
+void* SipMultipartMessageBody::headerRoom(unsigned slot) const {
+    auto* const room = reinterpret_cast<std::byte*>(m_ppSipHeaders + mHeaderSlots + 1);
+    return room + slot * sizeof(SipHeader);
 }
 
 SipMultipartMessageBody** SipMultipartMessageBody::GetNestedMessagebodyList() {
@@ -144,12 +168,19 @@ SipMultipartMessageBody** SipMultipartMessageBody::GetNestedMessagebodyList() {
 }
 
 void SipMultipartMessageBody::deleteHeaders() {
-    for (const SipHeader* header : std::span(m_ppSipHeaders, mHeaderCount)) {
+    for (unsigned slot = 0; slot < mHeaderCount; ++slot) {
+        SipHeader* const header = m_ppSipHeaders[slot];
         IMS_LOG(kDetail, "SipMultipartMessageBody::~SipMultipartMessageBody | %x, deleting sipHeader[%x]",
                 logAddress(this), logAddress(header));
-        delete header;
+        // While the block lives, only the header built in a slot's room can stand there.
+        if (header == headerRoom(slot)) {
+            header->~SipHeader();
+        } else {
+            delete header;
+        }
     }
-    delete[] std::exchange(m_ppSipHeaders, nullptr);
+    std::free(std::exchange(m_ppSipHeaders, nullptr));
+    mHeaderSlots = 0;
     mHeaderCount = 0;
     m_iFreeHeaderSlots = 0;
 }

@@ -29,10 +29,13 @@ public:
     void SetPreamble(const char* text);
     void SetEpilogue(const char* text);
 
-    // Makes room for `count` headers, in place of those held so far. Always true.
+    // Makes room for `count` headers, in place of those held so far. False, with no room, when memory is short.
     bool AllocSipHeaders(unsigned char count);
-    // Takes `header` over when it returns true.
+    // Takes `header` over when it returns true: one from `new`, or one built in `roomForSipHeader`.
     bool AddSipHeaders(SipHeader* header);
+    // Where to build the header for the next free slot, so that it takes no block of its own; null when every slot is
+    // taken. The header goes to `AddSipHeaders` before any other, or is destroyed where it stands.
+    void* roomForSipHeader();
 
     // The children in order, then a null pointer; null without children. The array belongs to this part.
     SipMultipartMessageBody** GetNestedMessagebodyList();
@@ -49,8 +52,11 @@ public:
     SipMultipartMessageBody** m_ppNestedMessageBodies = nullptr;
 
 private:
+    void* headerRoom(unsigned slot) const;
     void deleteHeaders();
     void dropNestedList();
 
+    // The slots of `m_ppSipHeaders` and, behind them in the same block, room for a header in each.
+    uint8_t mHeaderSlots = 0;
     uint8_t mHeaderCount = 0;
 };

@@ -10,7 +10,6 @@
 
 #include "imsframework/ImsLog.h"
 #include "sip_utility/src/TextViews.h"
-#include "sip_utility/src/sipMultipartHeaders.h"
 #include "sip_utility/src/xrSipHeader.h"
 
 using namespace sip_utility;
@@ -245,7 +244,8 @@ bool SipMultipartMessageBodyUtility::readPart(std::string_view& text) {
     if (!setBody(*m_pCurrentMultipartMessage, body)) {
         return false;
     }
-    const std::string_view nestedBoundary = storeHeaders(*m_pCurrentMultipartMessage, *headerBlock).nestedBoundary;
+    const std::string_view nestedBoundary =
+        mHeaderReader.store(*m_pCurrentMultipartMessage, *headerBlock).nestedBoundary;
     if (!nestedBoundary.empty() && mNestedLevel < kMaxNestedLevels) {
         splitNestedLevel(body, nestedBoundary);
     }
@@ -305,12 +305,20 @@ bool SipMultipartMessageBodyUtility::Storedashboundary(char* boundaryText) {
     return true;
 }
 
+// Every delimiter line comes here, and most repeat the boundary of the one before: that is not copied again.
 void SipMultipartMessageBodyUtility::storeBoundary(std::string_view text) {
-    const std::string boundary = withDashes(withoutOuterSpaces(text));
-    m_pLevelboundary = m_pDashBoundaryList.empty() ? boundary : m_pDashBoundaryList.back();
-    if (m_pDashBoundaryList.empty() || boundary != m_pDashBoundaryList.back()) {
-        m_pDashBoundaryList.push_back(boundary);
-        m_pCurrentboundary = boundary;
+    const std::string_view boundary = withoutOuterSpaces(text);
+    if (!m_pDashBoundaryList.empty()) {
+        m_pLevelboundary = m_pDashBoundaryList.back();
+        std::string_view last = m_pDashBoundaryList.back();
+        if (skip(last, kDashes) && last == boundary) {
+            return;
+        }
+    }
+    m_pDashBoundaryList.push_back(withDashes(boundary));
+    m_pCurrentboundary = m_pDashBoundaryList.back();
+    if (m_pDashBoundaryList.size() == 1) {
+        m_pLevelboundary = m_pCurrentboundary;
     }
 }
 
@@ -366,7 +374,7 @@ bool SipMultipartMessageBodyUtility::ParseAndStoreMsgHeaders(char* headerBlock) 
         IMS_LOG(kError, "SipConnection::ParseAndStoreMsgHeaders |input parameter is null");
         return false;
     }
-    return storeHeaders(*m_pCurrentMultipartMessage, headerBlock).complete;
+    return mHeaderReader.store(*m_pCurrentMultipartMessage, headerBlock).complete;
 }
 
 SipMultipartMessageBodyUtility::DelimiterKind SipMultipartMessageBodyUtility::ValidateCloseDelimiter(char*& cursor) {

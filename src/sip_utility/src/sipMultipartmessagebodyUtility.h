@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imsframework/Malloced.h"
+#include "sip_utility/src/sipMultipartHeaders.h"
 #include "sip_utility/src/sipMultipartmessagebody.h"
 
 class SipMultipartMessageBodyUtility {
@@ -95,6 +96,7 @@ private:
     uint32_t m_iCurrentBodyLen = 0;
     bool m_bFirstBoundary = false;  // the first delimiter line is still to come
     unsigned mNestedLevel = 0;      // each nested level is split by a parser of its own
+    sip_utility::HeaderReader mHeaderReader;
 };
 
 // `SipMultipartMessageBodyUtility::getInstance` under a name for `dlsym`.

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The bytes of a word that need no second look.
+constexpr sip_utility::ByteSet kPlainWordChars = sip_utility::ByteSet::range('!', '~').without({";\"<>"});
+
 // The length of the SIP or tel address at `off`, or 0. The text is read in place, since a copy for each address would
 // make a long list of them quadratic.
 template <typename Address>
@@ -64,6 +67,7 @@ unsigned SipNonAuthHeaderMatchValue::doMatch(const SipStrStream& s, unsigned off
 
 unsigned SipHeaderMatchIHeaderChars::doMatch(const SipStrStream& s, unsigned off) {
     for (unsigned n = 0;;) {
+        n += kPlainWordChars.runAt(s.rest(off + n));
         switch (const int c = s.peek(off + n)) {
             case SipStrStream::kEnd:
             case ' ':
@@ -89,11 +93,9 @@ unsigned SipHeaderMatchIHeaderChars::doMatch(const SipStrStream& s, unsigned off
                 break;
             }
             default:
-                if (c == '>' || c < ' ' || c >= sip_utility::kDel) {
-                    IMS_LOG(kFlow, "SipHeaderMatchIHeaderChars::doMatch - bad character 0x%02x", c);
-                    return 0;
-                }
-                ++n;
+                // ">", a control byte or one beyond ASCII: the run above took every other.
+                IMS_LOG(kFlow, "SipHeaderMatchIHeaderChars::doMatch - bad character 0x%02x", c);
+                return 0;
         }
     }
 }

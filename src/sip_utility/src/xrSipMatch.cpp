@@ -22,6 +22,8 @@ constexpr int kIpv6GroupsPerIpv4 = 2;
 // RFC 3261 still has the five- and six-byte forms.
 constexpr unsigned kMinUtf8Length = 2;
 constexpr unsigned kMaxUtf8Length = 6;
+constexpr sip_utility::ByteSet kTokenChars({sip_utility::kAlnumChars, "-.!%*_+`'~"});
+constexpr sip_utility::ByteSet kUnreservedChars({sip_utility::kAlnumChars, "-_.!~*'()"});
 
 bool isParamChar(char c) {
     return XrSipIsUnreserved(toByte(c)) || isOneOf(toByte(c), "[]/:&+$");
@@ -94,11 +96,11 @@ bool XrSipIsAlnum(int c) {
 }
 
 bool XrSipIsUnreserved(int c) {
-    return XrSipIsAlnum(c) || isOneOf(c, "-_.!~*'()");
+    return kUnreservedChars.contains(c);
 }
 
 bool XrSipIsToken(int c) {
-    return XrSipIsAlnum(c) || isOneOf(c, "-.!%*_+`'~");
+    return kTokenChars.contains(c);
 }
 
 unsigned SipMatchCharSet::doMatch(const SipStrStream& s, unsigned off) {
@@ -131,6 +133,11 @@ bool SipMatchDigit::matchChar(char c) {
 
 bool SipMatchHexDigit::matchChar(char c) {
     return XrSipIsHexDigit(toByte(c));
+}
+
+// Every header name is a token: the run is measured without a call for each byte.
+unsigned SipMatchToken::doMatch(const SipStrStream& s, unsigned off) {
+    return kTokenChars.runAt(s.rest(off));
 }
 
 bool SipMatchToken::matchChar(char c) {

@@ -55,6 +55,7 @@ public:
 // token
 class SipMatchToken : public SipMatchCharSet {
 public:
+    unsigned doMatch(const SipStrStream& s, unsigned off) override;
     bool matchChar(char c) override;
 };
 
