@@ -153,9 +153,11 @@ TEST(Multipart, SaysWhyABodyIsRefused) {
 }
 
 TEST(Multipart, FindsTheDelimiterBehindAnyNumberOfNearMisses) {
-    // Dashes, and delimiters of another boundary, of which the search passes over a few and then many.
+    // Dashes, delimiters of another boundary and pieces of this one, of which the search passes over a few and then
+    // many.
     for (const size_t misses : {size_t{1}, size_t{300}, size_t{3000}}) {
-        for (const std::string& miss : {std::string("-"), std::string("\r\n--c")}) {
+        for (const std::string& miss :
+             {std::string("-"), std::string("\r\n--c"), std::string("b"), std::string("-b")}) {
             const std::string body = "x" + repeated(miss, misses) + "y\r\n";
             EXPECT_EQ(split("--b\r\n\r\n" + body + "--b\r\n\r\nz\r\n--b--"), (Texts{body, "z\r\n"})) << misses << miss;
         }

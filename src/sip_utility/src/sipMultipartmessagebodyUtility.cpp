@@ -1,6 +1,8 @@
 #include "sip_utility/src/sipMultipartmessagebodyUtility.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,25 +21,48 @@ namespace {
 constexpr std::string_view kDashes = "--";
 constexpr std::string_view kEndOfHeaders = "\r\n\r\n";
 
-// A delimiter begins with a byte that a part's text holds seldom (the '-' of "--", or the CR of a line end), so memchr
-// leaps from one such byte to the next. Where they come thick without a match, `memmem` takes the rest: unlike
+// How often a byte stands in the text of a part, roughly: markup is thick with '-', white space, its own punctuation
+// and lower-case letters, and holds upper case and the rarer letters seldom.
+constexpr auto kCommonness = [] {
+    std::array<uint8_t, UCHAR_MAX + 1> commonness{};
+    commonness.fill(2);
+    const auto rate = [&commonness](std::string_view bytes, uint8_t rating) {
+        for (const char c : bytes) {
+            commonness[static_cast<unsigned char>(c)] = rating;
+        }
+    };
+    rate("ABCDEFGHIJKLMNOPQRSTUVWXYZjkqxz", 1);
+    rate("bfgmpvwy", 3);
+    rate("acdehilnorstu-<>/\"=:. \t\r\n", 4);
+    return commonness;
+}();
+
+// The first `delimiter` in `text`. memchr leaps from one of its rarest bytes to the next, so that it stops seldom where
+// the delimiter is not. Where such bytes come thick without a match, `memmem` takes the rest: unlike
 // `std::string_view::find`, it stays fast on a text full of near misses of a long boundary.
 size_t findDelimiter(std::string_view text, std::string_view delimiter) {
     constexpr size_t kNearMisses = 256;
     if (delimiter.size() < 2) {
         return text.find(delimiter);
     }
-    size_t at = 0;
+    const size_t key = std::min_element(delimiter.begin(), delimiter.end(),
+                                        [](char a, char b) {
+                                            return kCommonness[static_cast<unsigned char>(a)] <
+                                                   kCommonness[static_cast<unsigned char>(b)];
+                                        }) -
+                       delimiter.begin();
+    size_t at = 0;  // where the delimiter may begin
     for (size_t misses = 0; misses < kNearMisses; ++misses, ++at) {
         if (text.size() - at < delimiter.size()) {
             return std::string_view::npos;
         }
-        const void* const first = memchr(text.data() + at, delimiter[0], text.size() - at - delimiter.size() + 1);
-        if (first == nullptr) {
+        const char* const from = text.data() + at + key;
+        const void* const keyByte = memchr(from, delimiter[key], text.size() - at - delimiter.size() + 1);
+        if (keyByte == nullptr) {
             return std::string_view::npos;
         }
-        at = static_cast<const char*>(first) - text.data();
-        if (text[at + 1] == delimiter[1] && text.substr(at, delimiter.size()) == delimiter) {
+        at = static_cast<const char*>(keyByte) - key - text.data();
+        if (text.substr(at, delimiter.size()) == delimiter) {
             return at;
         }
     }
