@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "imsframework/ImsLog.h"
-#include "imsframework/Malloced.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
 #include "xml/inc/DocumentArena.h"
@@ -57,6 +56,11 @@ namespace {
 constexpr uint16_t kExtensionsRead = 2;
 constexpr size_t kShortestResourceUri = 5;
 
+// Whether a resource has a uri that may name a contact.
+bool isUsable(const xr_resource* resource) {
+    return resource != nullptr && resource->mUri && std::strlen(resource->mUri.get()) >= kShortestResourceUri;
+}
+
 // Of the instances of a resource (RFC 4662), the first that names a part, else the first; null when there is none.
 const xr_instance* instanceToDeliver(const xr_resource& resource) {
     for (const xr_instance* instance : resource.mInstances) {
@@ -96,12 +100,29 @@ const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
     return static_cast<const Extension*>(found);
 }
 
-void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps) {
-    record.audio = caps.mAudio == xml::CapsFlag::kTrue ? 1 : 0;
-    record.video = caps.mVideo == xml::CapsFlag::kTrue ? 1 : 0;
-    if (caps.mDuplex && caps.mDuplex->mSupported && caps.mDuplex->mSupported->mFull) {
-        uce::setField(record.duplex, "full");
+// Of a text of the document, what a field of `Capacity` holds.
+template <size_t Capacity>
+std::string_view cutTo(const xml::Text& text) {
+    return text ? std::string_view(text.get()).substr(0, Capacity - 1) : std::string_view();
+}
+
+// What the record of a kept tuple holds of it for the conversion.
+uce::TupleFields fieldsOfTuple(const xr_tuple& tuple, const xr_ns_oma_pres_service_description* description,
+                               const xr_ns_caps_servcaps* caps) {
+    uce::TupleFields fields;
+    if (description != nullptr) {
+        fields.service.id = cutTo<sizeof xrRichPresenceInfo::serviceId>(description->mServiceId);
+        fields.service.version = cutTo<sizeof xrRichPresenceInfo::version>(description->mVersion);
     }
+    if (caps != nullptr) {
+        fields.service.audio = caps->mAudio == xml::CapsFlag::kTrue;
+        fields.service.video = caps->mVideo == xml::CapsFlag::kTrue;
+    }
+    if (tuple.mContact) {
+        fields.contact = cutTo<sizeof xrRichPresenceInfo::contact>(tuple.mContact->mValue);
+    }
+    fields.timestamp = cutTo<sizeof xrRichPresenceInfo::timestamp>(tuple.mTimestamp);
+    return fields;
 }
 
 // Whether `parseTuple` fills a record for `tuple`, with the service description that it reads then.
@@ -125,17 +146,19 @@ void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
                 const xr_ns_oma_pres_service_description* description) {
     std::memset(&record, 0, sizeof record);
     record.basicStatus = uce::BasicStatus::kClosed;
+    const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag);
+    const uce::TupleFields fields = fieldsOfTuple(tuple, description, caps);
+    uce::setField(record.serviceId, fields.service.id);
+    uce::setField(record.version, fields.service.version);
+    record.audio = fields.service.audio ? 1 : 0;
+    record.video = fields.service.video ? 1 : 0;
+    uce::setField(record.contact, fields.contact);
+    uce::setField(record.timestamp, fields.timestamp);
     if (description != nullptr) {
-        copyGiven(record.serviceId, description->mServiceId);
         copyGiven(record.description, description->mDescription);
-        copyGiven(record.version, description->mVersion);
     }
-    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)) {
-        copyServiceCaps(record, *caps);
-    }
-    copyGiven(record.timestamp, tuple.mTimestamp);
-    if (tuple.mContact) {
-        copyGiven(record.contact, tuple.mContact->mValue);
+    if (caps != nullptr && caps->mDuplex && caps->mDuplex->mSupported && caps->mDuplex->mSupported->mFull) {
+        uce::setField(record.duplex, "full");
     }
     if (tuple.mStatus && tuple.mStatus->mBasic == xml::BasicStatus::kOpen) {
         record.basicStatus = uce::BasicStatus::kOpen;
@@ -220,34 +243,35 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
 
 namespace uce {
 
-bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
-                      std::vector<PresenceTupleWrapper>& wrappers) {
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+                                           xrRichPresenceNotifyIndvResource& document) {
     const xml::DocumentArena arena;
-    // The wrapper starts, and says so, at the first tuple kept; for a document that keeps none, once its tree is gone.
-    std::optional<PresenceTupleWrapper::Appender> wrap;
+    std::optional<TupleInfos> tuples;
     {
         const std::unique_ptr<xr_presence> tree = readPresence(pidf);
         if (!tree) {
-            return false;
+            return std::nullopt;
         }
         if (tree->mEntity) {
             copyGiven(document.entity, tree->mEntity);
-            const auto reserve = [&wrappers](size_t kept) {
-                wrappers.reserve(wrappers.size() + kept);
+            // The conversion starts, and says so, at the first tuple kept.
+            const auto reserve = [&tuples](size_t kept) {
+                if (kept != 0) {
+                    tuples.emplace(kept);
+                }
                 return true;
             };
-            xrRichPresenceInfo record;
             forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
-                fillRecord(record, tuple, description);
-                (wrap ? *wrap : wrap.emplace(wrappers)).add(record);
+                tuples->add(fieldsOfTuple(tuple, description, findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)));
                 ++document.tupleCount;
             });
         }
     }
-    if (!wrap) {
-        wrap.emplace(wrappers);
+    // For a document that keeps none, once its tree is gone.
+    if (!tuples) {
+        tuples.emplace();
     }
-    return true;
+    return tuples;
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
@@ -297,7 +321,7 @@ xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) 
     const xml::DocumentArena arena;
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
-    if (!tree || !tree->mUri || tree->mResources.empty()) {
+    if (!tree || !tree->mUri || tree->mResources.empty() || !isUsable(tree->mResources.at(0))) {
         return nullptr;
     }
     uce::DecodedRlmi list(uce::allocateRecord<xrRichPresenceNotifyList>());
@@ -309,23 +333,35 @@ xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) 
     list->fullState = tree->mFullState;
     copyFirstName(list->name, tree->mNames);
 
-    xrResourceInfo** tail = &list->resources;
+    // The records of all usable resources lie in one block, which the first of them begins.
+    size_t usable = 0;
+    for (const xr_resource* resource : tree->mResources) {
+        usable += isUsable(resource) ? 1 : 0;
+    }
+    auto* records = static_cast<xrResourceInfo*>(std::malloc(usable * sizeof(xrResourceInfo)));
+    if (records == nullptr) {
+        IMS_LOG(kError, "decodeRlmiXml: no memory for the records of %zu resources", usable);
+        return list.release();
+    }
+    list->resources = records;
+    xrResourceInfo* last = nullptr;
     for (xr_resource* resource : tree->mResources) {
-        Malloced<xrResourceInfo> info(uce::allocateRecord<xrResourceInfo>());
-        if (fillResourceInfo(resource, info.get()) != 0) {
-            *tail = info.release();
-            tail = &(*tail)->next;
+        xrResourceInfo* info = records + list->resourceCount;
+        // Cleared one at a time as they are filled, while each is in the cache, rather than the whole block first.
+        std::memset(info, 0, sizeof *info);
+        if (fillResourceInfo(resource, info) != 0) {
+            if (last != nullptr) {
+                last->next = info;
+            }
+            last = info;
             ++list->resourceCount;
-        } else if (list->resourceCount == 0) {
-            return info ? nullptr : list.release();  // the first resource is refused, or there is no memory for it
         }
     }
     return list.release();
 }
 
 unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourceInfo* info) {
-    if (resource == nullptr || info == nullptr || !resource->mUri ||
-        std::strlen(resource->mUri.get()) < kShortestResourceUri) {
+    if (info == nullptr || !isUsable(resource)) {
         return 0;
     }
     copyGiven(info->uri, resource->mUri);
@@ -349,9 +385,7 @@ void uce::freeNotifyList(xrRichPresenceNotifyList* list) {
     if (list == nullptr) {
         return;
     }
-    for (xrResourceInfo* resource = list->resources; resource != nullptr;) {
-        std::free(std::exchange(resource, resource->next));
-    }
+    std::free(list->resources);  // all of them: see decodeRlmiXml
     std::free(list);
 }
 
