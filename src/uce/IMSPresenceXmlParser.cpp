@@ -85,19 +85,33 @@ void copyFirstName(char (&field)[uce::kNameCapacity], const xml::OwnedList<xr_na
     }
 }
 
-// The later of the tuple's first two extensions that is named `tag`, or null. Only an `Extension` has that name.
+// An extension's own name settles it without a comparison of the texts. Only an `Extension` has that name.
 template <typename Extension>
-const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
-    const XMLElement* found = nullptr;
+bool isNamed(const char* name, const char* tag) {
+    return name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag);
+}
+
+// The service description and the servcaps of a tuple: of each, the later of its first two extensions so named.
+struct TupleExtensions {
+    const xr_ns_oma_pres_service_description* description = nullptr;
+    const xr_ns_caps_servcaps* caps = nullptr;
+};
+
+TupleExtensions extensionsOf(const xr_tuple& tuple) {
+    TupleExtensions found;
     for (uint16_t i = 0; i < kExtensionsRead; ++i) {
         const XMLElement* child = tuple.mExtensions.at(i);
         const char* name = child != nullptr ? child->TagName() : nullptr;
-        // An extension's own name settles it without a comparison of the texts.
-        if (name != nullptr && (name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag))) {
-            found = child;
+        if (name == nullptr) {
+            continue;
+        }
+        if (isNamed<xr_ns_oma_pres_service_description>(name, serviceDescTag)) {
+            found.description = static_cast<const xr_ns_oma_pres_service_description*>(child);
+        } else if (isNamed<xr_ns_caps_servcaps>(name, servCapsTag)) {
+            found.caps = static_cast<const xr_ns_caps_servcaps*>(child);
         }
     }
-    return static_cast<const Extension*>(found);
+    return found;
 }
 
 // Of a text of the document, what a field of `Capacity` holds.
@@ -107,8 +121,9 @@ std::string_view cutTo(const xml::Text& text) {
 }
 
 // What the record of a kept tuple holds of it for the conversion.
-uce::TupleFields fieldsOfTuple(const xr_tuple& tuple, const xr_ns_oma_pres_service_description* description,
-                               const xr_ns_caps_servcaps* caps) {
+uce::TupleFields fieldsOfTuple(const xr_tuple& tuple, const TupleExtensions& extensions) {
+    const auto* description = extensions.description;
+    const auto* caps = extensions.caps;
     uce::TupleFields fields;
     if (description != nullptr) {
         fields.service.id = cutTo<sizeof xrRichPresenceInfo::serviceId>(description->mServiceId);
@@ -125,29 +140,30 @@ uce::TupleFields fieldsOfTuple(const xr_tuple& tuple, const xr_ns_oma_pres_servi
     return fields;
 }
 
-// Whether `parseTuple` fills a record for `tuple`, with the service description that it reads then.
+// Whether `parseTuple` fills a record for `tuple`, with the extensions that it reads then.
 struct TupleCheck {
     bool kept = false;
-    const xr_ns_oma_pres_service_description* description = nullptr;
+    TupleExtensions extensions;
 };
 
 TupleCheck checkTuple(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
     if (tuple.mExtensions.empty()) {
         return {};
     }
-    const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
+    const TupleExtensions extensions = extensionsOf(tuple);
+    const auto* description = extensions.description;
     return {
         description == nullptr || parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get()),
-        description};
+        extensions};
 }
 
 // What `parseTuple` writes for a tuple that is kept.
-void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
-                const xr_ns_oma_pres_service_description* description) {
+void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple, const TupleExtensions& extensions) {
     std::memset(&record, 0, sizeof record);
     record.basicStatus = uce::BasicStatus::kClosed;
-    const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag);
-    const uce::TupleFields fields = fieldsOfTuple(tuple, description, caps);
+    const auto* description = extensions.description;
+    const auto* caps = extensions.caps;
+    const uce::TupleFields fields = fieldsOfTuple(tuple, extensions);
     uce::setField(record.serviceId, fields.service.id);
     uce::setField(record.version, fields.service.version);
     record.audio = fields.service.audio ? 1 : 0;
@@ -170,7 +186,7 @@ std::unique_ptr<xr_presence> readPresence(const char* pidf) {
     return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
-// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, description)` for each of them.
+// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, extensions)` for each of them.
 template <typename Reserve, typename Take>
 void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>& tuples, Reserve reserve, Take take) {
     // The checks of an ordinary document fit here.
@@ -188,7 +204,7 @@ void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>&
     const TupleCheck* check = checks.data();
     for (const xr_tuple* tuple : tuples) {
         if (check->kept) {
-            take(*tuple, check->description);
+            take(*tuple, check->extensions);
         }
         ++check;
     }
@@ -207,8 +223,8 @@ void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& 
         }
         return document.tuples != nullptr;
     };
-    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const auto* description) {
-        fillRecord(document.tuples[document.tupleCount++], tuple, description);
+    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const TupleExtensions& extensions) {
+        fillRecord(document.tuples[document.tupleCount++], tuple, extensions);
     });
 }
 
@@ -261,10 +277,11 @@ std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const c
                 }
                 return true;
             };
-            forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
-                tuples->add(fieldsOfTuple(tuple, description, findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)));
-                ++document.tupleCount;
-            });
+            forKeptTuples(parser, tree->mTuples, reserve,
+                          [&](const xr_tuple& tuple, const TupleExtensions& extensions) {
+                              tuples->add(fieldsOfTuple(tuple, extensions));
+                              ++document.tupleCount;
+                          });
         }
     }
     // For a document that keeps none, once its tree is gone.
@@ -298,7 +315,7 @@ unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
     if (!check.kept) {
         return 0;
     }
-    fillRecord(doc->tuples[index], *tuple, check.description);
+    fillRecord(doc->tuples[index], *tuple, check.extensions);
     return 1;
 }
 
