@@ -148,10 +148,10 @@ std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple) {
     return capabilityOfService({tuple.serviceId, tuple.version, tuple.audio != 0, tuple.video != 0});
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool sameLetters(std::string_view a, std::string_view b) {
     // Many service ids are of one length and differ only towards their end.
     const auto sameLetter = [](char x, char y) { return lower(x) == lower(y); };
-    return a == b || std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
+    return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
 }
 
 void lowerInPlace(char* text) {

@@ -72,8 +72,12 @@ struct TupleService {
 std::optional<Capability> capabilityOfService(const TupleService& service);
 std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple);
 
-// For ASCII letters only, whatever the locale.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// Whether texts of one length hold the same letters. For ASCII letters only, whatever the locale.
+bool sameLetters(std::string_view a, std::string_view b);
+// Inline, since most texts that it tells apart differ in length.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a == b || sameLetters(a, b));
+}
 // Lowercases the text up to its NUL, in place.
 void lowerInPlace(char* text);
 

@@ -29,6 +29,7 @@ ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
                           static_cast<uint32_t>(keys.size()));
     }
     std::sort(keys.begin(), keys.end());
+    mEntries.reserve(keys.size());
     mEntryOf.resize(keys.size());
     for (const auto& [key, position] : keys) {
         if (mEntries.empty() || mEntries.back().key != key) {
