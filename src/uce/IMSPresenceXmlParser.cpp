@@ -363,16 +363,17 @@ xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) 
     list->resources = records;
     xrResourceInfo* last = nullptr;
     for (xr_resource* resource : tree->mResources) {
-        xrResourceInfo* info = records + list->resourceCount;
+        if (!isUsable(resource)) {
+            continue;
+        }
+        xrResourceInfo* info = records + list->resourceCount++;
         // Cleared one at a time as they are filled, while each is in the cache, rather than the whole block first.
         std::memset(info, 0, sizeof *info);
-        if (fillResourceInfo(resource, info) != 0) {
-            if (last != nullptr) {
-                last->next = info;
-            }
-            last = info;
-            ++list->resourceCount;
+        fillResourceInfo(resource, info);
+        if (last != nullptr) {
+            last->next = info;
         }
+        last = info;
     }
     return list.release();
 }

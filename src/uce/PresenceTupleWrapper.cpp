@@ -19,7 +19,7 @@ std::string_view botVersionOf(std::string_view serviceVersion) {
 }
 
 bool isChatbot(std::optional<uce::Capability> capability) {
-    return capability == uce::kChatbot || capability == uce::kStandaloneChatbot;
+    return capability && (*capability == uce::kChatbot || *capability == uce::kStandaloneChatbot);
 }
 
 std::string_view featureTagOf(std::optional<uce::Capability> capability) {
