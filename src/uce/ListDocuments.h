@@ -29,7 +29,7 @@ public:
         const xrRichPresenceInfo* records = nullptr;
     };
 
-    // The list outlives the table.
+    // The table keeps copies of the list's cids.
     explicit ListDocuments(const xrRichPresenceNotifyList& list);
     // It holds views of its own texts.
     ListDocuments(const ListDocuments&) = delete;
