@@ -112,11 +112,11 @@ char lower(char c) {
     return static_cast<char>(sip_utility::toLower(sip_utility::toByte(c)));
 }
 
-Capability withMedia(Capability capability, const xrRichPresenceInfo& tuple) {
-    if (capability == kMmtelVoice && tuple.video != 0) {
+Capability withMedia(Capability capability, const TupleService& service) {
+    if (capability == kMmtelVoice && service.video) {
         return kMmtelVideo;
     }
-    if (capability == kIpVoiceCall && tuple.audio != 0 && tuple.video != 0) {
+    if (capability == kIpVoiceCall && service.audio && service.video) {
         return kIpVideoCall;
     }
     return capability;
@@ -135,20 +135,23 @@ std::optional<Capability> capabilityOfTag(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple) {
-    const std::string_view tupleId = tuple.serviceId;
+std::optional<Capability> capabilityOfService(const TupleService& service) {
     for (const auto& [id, version, capability] : kTupleServices) {
-        if (equalsIgnoringCase(id, tupleId) && (version == kAnyVersion || version == tuple.version)) {
-            return withMedia(capability, tuple);
+        if (equalsIgnoringCase(id, service.id) && (version == kAnyVersion || version == service.version)) {
+            return withMedia(capability, service);
         }
     }
     return std::nullopt;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple) {
+    return capabilityOfService({tuple.serviceId, tuple.version, tuple.audio != 0, tuple.video != 0});
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
     // Many service ids are of one length and differ only towards their end.
     const auto sameLetter = [](char x, char y) { return lower(x) == lower(y); };
-    return a == b || std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
+    return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
 }
 
 void lowerInPlace(char* text) {

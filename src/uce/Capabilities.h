@@ -60,11 +60,24 @@ extern const std::array<CapabilityForms, kCapabilityCount> kCapabilityTable;
 // The capability that `text` names. A text that holds several feature tags still counts for one.
 std::optional<Capability> capabilityOfTag(std::string_view text);
 
+// What a presence tuple says of its service.
+struct TupleService {
+    std::string_view id;
+    std::string_view version;
+    bool audio = false;
+    bool video = false;
+};
+
 // The capability that a tuple announces through its service id, its version and its media.
+std::optional<Capability> capabilityOfService(const TupleService& service);
 std::optional<Capability> capabilityOfTuple(const xrRichPresenceInfo& tuple);
 
-// For ASCII letters only, whatever the locale.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// Whether texts of one length hold the same letters. For ASCII letters only, whatever the locale.
+bool sameLetters(std::string_view a, std::string_view b);
+// Inline, since most texts that it tells apart differ in length.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a == b || sameLetters(a, b));
+}
 // Lowercases the text up to its NUL, in place.
 void lowerInPlace(char* text);
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "imsframework/ImsLog.h"
-#include "imsframework/Malloced.h"
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
 #include "xml/inc/DocumentArena.h"
@@ -57,6 +56,11 @@ namespace {
 constexpr uint16_t kExtensionsRead = 2;
 constexpr size_t kShortestResourceUri = 5;
 
+// Whether a resource has a uri that may name a contact.
+bool isUsable(const xr_resource* resource) {
+    return resource != nullptr && resource->mUri && std::strlen(resource->mUri.get()) >= kShortestResourceUri;
+}
+
 // Of the instances of a resource (RFC 4662), the first that names a part, else the first; null when there is none.
 const xr_instance* instanceToDeliver(const xr_resource& resource) {
     for (const xr_instance* instance : resource.mInstances) {
@@ -81,61 +85,96 @@ void copyFirstName(char (&field)[uce::kNameCapacity], const xml::OwnedList<xr_na
     }
 }
 
-// The later of the tuple's first two extensions that is named `tag`, or null. Only an `Extension` has that name.
+// An extension's own name settles it without a comparison of the texts. Only an `Extension` has that name.
 template <typename Extension>
-const Extension* findExtension(const xr_tuple& tuple, const char* tag) {
-    const XMLElement* found = nullptr;
+bool isNamed(const char* name, const char* tag) {
+    return name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag);
+}
+
+// The service description and the servcaps of a tuple: of each, the later of its first two extensions so named.
+struct TupleExtensions {
+    const xr_ns_oma_pres_service_description* description = nullptr;
+    const xr_ns_caps_servcaps* caps = nullptr;
+};
+
+TupleExtensions extensionsOf(const xr_tuple& tuple) {
+    TupleExtensions found;
     for (uint16_t i = 0; i < kExtensionsRead; ++i) {
         const XMLElement* child = tuple.mExtensions.at(i);
         const char* name = child != nullptr ? child->TagName() : nullptr;
-        // An extension's own name settles it without a comparison of the texts.
-        if (name != nullptr && (name == Extension::kTexts.tagName || uce::equalsIgnoringCase(name, tag))) {
-            found = child;
+        if (name == nullptr) {
+            continue;
+        }
+        if (isNamed<xr_ns_oma_pres_service_description>(name, serviceDescTag)) {
+            found.description = static_cast<const xr_ns_oma_pres_service_description*>(child);
+        } else if (isNamed<xr_ns_caps_servcaps>(name, servCapsTag)) {
+            found.caps = static_cast<const xr_ns_caps_servcaps*>(child);
         }
     }
-    return static_cast<const Extension*>(found);
+    return found;
 }
 
-void copyServiceCaps(xrRichPresenceInfo& record, const xr_ns_caps_servcaps& caps) {
-    record.audio = caps.mAudio == xml::CapsFlag::kTrue ? 1 : 0;
-    record.video = caps.mVideo == xml::CapsFlag::kTrue ? 1 : 0;
-    if (caps.mDuplex && caps.mDuplex->mSupported && caps.mDuplex->mSupported->mFull) {
-        uce::setField(record.duplex, "full");
+// Of a text of the document, what a field of `Capacity` holds.
+template <size_t Capacity>
+std::string_view cutTo(const xml::Text& text) {
+    return text ? std::string_view(text.get()).substr(0, Capacity - 1) : std::string_view();
+}
+
+// What the record of a kept tuple holds of it for the conversion.
+uce::TupleFields fieldsOfTuple(const xr_tuple& tuple, const TupleExtensions& extensions) {
+    const auto* description = extensions.description;
+    const auto* caps = extensions.caps;
+    uce::TupleFields fields;
+    if (description != nullptr) {
+        fields.service.id = cutTo<sizeof xrRichPresenceInfo::serviceId>(description->mServiceId);
+        fields.service.version = cutTo<sizeof xrRichPresenceInfo::version>(description->mVersion);
     }
+    if (caps != nullptr) {
+        fields.service.audio = caps->mAudio == xml::CapsFlag::kTrue;
+        fields.service.video = caps->mVideo == xml::CapsFlag::kTrue;
+    }
+    if (tuple.mContact) {
+        fields.contact = cutTo<sizeof xrRichPresenceInfo::contact>(tuple.mContact->mValue);
+    }
+    fields.timestamp = cutTo<sizeof xrRichPresenceInfo::timestamp>(tuple.mTimestamp);
+    return fields;
 }
 
-// Whether `parseTuple` fills a record for `tuple`, with the service description that it reads then.
+// Whether `parseTuple` fills a record for `tuple`, with the extensions that it reads then.
 struct TupleCheck {
     bool kept = false;
-    const xr_ns_oma_pres_service_description* description = nullptr;
+    TupleExtensions extensions;
 };
 
 TupleCheck checkTuple(IMSPresenceXmlParser& parser, const xr_tuple& tuple) {
     if (tuple.mExtensions.empty()) {
         return {};
     }
-    const auto* description = findExtension<xr_ns_oma_pres_service_description>(tuple, serviceDescTag);
+    const TupleExtensions extensions = extensionsOf(tuple);
+    const auto* description = extensions.description;
     return {
         description == nullptr || parser.serviceIdSupported(description->mServiceId.get(), description->mVersion.get()),
-        description};
+        extensions};
 }
 
 // What `parseTuple` writes for a tuple that is kept.
-void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple,
-                const xr_ns_oma_pres_service_description* description) {
+void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple, const TupleExtensions& extensions) {
     std::memset(&record, 0, sizeof record);
     record.basicStatus = uce::BasicStatus::kClosed;
+    const auto* description = extensions.description;
+    const auto* caps = extensions.caps;
+    const uce::TupleFields fields = fieldsOfTuple(tuple, extensions);
+    uce::setField(record.serviceId, fields.service.id);
+    uce::setField(record.version, fields.service.version);
+    record.audio = fields.service.audio ? 1 : 0;
+    record.video = fields.service.video ? 1 : 0;
+    uce::setField(record.contact, fields.contact);
+    uce::setField(record.timestamp, fields.timestamp);
     if (description != nullptr) {
-        copyGiven(record.serviceId, description->mServiceId);
         copyGiven(record.description, description->mDescription);
-        copyGiven(record.version, description->mVersion);
     }
-    if (const auto* caps = findExtension<xr_ns_caps_servcaps>(tuple, servCapsTag)) {
-        copyServiceCaps(record, *caps);
-    }
-    copyGiven(record.timestamp, tuple.mTimestamp);
-    if (tuple.mContact) {
-        copyGiven(record.contact, tuple.mContact->mValue);
+    if (caps != nullptr && caps->mDuplex && caps->mDuplex->mSupported && caps->mDuplex->mSupported->mFull) {
+        uce::setField(record.duplex, "full");
     }
     if (tuple.mStatus && tuple.mStatus->mBasic == xml::BasicStatus::kOpen) {
         record.basicStatus = uce::BasicStatus::kOpen;
@@ -147,7 +186,7 @@ std::unique_ptr<xr_presence> readPresence(const char* pidf) {
     return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
-// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, description)` for each of them.
+// Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, extensions)` for each of them.
 template <typename Reserve, typename Take>
 void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>& tuples, Reserve reserve, Take take) {
     // The checks of an ordinary document fit here.
@@ -165,7 +204,7 @@ void forKeptTuples(IMSPresenceXmlParser& parser, const xml::OwnedList<xr_tuple>&
     const TupleCheck* check = checks.data();
     for (const xr_tuple* tuple : tuples) {
         if (check->kept) {
-            take(*tuple, check->description);
+            take(*tuple, check->extensions);
         }
         ++check;
     }
@@ -184,8 +223,8 @@ void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& 
         }
         return document.tuples != nullptr;
     };
-    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const auto* description) {
-        fillRecord(document.tuples[document.tupleCount++], tuple, description);
+    forKeptTuples(parser, tuples, reserve, [&document](const xr_tuple& tuple, const TupleExtensions& extensions) {
+        fillRecord(document.tuples[document.tupleCount++], tuple, extensions);
     });
 }
 
@@ -220,34 +259,36 @@ xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char
 
 namespace uce {
 
-bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
-                      std::vector<PresenceTupleWrapper>& wrappers) {
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+                                           xrRichPresenceNotifyIndvResource& document) {
     const xml::DocumentArena arena;
-    // The wrapper starts, and says so, at the first tuple kept; for a document that keeps none, once its tree is gone.
-    std::optional<PresenceTupleWrapper::Appender> wrap;
+    std::optional<TupleInfos> tuples;
     {
         const std::unique_ptr<xr_presence> tree = readPresence(pidf);
         if (!tree) {
-            return false;
+            return std::nullopt;
         }
         if (tree->mEntity) {
             copyGiven(document.entity, tree->mEntity);
-            const auto reserve = [&wrappers](size_t kept) {
-                wrappers.reserve(wrappers.size() + kept);
+            // The conversion starts, and says so, at the first tuple kept.
+            const auto reserve = [&tuples](size_t kept) {
+                if (kept != 0) {
+                    tuples.emplace(kept);
+                }
                 return true;
             };
-            xrRichPresenceInfo record;
-            forKeptTuples(parser, tree->mTuples, reserve, [&](const xr_tuple& tuple, const auto* description) {
-                fillRecord(record, tuple, description);
-                (wrap ? *wrap : wrap.emplace(wrappers)).add(record);
-                ++document.tupleCount;
-            });
+            forKeptTuples(parser, tree->mTuples, reserve,
+                          [&](const xr_tuple& tuple, const TupleExtensions& extensions) {
+                              tuples->add(fieldsOfTuple(tuple, extensions));
+                              ++document.tupleCount;
+                          });
         }
     }
-    if (!wrap) {
-        wrap.emplace(wrappers);
+    // For a document that keeps none, once its tree is gone.
+    if (!tuples) {
+        tuples.emplace();
     }
-    return true;
+    return tuples;
 }
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
@@ -274,7 +315,7 @@ unsigned IMSPresenceXmlParser::parseTuple(unsigned short index, xr_tuple* tuple,
     if (!check.kept) {
         return 0;
     }
-    fillRecord(doc->tuples[index], *tuple, check.description);
+    fillRecord(doc->tuples[index], *tuple, check.extensions);
     return 1;
 }
 
@@ -297,7 +338,7 @@ xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) 
     const xml::DocumentArena arena;
     ListContext context;
     const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
-    if (!tree || !tree->mUri || tree->mResources.empty()) {
+    if (!tree || !tree->mUri || tree->mResources.empty() || !isUsable(tree->mResources.at(0))) {
         return nullptr;
     }
     uce::DecodedRlmi list(uce::allocateRecord<xrRichPresenceNotifyList>());
@@ -309,23 +350,36 @@ xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) 
     list->fullState = tree->mFullState;
     copyFirstName(list->name, tree->mNames);
 
-    xrResourceInfo** tail = &list->resources;
+    // The records of all usable resources lie in one block, which the first of them begins.
+    size_t usable = 0;
+    for (const xr_resource* resource : tree->mResources) {
+        usable += isUsable(resource) ? 1 : 0;
+    }
+    auto* records = static_cast<xrResourceInfo*>(std::malloc(usable * sizeof(xrResourceInfo)));
+    if (records == nullptr) {
+        IMS_LOG(kError, "decodeRlmiXml: no memory for the records of %zu resources", usable);
+        return list.release();
+    }
+    list->resources = records;
+    xrResourceInfo* last = nullptr;
     for (xr_resource* resource : tree->mResources) {
-        Malloced<xrResourceInfo> info(uce::allocateRecord<xrResourceInfo>());
-        if (fillResourceInfo(resource, info.get()) != 0) {
-            *tail = info.release();
-            tail = &(*tail)->next;
-            ++list->resourceCount;
-        } else if (list->resourceCount == 0) {
-            return info ? nullptr : list.release();  // the first resource is refused, or there is no memory for it
+        if (!isUsable(resource)) {
+            continue;
         }
+        xrResourceInfo* info = records + list->resourceCount++;
+        // Cleared one at a time as they are filled, while each is in the cache, rather than the whole block first.
+        std::memset(info, 0, sizeof *info);
+        fillResourceInfo(resource, info);
+        if (last != nullptr) {
+            last->next = info;
+        }
+        last = info;
     }
     return list.release();
 }
 
 unsigned IMSPresenceXmlParser::fillResourceInfo(xr_resource* resource, xrResourceInfo* info) {
-    if (resource == nullptr || info == nullptr || !resource->mUri ||
-        std::strlen(resource->mUri.get()) < kShortestResourceUri) {
+    if (info == nullptr || !isUsable(resource)) {
         return 0;
     }
     copyGiven(info->uri, resource->mUri);
@@ -349,9 +403,7 @@ void uce::freeNotifyList(xrRichPresenceNotifyList* list) {
     if (list == nullptr) {
         return;
     }
-    for (xrResourceInfo* resource = list->resources; resource != nullptr;) {
-        std::free(std::exchange(resource, resource->next));
-    }
+    std::free(list->resources);  // all of them: see decodeRlmiXml
     std::free(list);
 }
 

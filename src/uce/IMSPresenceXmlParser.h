@@ -36,7 +36,8 @@ public:
     // entity has no tuples.
     xrRichPresenceNotifyIndvResource* decodePidfXml(const char* pidf);
     // Null for a text that is no RLMI document, has no uri or does not begin with a usable resource. The caller owns
-    // the result: see `uce::DecodedRlmi`.
+    // the result, and releases it with `freePresenceNotifyList` alone: the records of its resources lie in one block.
+    // See `uce::DecodedRlmi`.
     xrRichPresenceNotifyList* decodeRlmiXml(const char* rlmi);
     // Null for an empty list, or one too long for a document. The text stays the parser's, until the next call.
     char* encodeResListsXml(xrRichPresenceSubscribeList* list);
@@ -49,7 +50,7 @@ public:
     unsigned fillResourceInfo(xr_resource* resource, xrResourceInfo* info);
     // Without regard to case, and whatever the version.
     bool serviceIdSupported(const char* serviceId, const char* version);
-    // Null is ignored.
+    // Releases a list that `decodeRlmiXml` made, with all its resources. Null is ignored.
     void freePresenceNotifyList(xrRichPresenceNotifyList* list);
 
 private:
@@ -80,10 +81,10 @@ struct DecodedDeleter {
 using DecodedPidf = std::unique_ptr<xrRichPresenceNotifyIndvResource, DecodedDeleter>;
 using DecodedRlmi = std::unique_ptr<xrRichPresenceNotifyList, DecodedDeleter>;
 
-// What `decodePidfXml` gives, into `document`, except that each kept tuple goes into `wrappers` as the per-SIM clients
-// see it rather than into `tuples`, which stays null: the records of a large document never exist all at once.
-// `tupleCount` counts the tuples kept. False, with both left alone, for a text that is no PIDF document.
-bool decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf, xrRichPresenceNotifyIndvResource& document,
-                      std::vector<PresenceTupleWrapper>& wrappers);
+// What `decodePidfXml` gives, into `document`, except that the kept tuples go straight into the form that the per-SIM
+// clients get, and `tuples` stays null: no record of a tuple is made. `tupleCount` counts the tuples kept. Nothing,
+// with `document` left alone, for a text that is no PIDF document.
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+                                           xrRichPresenceNotifyIndvResource& document);
 
 }  // namespace uce

@@ -1,5 +1,7 @@
 #include "uce/ListDocuments.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "uce/Capabilities.h"
@@ -12,36 +14,69 @@ ListDocuments::Key::Key(const char* contentId) {
 }
 
 ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
+    size_t length = 0;
     for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
-        ++entryOf(resource->cid).usesLeft;
+        length += std::strlen(resource->cid) + 1;
     }
+    mKeys.reserve(length);                                    // so that the views of the keys stay where they are
+    std::vector<std::pair<std::string_view, uint32_t>> keys;  // with the positions of their resources
+    keys.reserve(list.resourceCount);
+    for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
+        const size_t start = mKeys.size();
+        mKeys.append(resource->cid).push_back('\0');
+        lowerInPlace(&mKeys[start]);
+        keys.emplace_back(std::string_view(mKeys).substr(start, mKeys.size() - 1 - start),
+                          static_cast<uint32_t>(keys.size()));
+    }
+    std::sort(keys.begin(), keys.end());
+    mEntries.reserve(keys.size());
+    mEntryOf.resize(keys.size());
+    for (const auto& [key, position] : keys) {
+        if (mEntries.empty() || mEntries.back().key != key) {
+            mEntries.emplace_back().key = key;
+        }
+        ++mEntries.back().usesLeft;
+        mEntryOf[position] = mEntries.size() - 1;
+    }
+}
+
+template <typename Entries>
+auto* ListDocuments::find(Entries& entries, const Key& key) {
+    const auto found = std::lower_bound(entries.begin(), entries.end(), key.view(),
+                                        [](const Entry& entry, std::string_view sought) { return entry.key < sought; });
+    return found != entries.end() && found->key == key.view() ? &*found : nullptr;
 }
 
 bool ListDocuments::isWanted(const char* contentId) const {
-    const auto found = mByCid.find(Key(contentId).view());
-    return found != mByCid.end() && found->second.document == nullptr;
+    const Entry* entry = find(mEntries, Key(contentId));
+    return entry != nullptr && !entry->arrived;
 }
 
-void ListDocuments::add(const xrPresenceNotifyDocument& document,
-                        std::optional<std::vector<uceaidlservice::PresTupleInfo>> tuples) {
-    const auto found = mByCid.find(Key(document.contentId).view());
-    if (found != mByCid.end() && found->second.document == nullptr) {
-        found->second.document = &document;
-        found->second.tuples = std::move(tuples);
+ListDocuments::Entry* ListDocuments::waiting(const char* contentId) {
+    Entry* entry = find(mEntries, Key(contentId));
+    if (entry == nullptr || entry->arrived) {
+        return nullptr;
+    }
+    entry->arrived = true;
+    setField(entry->contentId, contentId);
+    return entry;
+}
+
+void ListDocuments::add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+                        std::vector<uceaidlservice::PresTupleInfo> tuples) {
+    if (Entry* entry = waiting(contentId)) {
+        entry->entity = entity;
+        entry->tupleCount = tupleCount;
+        entry->tuples = std::move(tuples);
     }
 }
 
-ListDocuments::Entry& ListDocuments::of(const xrResourceInfo& resource) {
-    return entryOf(resource.cid);
-}
-
-ListDocuments::Entry& ListDocuments::entryOf(const char* contentId) {
-    const Key key(contentId);
-    auto found = mByCid.find(key.view());
-    if (found == mByCid.end()) {
-        found = mByCid.emplace(key.view(), Entry{}).first;
+void ListDocuments::add(const xrPresenceNotifyDocument& document) {
+    if (Entry* entry = waiting(document.contentId)) {
+        entry->entity = document.entity;
+        entry->tupleCount = document.tupleCount;
+        entry->records = document.tuples;
     }
-    return found->second;
 }
 
 }  // namespace uce

@@ -3,7 +3,7 @@
 // One per NOTIFY, on one thread.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,22 +16,35 @@ namespace uce {
 
 class ListDocuments {
 public:
+    // What the resources of one cid are given: the first document that came with that Content-ID.
     struct Entry {
-        const xrPresenceNotifyDocument* document = nullptr;                // the first that came with this Content-ID
-        unsigned usesLeft = 0;                                             // the resources still to be given it
-        std::optional<std::vector<uceaidlservice::PresTupleInfo>> tuples;  // in the listeners' form, once made
+        std::string_view key;   // the cid, lowercased
+        unsigned usesLeft = 0;  // the resources still to be given it
+        bool arrived = false;
+        uint32_t tupleCount = 0;
+        char contentId[kIdCapacity] = "";  // as the document came with it
+        std::string entity;
+        // In the listeners' form, once made; until then, for a collector filled elsewhere, in its records.
+        std::optional<std::vector<uceaidlservice::PresTupleInfo>> tuples;
+        const xrRichPresenceInfo* records = nullptr;
     };
 
+    // The table keeps copies of the list's cids.
     explicit ListDocuments(const xrRichPresenceNotifyList& list);
+    // It holds views of its own texts.
+    ListDocuments(const ListDocuments&) = delete;
+    ListDocuments& operator=(const ListDocuments&) = delete;
 
     // Whether a document of `contentId` would reach a resource: one names it, and no earlier document took it.
     bool isWanted(const char* contentId) const;
-    // A document that arrived, with its tuples if they were converted while it was decoded. Only the first of a
-    // Content-ID counts; the collector owns the document, and outlives this table.
-    void add(const xrPresenceNotifyDocument& document,
-             std::optional<std::vector<uceaidlservice::PresTupleInfo>> tuples = std::nullopt);
-    // The entry of the resource's cid.
-    Entry& of(const xrResourceInfo& resource);
+    // A document that arrived, with its tuples. Only the first of a Content-ID counts.
+    void add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+             std::vector<uceaidlservice::PresTupleInfo> tuples);
+    // The same for a document of a collector, which outlives the table, and whose records are converted when a
+    // resource first needs them.
+    void add(const xrPresenceNotifyDocument& document);
+    // The entry of the cid of the resource at `position` on the list's chain.
+    Entry& of(size_t position) { return mEntries[mEntryOf[position]]; }
 
 private:
     // A Content-ID as a collected document holds it, lowercased.
@@ -42,10 +55,16 @@ private:
         char text[kIdCapacity];
     };
 
-    Entry& entryOf(const char* contentId);
+    // The entry that is still waiting for a document of `contentId`, or null.
+    Entry* waiting(const char* contentId);
+    // The entry of `key`, or null.
+    template <typename Entries>
+    static auto* find(Entries& entries, const Key& key);
 
-    // A tree, because a sender could pick ids that collide in a hash table. Looked up by view, without a copy.
-    std::map<std::string, Entry, std::less<>> mByCid;
+    std::string mKeys;  // the keys of the entries, one after another
+    // One per cid, in the order of their keys: a sender could pick ids that collide in a hash table.
+    std::vector<Entry> mEntries;
+    std::vector<uint32_t> mEntryOf;  // by position on the list's chain
 };
 
 }  // namespace uce

@@ -69,7 +69,8 @@ struct xrResourceInfo {
     xrResourceInfo* next;
 };
 
-// One RLMI document. It owns its chain of resources, which is in document order.
+// One RLMI document. It owns its chain of resources, which is in document order and lies in one block that the first
+// resource begins: `IMSPresenceXmlParser::freePresenceNotifyList` releases them.
 struct xrRichPresenceNotifyList {
     char uri[uce::kUriCapacity];  // without parameters
     uint32_t version;

@@ -34,29 +34,28 @@ public:
     Pairing(const xrPresenceEnNotify& collector, uce::ConvertedTuples* converted)
         : mDocuments(converted != nullptr && converted->list ? *converted->list : ownTable(collector)) {}
 
-    // Once for each resource of the list. It overwrites all of `info`, in the memory that `info` already has.
+    // Once for each resource of the list, in the order of its chain. It overwrites all of `info`, in the memory that
+    // `info` already has.
     void describe(const xrResourceInfo& resource, PresResInfo& info) {
         info.resourceUri = resource.uri;
         info.name = resource.name;
         info.instanceState = static_cast<PresSubscriptionState>(resource.state);
         info.instanceId = resource.instanceId;
         info.reason = resource.reason;
-        uce::ListDocuments::Entry& entry = mDocuments.of(resource);
-        const xrPresenceNotifyDocument* document = entry.document;
-        if (document != nullptr) {
-            IMS_LOG(kDetail, "multipart content-id [%s] with length %d", document->contentId,
-                    static_cast<int>(std::strlen(document->contentId)));
+        uce::ListDocuments::Entry& entry = mDocuments.of(mPosition++);
+        if (entry.arrived) {
+            IMS_LOG(kDetail, "multipart content-id [%s] with length %d", entry.contentId,
+                    static_cast<int>(std::strlen(entry.contentId)));
             IMS_LOG(kDetail, "resource list content-id [%s] with length %d", resource.cid,
                     static_cast<int>(std::strlen(resource.cid)));
             IMS_LOG(kDetail, "bPiDfAvailable = TRUE");
-            info.presentityUri = document->entity;
-            giveTuples(entry, info.tuples);
+            give(entry, info);
         } else {
             info.presentityUri.clear();
             info.tuples.clear();
         }
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, Resource [%s] has [%d] tuples", resource.uri,
-                document == nullptr ? 0 : static_cast<int>(document->tupleCount));
+                entry.arrived ? static_cast<int>(entry.tupleCount) : 0);
     }
 
 private:
@@ -70,19 +69,23 @@ private:
         return table;
     }
 
-    static void giveTuples(uce::ListDocuments::Entry& entry, std::vector<PresTupleInfo>& out) {
+    // The last resource of the entry takes what the others got copies of.
+    static void give(uce::ListDocuments::Entry& entry, PresResInfo& info) {
         if (!entry.tuples) {
-            entry.tuples = PresenceTupleWrapper::getHidlVec(wrapTuples(*entry.document));
+            entry.tuples = uce::TupleInfos(entry.records, entry.tupleCount).take();
         }
         if (--entry.usesLeft == 0) {
-            out = std::move(*entry.tuples);
+            info.presentityUri = std::move(entry.entity);
+            info.tuples = std::move(*entry.tuples);
         } else {
-            out = *entry.tuples;
+            info.presentityUri = entry.entity;
+            info.tuples = *entry.tuples;
         }
     }
 
     std::optional<uce::ListDocuments> mOwn;
     uce::ListDocuments& mDocuments;
+    size_t mPosition = 0;  // of the next resource on the list's chain
 };
 
 }  // namespace
@@ -111,10 +114,14 @@ void PresenceServiceImpl::sendNotifyInd(xrPresenceEnNotify* collector, unsigned 
     if (collector->kind == NotifyKind::kSingleDocument && collector->documents != nullptr) {
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_APP_PIDF");
         xrPresenceNotifyDocument& document = *collector->documents;
-        std::vector<PresenceTupleWrapper> wrappers =
-            converted != nullptr ? std::move(converted->arriving) : wrapTuples(document);
-        IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
-        NotifyListener_ContactCapInfoReceived(document.entity, wrappers);
+        if (converted != nullptr) {
+            IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
+            notifyContactCapInfo(document.entity, std::move(*converted->arriving).take());
+        } else {
+            std::vector<PresenceTupleWrapper> wrappers = wrapTuples(document);
+            IMS_LOG(kDetail, "Send ContactCapInfoReceived() with %d tuple info", static_cast<int>(document.tupleCount));
+            NotifyListener_ContactCapInfoReceived(document.entity, wrappers);
+        }
     } else if (collector->kind == NotifyKind::kList && list != nullptr && list->resourceCount != 0) {
         IMS_LOG(kDetail, "PresenceServiceImpl::IMSP_Helper_SendNotifyInd, eContentType = IMSP_NOTIFY_MULTIPART");
         if (*reason != '\0') {
@@ -192,8 +199,11 @@ bool PresenceServiceImpl::parseSubscriptionState(const char* header, PresSubscri
 
 void PresenceServiceImpl::NotifyListener_ContactCapInfoReceived(char* entity,
                                                                 std::vector<PresenceTupleWrapper>& wrappers) {
+    notifyContactCapInfo(entity, PresenceTupleWrapper::getHidlVec(wrappers));
+}
+
+void PresenceServiceImpl::notifyContactCapInfo(const char* entity, const std::vector<PresTupleInfo>& tuples) {
     const std::string presentityUri = entity;
-    const std::vector<PresTupleInfo> tuples = PresenceTupleWrapper::getHidlVec(wrappers);
     mlistnerlist.forEach(
         [&](IPresenceListener& listener) { listener.onContactCapInfoReceived(presentityUri, tuples); });
 }

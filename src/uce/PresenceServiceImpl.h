@@ -17,12 +17,12 @@
 
 namespace uce {
 
-// A NOTIFY's tuples in the listeners' form, made as each document is decoded, so that no document's records exist all
-// at once, nor wait for delivery. A collector that the service is given from outside has none: its documents keep
-// their records until delivery.
+// A NOTIFY's tuples in the listeners' form, made as each document is decoded, so that no record of a tuple is made.
+// A list's documents are kept in its table rather than on the chain of its collector. A collector that the service is
+// given from outside has none of this: its documents keep their records until delivery.
 struct ConvertedTuples {
-    std::vector<PresenceTupleWrapper> arriving;  // of the document being added
-    std::optional<ListDocuments> list;           // of a list, once its resources are known; holds the rest
+    std::optional<TupleInfos> arriving;  // of the document being added
+    std::optional<ListDocuments> list;   // of a list, once its resources are known; holds the rest
 };
 
 }  // namespace uce
@@ -151,6 +151,7 @@ private:
                        uce::ConvertedTuples* converted);
     void deliverList(const xrPresenceEnNotify& collector, uceaidlservice::PresRlmiInfo listInfo,
                      uce::ConvertedTuples* converted);
+    void notifyContactCapInfo(const char* entity, const std::vector<uceaidlservice::PresTupleInfo>& tuples);
 
     IMSPresenceXmlParser mParser;
 };

@@ -60,6 +60,27 @@ SipCode answerToList(NotifyResult result) {
     }
 }
 
+// Appends a record of `document` to the collector, which takes its tuples over. False, with a log line, without
+// memory.
+bool appendDocument(const char* contentId, xrRichPresenceNotifyIndvResource& document, xrPresenceEnNotify& collector) {
+    const bool isFirst = collector.documents == nullptr;
+    auto* node = uce::allocateRecord<xrPresenceNotifyDocument>();
+    if (node == nullptr) {
+        IMS_LOG_TEXT(kError, isFirst ? "IMSP_Helper_AddResourceInfoToList m_head Malloc Failed"
+                                     : "IMSP_Helper_AddResourceInfoToList destTravelNode Malloc Failed");
+        return false;
+    }
+    node->tuples = std::exchange(document.tuples, nullptr);
+    node->tupleCount = std::exchange(document.tupleCount, 0);
+    uce::setField(node->entity, document.entity);
+    if (collector.kind == NotifyKind::kList && contentId != nullptr) {
+        uce::setField(node->contentId, contentId);
+    }
+    (isFirst ? collector.documents : collector.lastDocument->next) = node;
+    collector.lastDocument = node;
+    return true;
+}
+
 void logBody(const std::string& body) {
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() has length %d ", static_cast<int>(body.size()));
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", body.c_str());
@@ -157,7 +178,7 @@ NotifyResult PresenceServiceImpl::handleMultiPart(const char* subscriptionState,
                                                   SipMultipartMessageBody* root) {
     IMS_LOG(kDetail, "imspHandleMultiPartNotify");
     const Collector collector = makeCollector(NotifyKind::kList);
-    uce::ConvertedTuples converted;  // lives no longer than the collector, whose documents are its keys
+    uce::ConvertedTuples converted;  // lives no longer than the collector, whose list its table reads
     NotifyResult result = collectList(collector.get(), root);
     if (result == NotifyResult::kHandled) {
         result = collectDocuments(subscriptionState, requestId, *collector, root->m_pNextMultipartMessage, converted);
@@ -262,8 +283,8 @@ NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsi
         document = onHeap.get();
     } else {
         // The tuples go straight into the form that the listeners get.
-        converted->arriving.clear();
-        document = uce::decodePidfTuples(mParser, pidf, decoded, converted->arriving) ? &decoded : nullptr;
+        converted->arriving = uce::decodePidfTuples(mParser, pidf, decoded);
+        document = converted->arriving ? &decoded : nullptr;
     }
     if (document == nullptr) {
         IMS_LOG(kError, "<PRESENCE ALERT> decodePidfXml() returned NULL!");
@@ -281,28 +302,14 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
         return NotifyResult::kInvalidInput;
     }
     IMS_LOG(kDetail, "IMSP_Helper_AddResourceInfoToList");
-    const bool isFirst = collector->documents == nullptr;
-    auto* node = uce::allocateRecord<xrPresenceNotifyDocument>();
-    if (node == nullptr) {
-        IMS_LOG_TEXT(kError, isFirst ? "IMSP_Helper_AddResourceInfoToList m_head Malloc Failed"
-                                     : "IMSP_Helper_AddResourceInfoToList destTravelNode Malloc Failed");
+    if (converted != nullptr && collector->kind == NotifyKind::kList) {
+        // What the resources get of the document goes to the list's table, and no record of it is made.
+        converted->list->add(contentId, document->entity, document->tupleCount, std::move(*converted->arriving).take());
+        converted->arriving.reset();
+    } else if (!appendDocument(contentId, *document, *collector)) {
         return NotifyResult::kFailed;
     }
-    node->tuples = std::exchange(document->tuples, nullptr);
-    node->tupleCount = std::exchange(document->tupleCount, 0);
-    uce::setField(node->entity, document->entity);
-    if (collector->kind == NotifyKind::kList && contentId != nullptr) {
-        uce::setField(node->contentId, contentId);
-    }
-    (isFirst ? collector->documents : collector->lastDocument->next) = node;
-    collector->lastDocument = node;
     ++collector->documentsAdded;
-    if (converted != nullptr && collector->kind == NotifyKind::kList) {
-        if (converted->list) {
-            converted->list->add(*node, PresenceTupleWrapper::getHidlVec(std::move(converted->arriving)));
-        }
-        converted->arriving.clear();
-    }
     countDownDocuments(subscriptionState, requestId, *collector, converted);
     return NotifyResult::kHandled;
 }

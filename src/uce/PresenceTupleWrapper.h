@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aidl/uceaidlservice/Presence.h"
+#include "uce/Capabilities.h"
 #include "uce/PresenceRecords.h"
 
 class PresenceTupleWrapper {
@@ -29,17 +31,6 @@ public:
     // the first.
     static void populatePresTupleWrapperArray(std::vector<PresenceTupleWrapper>& out, const xrRichPresenceInfo* records,
                                               unsigned short count);
-    // What `populatePresTupleWrapperArray` does, one record at a time, for records that do not all exist at once.
-    class Appender {
-    public:
-        explicit Appender(std::vector<PresenceTupleWrapper>& out);
-        void add(const xrRichPresenceInfo& record);
-
-    private:
-        std::vector<PresenceTupleWrapper>& mOut;
-        std::optional<size_t> mChatbotIndex;
-        std::optional<size_t> mChatbotSaIndex;
-    };
 
     static std::vector<uceaidlservice::PresTupleInfo> getHidlVec(std::vector<PresenceTupleWrapper>& wrappers);
     // The same, without copying the texts.
@@ -54,3 +45,37 @@ private:
     std::string mTimestamp;
     std::string mVersion;  // of a chatbot service: "#=1", "#=2" or several of them, with commas between
 };
+
+namespace uce {
+
+// What the conversion reads of a tuple, cut as the fields of its record would cut it.
+struct TupleFields {
+    TupleService service;
+    std::string_view contact;
+    std::string_view timestamp;
+};
+
+TupleFields fieldsOf(const xrRichPresenceInfo& record);
+
+// The tuples of one document as the per-SIM clients get them, made from each tuple as it comes: what
+// `populatePresTupleWrapperArray` and then `getHidlVec` make of their records, with the same log lines, and no record
+// or wrapper in between.
+class TupleInfos {
+public:
+    explicit TupleInfos(size_t expected = 0);
+    // Of records that exist all at once.
+    TupleInfos(const xrRichPresenceInfo* records, size_t count);
+
+    void add(const TupleFields& tuple);
+    // The entries in the order of their first tuples.
+    std::vector<uceaidlservice::PresTupleInfo> take() &&;
+    // The same, with the versions of a chatbot service as a wrapper holds them.
+    std::vector<uceaidlservice::PresTupleInfo> takeBare() && { return std::move(mInfos); }
+
+private:
+    std::vector<uceaidlservice::PresTupleInfo> mInfos;
+    std::optional<size_t> mChatbot;  // the entries of the chatbot services
+    std::optional<size_t> mChatbotSa;
+};
+
+}  // namespace uce

@@ -265,6 +265,72 @@ TEST_F(NotifyDelivery, MergesTheChatbotVersionsOfEachDocumentAndOfNoOther) {
     EXPECT_EQ(list.contacts[1].tuples[0].version, "+g.gsma.rcs.botversion=\"#=2\"");
 }
 
+// A client that fills a collector through the service's steps gets what the NOTIFY of the same parts brings.
+TEST_F(NotifyDelivery, DeliversACollectorFilledStepByStepAsTheNotifyOfItsParts) {
+    using namespace uce::service;
+    const std::string bots = sample::pidf("tel:1", sample::tuple("tel:1", kChatbot, kVersion1) +
+                                                       sample::tuple("tel:1", kStandaloneChatbot, kVersion2) +
+                                                       sample::tuple("tel:1", kChatbot, kVersion2));
+    const std::vector<sample::Part> parts = {
+        root(resource("tel:1", "Bots") + resource("tel:2", "shared") + resource("tel:3", "missing") +
+             resource("tel:4", "shared")),
+        pidfPart("bots", bots),
+        pidfPart("shared", contactPidf("tel:2")),
+        pidfPart("Shared", contactPidf("late")),
+    };
+    const auto conversionLines = [this] {
+        Texts lines;
+        for (const std::string& line : log.lines()) {
+            if (line.find("PresenceTupleWrapper") != std::string::npos) {
+                size_t message = 0;  // after the file, the line and the thread
+                for (int bar = 0; bar < 4; ++bar) {
+                    message = line.find('|', message) + 1;
+                }
+                lines.push_back(line.substr(message));
+            }
+        }
+        log.clear();
+        return lines;
+    };
+    const auto described = [](const SimClient::Delivery& delivery) {
+        Texts fields{delivery.list.uri, std::to_string(delivery.list.requestId)};
+        for (const auto& contact : delivery.contacts) {
+            fields.insert(fields.end(), {contact.resourceUri, contact.instanceId, contact.presentityUri});
+            for (const auto& tuple : contact.tuples) {
+                fields.insert(fields.end(), {tuple.featureTag, tuple.contactUri, tuple.timestamp, tuple.version});
+            }
+        }
+        return fields;
+    };
+
+    const UCE_IND_NOTIFYMSGRECEIVED notify = listNotify(parts);
+    log.clear();
+    EXPECT_EQ(answer(kSim, notify), 200);
+    const Texts notifiedLines = conversionLines();
+    const auto notified = simClient->deliveries.take();
+
+    auto* collector = uce::allocateRecord<xrPresenceEnNotify>();
+    ASSERT_NE(collector, nullptr);
+    collector->kind = uce::NotifyKind::kList;
+    collector->documentsPending = parts.size() - 1;
+    ASSERT_EQ(simService->imspHandleRlmiNotify(0, collector, parts[0].body.c_str()), 0U);
+    const char* contentIds[] = {"bots", "shared", "Shared"};  // as the pipeline passes them, without brackets
+    for (size_t i = 0; i < std::size(contentIds); ++i) {
+        EXPECT_EQ(simService->imspHandlePidfNotify(notify.subscriptionState.c_str(), kRequestId, collector,
+                                                   parts[i + 1].body.c_str(), contentIds[i]),
+                  0U);
+    }
+    simService->FreeNotifyData(collector);
+    const auto stepped = simClient->deliveries.take();
+
+    ASSERT_EQ(notified.size(), 1U);
+    ASSERT_EQ(stepped.size(), 1U);
+    EXPECT_EQ(described(stepped[0]), described(notified[0]));
+    EXPECT_EQ(notified[0].contacts[1].presentityUri, "tel:2");
+    EXPECT_EQ(notified[0].contacts[3].tuples.size(), sample::kTuplesPerContact);
+    EXPECT_EQ(conversionLines(), notifiedLines);
+}
+
 TEST_F(NotifyDelivery, ReadsTheSubscriptionState) {
     const struct {
         std::string header;

@@ -141,6 +141,7 @@ TEST_F(PresenceXmlParser, CopiesAListWithItsUsableResources) {
         </resource>
         <resource uri="tel:"/>
         <resource uri="tel:3"><instance state="odd"/></resource>
+        <resource/>
     </list>)");
     ASSERT_TRUE(list);
     EXPECT_STREQ(list->uri, "sip:l@example.com");
