@@ -13,7 +13,12 @@ inline constexpr std::string_view kVersionTagName = "+g.gsma.rcs.botversion";
 
 // The feature tag that lists the versions which a chatbot service speaks, such as "#=1,#=2".
 inline std::string versionTag(std::string_view versions) {
-    return std::string("+g.gsma.rcs.botversion=\"").append(versions).append("\"");
+    constexpr std::string_view kOpening = "+g.gsma.rcs.botversion=\"";
+    constexpr std::string_view kClosing = "\"";
+    std::string tag;
+    tag.reserve(kOpening.size() + versions.size() + kClosing.size());  // one block, however long the list
+    tag.append(kOpening).append(versions).append(kClosing);
+    return tag;
 }
 
 }  // namespace chatbot
