@@ -35,6 +35,7 @@ void ImsOptionsServiceImpl::initialize() {
     if (mListener != nullptr) {
         mListener->onServiceStatus(initialStatus(RCS_SERVICE_ENABLER_TYPE::kOptions));
     }
+    sendHeldRequests();
 }
 
 // Requests

@@ -21,7 +21,8 @@ public:
                           RcsProxy& proxy, ImsOptionsManager& manager);
     ~ImsOptionsServiceImpl() override;
 
-    // On the RCS main thread: starts listening to the modem, and tells the client whether the service is available.
+    // On the RCS main thread: starts listening to the modem, tells the client whether the service is available, then
+    // sends what the client asked for before.
     void initialize();
 
     ndk::ScopedAStatus closeService(UceStatusCode* status) override;

@@ -25,16 +25,16 @@ ImsPresenceServiceImpl::~ImsPresenceServiceImpl() {
 
 void ImsPresenceServiceImpl::initialize() {
     mProxy.AddListener(this);
-    if (mListener == nullptr) {
-        return;
+    if (mListener != nullptr) {
+        const ServiceStatus status = initialStatus(RCS_SERVICE_ENABLER_TYPE::kPresence);
+        mListener->onServiceStatus(status);
+        if (status == ServiceStatus::kAvailable) {
+            const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
+            IMS_LOG(kFlow, "%s initialize Trigger Type[%d]", kTag, trigger);
+            mListener->onPublishTrigger(trigger);
+        }
     }
-    const ServiceStatus status = initialStatus(RCS_SERVICE_ENABLER_TYPE::kPresence);
-    mListener->onServiceStatus(status);
-    if (status == ServiceStatus::kAvailable) {
-        const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
-        IMS_LOG(kFlow, "%s initialize Trigger Type[%d]", kTag, trigger);
-        mListener->onPublishTrigger(trigger);
-    }
+    sendHeldRequests();
 }
 
 // Requests

@@ -23,7 +23,8 @@ public:
                            ImsPresenceManager& manager, unsigned char flag);
     ~ImsPresenceServiceImpl() override;
 
-    // On the RCS main thread: starts listening to the modem, and tells the client whether the service is available.
+    // On the RCS main thread: starts listening to the modem, tells the client whether the service is available, then
+    // sends what the client asked for before.
     void initialize();
 
     ndk::ScopedAStatus closeService(UceStatusCode* status) override;

@@ -101,6 +101,36 @@ uint32_t ModemClient::numberRequest() const {
     return ledger().record(mSerial);
 }
 
+void ModemClient::holdRequests() {
+    const std::lock_guard lock(mHeldLock);
+    mHeld.emplace();
+}
+
+// Under the lock, so that the held requests go out before any that is asked for meanwhile: the proxy's post calls no
+// listener.
+void ModemClient::sendHeldRequests() {
+    const std::lock_guard lock(mHeldLock);
+    if (!mHeld) {
+        return;
+    }
+    std::vector<std::unique_ptr<RcsIpcRequest>> held = std::move(*mHeld);
+    mHeld.reset();
+    for (auto& request : held) {
+        request->setRequestId(numberRequest());
+        mProxy.postIpcMessage(request.release());
+    }
+}
+
+void ModemClient::send(std::unique_ptr<RcsIpcRequest> request) const {
+    const std::lock_guard lock(mHeldLock);
+    if (mHeld) {
+        mHeld->push_back(std::move(request));
+        return;
+    }
+    request->setRequestId(numberRequest());
+    mProxy.postIpcMessage(request.release());
+}
+
 bool ModemClient::sent(uint32_t requestId) const {
     return ledger().senderOf(requestId) == mSerial;
 }

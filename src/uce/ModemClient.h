@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
@@ -62,15 +64,22 @@ protected:
     // Whether a client's answer to the incoming OPTIONS `transactionId` may go out: it is the first.
     bool claimOptionsAnswer(uint32_t transactionId) const;
 
-    // Sends a request for this instance, which `encode` fills, under a request id of this service's own.
+    // Sends a request for this instance, which `encode` fills, under a request id of this service's own; while the
+    // service holds its requests, keeps it for `sendHeldRequests`.
     template <typename Encode>
     void post(Encode encode) const {
         auto request = std::make_unique<RcsIpcRequest>();
         request->setInstanceId(static_cast<uint16_t>(mInstanceId));
         encode(*request);
-        request->setRequestId(numberRequest());
-        mProxy.postIpcMessage(request.release());
+        send(std::move(request));
     }
+
+    // For a service that its client may ask before it listens to the modem: from now on its requests wait, so that
+    // no answer comes while nobody hears it. Before anyone can ask.
+    void holdRequests();
+    // Sends the requests held, in the order in which they were asked for, and each later one at once. Once the
+    // service listens.
+    void sendHeldRequests();
 
     // Whether a message is for this service; if so, it is made ready to be decoded as `version`. Null is for nobody,
     // and so is an answer to another service's request.
@@ -88,10 +97,14 @@ protected:
 private:
     static uint64_t newSerial();
     uint32_t numberRequest() const;
+    void send(std::unique_ptr<RcsIpcRequest> request) const;
     // Whether `message` answers a request that another service sent.
     bool answersAnother(const RcsIpcMessage& message) const;
 
-    const uint64_t mSerial;  // this service's number, which no other service of the process has had
+    const uint64_t mSerial;        // this service's number, which no other service of the process has had
+    mutable std::mutex mHeldLock;  // guards mHeld
+    // The requests that wait, while the service holds them.
+    mutable std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
 };
 
 }  // namespace uce

@@ -18,7 +18,9 @@ UceStatusCode SlotService::convertToUceStatusCode(unsigned short status) {
 }
 
 SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers)
-    : ModemClient(tag, slot, proxy, std::move(answers)), mUceVersion(proxy.mUceVersion.load()) {}
+    : ModemClient(tag, slot, proxy, std::move(answers)), mUceVersion(proxy.mUceVersion.load()) {
+    holdRequests();
+}
 
 bool SlotService::screen(RcsIpcResponse* response) {
     IMS_LOG(kFlow, "%s::HandleIpcResponse", mTag);

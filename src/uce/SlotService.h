@@ -29,6 +29,10 @@ inline ndk::ScopedAStatus reply(rcsuceaidlservice::UceStatusCode* status, rcsuce
 }
 
 // The slot's number is that of its modem instance. Any thread may call.
+//
+// Its client holds it as soon as it is made, yet it hears the modem only once its manager has started it on the RCS
+// main thread; so what the client asks for before then goes to the modem at the start, once the client has been told
+// the service's status.
 class SlotService : public ModemClient {
 public:
     static rcsuceaidlservice::UceStatusCode convertToUceStatusCode(unsigned short status);

@@ -58,6 +58,20 @@ TEST_F(SlotOptions, QueriesAContactOnceItsOwnCapabilitiesAreSet) {
                      "onSipResponseReceived 7 200 [OK] [] [+g.gsma.rcs.isbot]"}));
 }
 
+// A client holds its service, and may ask, before the service has started to hear the modem, which answers at once.
+TEST_F(SlotOptions, QueriesAContactAskedForBeforeTheServiceStarted) {
+    const auto early = make<clients::SlotOptions>();
+    const auto second = create(1, early);
+    second->getContactCapability(kBob, {kIsBot}, 8, &status);
+    for (const RcsIpcMessage& request : modem.takeRequests()) {
+        modem.deliver(responseTo(request));
+    }
+    loop.drain();
+    EXPECT_EQ(early->calls.take(), Calls{"onServiceStatus 0"});
+    modem.deliver(responseTo(takeRequest(ClientCmdId::kSetMyCdInfo, 8)));
+    EXPECT_EQ(queriedUri(8), kBob);
+}
+
 TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
     const RcsIpcMessage first = query("tel:+15550001", 1);
     const RcsIpcMessage second = query("tel:+15550002", 2);

@@ -160,6 +160,30 @@ TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilItClosesItself) {
     EXPECT_EQ(successor->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0"}));  // it closed
 }
 
+// A client holds its service, and may ask, before the service has started to hear the modem, which answers at once.
+TEST_F(SlotPresence, AnswersAQueryAskedBeforeTheServiceStartedToItsClient) {
+    const auto early = make<clients::SlotPresence>();
+    const auto second = create(1, early);
+    second->getContactCapability({kBob}, 8, &status);
+    std::vector<RcsIpcMessage> asked;
+    const auto answerWhatWasAsked = [&] {
+        for (const RcsIpcMessage& request : modem.takeRequests()) {
+            modem.deliver(responseTo(request));
+            asked.push_back(request);
+        }
+    };
+    answerWhatWasAsked();
+    loop.drain();
+    answerWhatWasAsked();
+    for (const RcsIpcMessage& request : asked) {
+        modem.deliver(
+            with(indicationFor(request, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200, 3, "OK", ""}));
+    }
+    EXPECT_EQ(early->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0", "onCmdStatus 8 -1",
+                                          line("onSipResponseReceived", 8, 200, "OK", "", 3)}));
+    EXPECT_EQ(client->calls.take(), Calls{});
+}
+
 TEST_F(SlotPresence, ADeathLeavesTheSlotsNextClientWatched) {
     service.reset();
     const auto successor = make<clients::SlotPresence>();
