@@ -319,32 +319,37 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-// For a profiler: one NOTIFY of the list after one to warm up, and nothing else. The heap is metered on a NOTIFY of
-// its own, after it, so that the meter costs it nothing.
+// For a profiler, which counts what these two do: one NOTIFY of the list, or one round of the general libraries.
 [[gnu::noinline]] void deliverOneNotify(Workload& workload) {
     workload.run();
 }
 
-// The same for the general libraries' road.
 [[gnu::noinline]] void buildOneTrees(Trees& workload) {
     workload.run();
 }
 
+namespace {
+
+// One round to warm up, the profiled one, and then one on which the heap is metered, so that the meter costs the
+// profiled round nothing.
+template <typename Road>
+int profileOnce(void (*profiled)(Road&), const char* blocksLine) {
+    property_set("vendor.ims.logging", "0");
+    Road road(kContacts);
+    road.run();
+    profiled(road);
+    std::printf("%s %zu\n", blocksLine, heapUseOf([&] { road.run(); }).blocks);
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--one-notify") {
-        property_set("vendor.ims.logging", "0");
-        Workload workload(kContacts);
-        workload.run();
-        deliverOneNotify(workload);
-        std::printf("notify_heap_blocks %zu\n", heapUseOf([&] { workload.run(); }).blocks);
-        return EXIT_SUCCESS;
+        return profileOnce(deliverOneNotify, "notify_heap_blocks");
     }
     if (argc == 2 && std::string_view(argv[1]) == "--one-trees") {
-        Trees workload(kContacts);
-        workload.run();
-        buildOneTrees(workload);
-        std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { workload.run(); }).blocks);
-        return EXIT_SUCCESS;
+        return profileOnce(buildOneTrees, "trees_heap_blocks");
     }
     HostileCost hostile = loggedCosts();
     property_set("vendor.ims.logging", "0");
