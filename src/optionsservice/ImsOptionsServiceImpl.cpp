@@ -72,13 +72,12 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
                                                                    const std::vector<std::string>& myCapabilities,
                                                                    int8_t isContactBL, UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
-    if (!claimOptionsAnswer(static_cast<uint32_t>(tId))) {
-        return reply(status, UceStatusCode::kFailure);
-    }
     const OptionsCapWrapper caps("", CapabilityWrapper(myCapabilities));
     RCS_IPC_CDSTATUSUPATE answer;
+    // Only an answer that can go out takes the OPTIONS' one answer.
     if (!FillIncomingOptionsResp(response.code, response.reasonPhrase.c_str(), response.reasonHeader.c_str(), caps,
-                                 answer)) {
+                                 answer) ||
+        !claimOptionsAnswer(static_cast<uint32_t>(tId))) {
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kMilestone, "%s::respondToIncomingOptions capMask[0x%x], isContactBL[%d]", kTag, answer.capabilityMask,
@@ -115,7 +114,7 @@ void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
     switch (response->getClientCmdId()) {
         case ClientCmdId::kSetMyCdInfo:
             IMS_LOG(kFlow, "%s::HandleIpcResponse got SETMYCDINFO", kTag);
-            continueQuery(userData, status);
+            continueQuery(userData, status, response->getRequestId());
             break;
         case ClientCmdId::kRequestContactCdInfo:
             IMS_LOG(kFlow, "%s::HandleIpcResponse got REQUESTCONTACTCDINFO", kTag);
@@ -131,10 +130,12 @@ void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
     }
 }
 
-void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status) {
+void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status, uint32_t requestId) {
     // Taken before the client hears of a failure, since it may try again at once with the same user data.
     const std::optional<std::string> uri = takePendingUri(userData);
-    if (!uri) {
+    // A query of this service whose uri an earlier one of the same user data took goes on as the client asked, with
+    // no uri; an answer to a request that it did not send goes no further.
+    if (!uri && !sent(requestId)) {
         IMS_LOG(kFlow, "%s::HandleIpcResponse SETMYCDINFO of no query of this service", kTag);
         return;
     }
@@ -144,7 +145,7 @@ void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status
         return;
     }
     IMS_LOG(kMilestone, "%s::HandleIpcResponse sending REQUESTCONTACTCDINFO request", kTag);
-    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri->c_str(), toUserData(userData)); });
+    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri.value_or("").c_str(), toUserData(userData)); });
 }
 
 std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userData) {

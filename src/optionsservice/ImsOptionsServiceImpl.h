@@ -45,7 +45,7 @@ private:
     static bool FillIncomingOptionsResp(unsigned int code, const char* reasonPhrase, const char* reasonHeader,
                                         const OptionsCapWrapper& caps, RCS_IPC_CDSTATUSUPATE& record);
 
-    void continueQuery(int64_t userData, UceStatusCode status);
+    void continueQuery(int64_t userData, UceStatusCode status, uint32_t requestId);
     // Nothing when this service holds no query of `userData`.
     std::optional<std::string> takePendingUri(int64_t userData);
     void handleAvailability(const RcsIpcIndication& indication);

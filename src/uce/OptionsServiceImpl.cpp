@@ -187,12 +187,11 @@ UceStatus OptionsServiceImpl::responseIncomingOptionsInternal(int64_t /*serviceH
                                                               const std::string& reasonHeader,
                                                               const OptionsCapWrapper& caps, int8_t isContactBL) {
     IMS_LOG(kFlow, "%s::responseIncomingOptionsInternal tid[%d], resp-code[%d]", kTag, tId, sipResponseCode);
-    if (!claimOptionsAnswer(static_cast<uint32_t>(tId))) {
-        return {UceStatusCode::kFailure};
-    }
     RCS_IPC_CDSTATUSUPATE answer;
+    // Only an answer that can go out takes the OPTIONS' one answer.
     if (!FillIncomingOptionsResp(caps, answer) ||
-        !useClientStatus(sipResponseCode, reasonPhrase, reasonHeader, answer)) {
+        !useClientStatus(sipResponseCode, reasonPhrase, reasonHeader, answer) ||
+        !claimOptionsAnswer(static_cast<uint32_t>(tId))) {
         return {UceStatusCode::kFailure};
     }
     post([&](RcsIpcRequest& request) { request.IncomingOptionResponse(tId, &answer, isContactBL != 0); });

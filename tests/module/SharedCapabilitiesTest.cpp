@@ -241,6 +241,9 @@ std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
 
 using OptionsAnswers = std::vector<std::pair<uint32_t, uint16_t>>;
 
+// Longer than the 16-bit length of the answer's phrase.
+const std::string kTooLongPhrase(70'000, 'x');
+
 TEST(SharedSim, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
     runInFreshProcess([] {
         Scene<SimClient> scene(false);
@@ -255,6 +258,11 @@ TEST(SharedSim, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
         EXPECT_EQ(optionsAnswers(modem), OptionsAnswers{});
         const Calls told{"onIncomingOptions [sip:bob@example.com] 9"};
         EXPECT_EQ(scene.heard(), (std::vector<Calls>{told, told, {}}));
+        // An answer that cannot go out leaves the OPTIONS to the next.
+        uceaidlservice::UceStatus refused;
+        scene.clients[0]->optionsService->responseIncomingOptions(0, 9, char16_t(480), kTooLongPhrase, "", {}, 0,
+                                                                  &refused);
+        EXPECT_EQ(refused.status, uceaidlservice::UceStatusCode::kFailure);
         uceaidlservice::UceStatus answered[2];
         for (size_t i = 0; i < 2; ++i) {
             scene.clients[i]->optionsService->responseIncomingOptions(0, 9, char16_t(480 + i), "", "", {}, 0,
@@ -281,6 +289,10 @@ TEST(SharedSlot, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
         sendIncomingOptions(modem, 9);
         const Calls told{"onIncomingOptions [sip:bob@example.com] 9"};
         EXPECT_EQ(scene.heard(), (std::vector<Calls>{told, told, told}));
+        // An answer that cannot go out leaves the OPTIONS to the next.
+        rcsuceaidlservice::UceStatusCode refused{};
+        scene.clients[0]->optionsService->respondToIncomingOptions(9, {480, kTooLongPhrase, ""}, {}, 0, &refused);
+        EXPECT_EQ(refused, rcsuceaidlservice::UceStatusCode::kFailure);
         std::vector<rcsuceaidlservice::UceStatusCode> statuses(3);
         for (size_t i = 0; i < 3; ++i) {
             scene.clients[i]->optionsService->respondToIncomingOptions(9, {static_cast<uint16_t>(480 + i), "Busy", ""},

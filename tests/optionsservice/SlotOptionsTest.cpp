@@ -75,11 +75,14 @@ TEST_F(SlotOptions, QueriesAContactAskedForBeforeTheServiceStarted) {
 TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
     const RcsIpcMessage first = query("tel:+15550001", 1);
     const RcsIpcMessage second = query("tel:+15550002", 2);
-    query("tel:+15550003", 1);
+    const RcsIpcMessage third = query("tel:+15550003", 1);
     modem.deliver(responseTo(second));
     EXPECT_EQ(queriedUri(2), "tel:+15550002");
     modem.deliver(responseTo(first));
     EXPECT_EQ(queriedUri(1), "tel:+15550003");
+    // The query whose uri the first took is still this client's: it hears of its failure.
+    modem.deliver(responseTo(third, 14));
+    EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 1 10"});
 }
 
 TEST_F(SlotOptions, EndsAQueryThatTheModemRefusesAndAllowsARetryFromTheCallback) {
