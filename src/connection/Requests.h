@@ -1,6 +1,7 @@
 // Posting the requests of the connection family. Any thread may call.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,14 +44,17 @@ inline constexpr Requester kNoRequester = 0;
 // A number that no other requester in the process has had lately; never kNoRequester.
 Requester newRequester();
 
+// Where the requester number begins. The number needs a `userData` of 64 bits.
+inline constexpr int kRequesterShift = 32;
+static_assert(sizeof(void*) * CHAR_BIT >= kRequesterShift + sizeof(Requester) * CHAR_BIT,
+              "a request's userData holds a requester number above a 32-bit value");
+
 inline void* requestUserData(Requester requester, int32_t lowValue) {
-    constexpr int kHalf = 32;
-    return toUserData(static_cast<int64_t>(uint64_t{requester} << kHalf | static_cast<uint32_t>(lowValue)));
+    return toUserData(static_cast<int64_t>(uint64_t{requester} << kRequesterShift | static_cast<uint32_t>(lowValue)));
 }
 
 inline Requester requesterOf(const void* userData) {
-    constexpr int kHalf = 32;
-    return static_cast<Requester>(static_cast<uint64_t>(fromUserData(userData)) >> kHalf);
+    return static_cast<Requester>(static_cast<uint64_t>(fromUserData(userData)) >> kRequesterShift);
 }
 
 // A request whose answer names a connection's local handle: the command of its answer, and its own number. A handle

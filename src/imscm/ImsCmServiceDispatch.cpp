@@ -1,5 +1,6 @@
 // What the modem sends to the connection manager, on the delivery thread. Answers are not told apart by instance:
-// those of a connection go by its handle, and the others to every listener of every service.
+// those of a connection go by its handle, a trigger's to the service that sent it, and the others to every listener
+// of every service.
 
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"

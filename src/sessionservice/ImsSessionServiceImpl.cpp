@@ -135,7 +135,7 @@ void ImsSessionServiceImpl::closeAllTransaction(DialogOwner owner) {
     {
         const std::lock_guard lock(mDialogLock);
         closeReadings([&](const Reading& reading) { return reading.owner == owner || owns(reading.callId); });
-        // Nothing to close, and so nothing to post.
+        // A connection without dialogs has nothing to close: no event, and no line that says it closes them.
         if (std::none_of(mDialogMap.begin(), mDialogMap.end(),
                          [&](const auto& entry) { return entry.second.owner == owner; })) {
             return;

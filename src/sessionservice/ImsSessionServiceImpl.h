@@ -24,7 +24,7 @@ public:
     static constexpr const char* kName = "ImsSessionServiceEvent";
     enum class Type : int32_t { kUpdateSession = 1, kCloseTransaction = 2, kCloseAllTransactions = 3 };
 
-    ImsSessionServiceEvent(Type eventType, const char* dialogCallId, DialogOwner dialogOwner = 0)
+    ImsSessionServiceEvent(Type eventType, const char* dialogCallId, DialogOwner dialogOwner = kNoDialogOwner)
         : ImsEvent(kName), type(eventType), callId(dialogCallId), owner(dialogOwner) {}
 
     const Type type;
@@ -70,7 +70,7 @@ private:
         bool closed = false;  // its dialog was closed meanwhile
     };
 
-    void post(ImsSessionServiceEvent::Type type, const std::string& callId, DialogOwner owner = 0);
+    void post(ImsSessionServiceEvent::Type type, const std::string& callId, DialogOwner owner = kNoDialogOwner);
     // With mDialogLock held.
     template <typename Predicate>
     void closeReadings(Predicate closes);

@@ -31,9 +31,10 @@ inline constexpr int kOptionsClientPresent = 1;
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
 // Each request that a service sends has a request id that no other request of the process has had, and the modem's
-// answers to it (the response, and the indications that carry its request id) are for that service alone. An answer
-// whose request id no live service sent (one that the module did not number, or whose sender is long gone) is for
-// every service of its instance, as if each were alone.
+// answers to it (the response, and the indications that carry its request id) are for that service alone: once that
+// service has gone, for none. An answer under a request id that the module did not number, or whose sender the ledger
+// has forgotten, is for every service of its instance, as if each were alone. A NOTIFY is left to the owner of the
+// instance's services (uce/AnswerBook.h).
 class ModemClient : public RcsRespIndListener {
 public:
     eInstanceID2 instanceId() const { return mInstanceId; }

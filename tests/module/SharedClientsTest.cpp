@@ -703,7 +703,8 @@ TEST(SharedSlot, ADialogClosedWhileItsSdpIsReadStaysClosed) {
             settle(modem);
             EXPECT_EQ(subscriber->calls.take().size(), 2U);
 
-            std::thread caller([&] {
+            // Joined however the test ends, so that a failed wait ends the test and not the whole binary.
+            std::jthread caller([&] {
                 rcssipaidlservice::SipTransportStatusCode updated{};
                 const std::string slow =
                     std::string("v=0\r\nc=IN IP4 ") + fakeresolver::kHeldHost + "\r\nm=audio 5000 TCP *\r\n";

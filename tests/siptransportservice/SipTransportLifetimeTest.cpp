@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "SipTransportFixture.h"
+#include "connection/HandleTable.h"
 #include "connection/HandleTag.h"
 
 using namespace rcssipaidlservice;
@@ -83,7 +84,7 @@ TEST_F(SipTransportLifetime, AGoneServicesHandleStaysTakenUntilTheAnswerToItsOwn
     // Its service goes with its client before the answer, the refusal being the last answer that the modem gave.
     service.reset();
     kill(*client);
-    const auto tag = static_cast<uint8_t>(next.handle >> 8);
+    const auto tag = static_cast<uint8_t>(next.handle / connection::kHandlesPerOwner);
     EXPECT_FALSE(tagIsFree(tag));
     modem.deliver(with(responseTo(verification), std::string()));
     EXPECT_TRUE(nothingSent()) << "no creation for it";

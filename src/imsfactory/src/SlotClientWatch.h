@@ -1,4 +1,5 @@
-// Watches the clients of each slot for death, on behalf of a per-slot manager. Any thread may call.
+// Watches the clients of each slot or SIM for death, on behalf of a per-slot manager or the root UCE service. Any
+// thread may call.
 #pragma once
 
 #include <cstdint>
