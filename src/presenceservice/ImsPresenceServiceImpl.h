@@ -79,7 +79,9 @@ private:
     static bool parseSubscriptionState(const char* header, rcsuceaidlservice::SubscriptionStatus& status,
                                        unsigned short* expires);
     void respond(unsigned int transactionId, uce::NotifyResult result);
+    // Within the bound on a NOTIFY's lines.
     uce::NotifyResult handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
+    uce::NotifyResult readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     void forgetIfTerminated(const rcsuceaidlservice::SubscriptionStatus& status, unsigned int requestId);
 
     ImsPresenceManager& mManager;

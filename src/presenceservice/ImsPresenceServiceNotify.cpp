@@ -107,9 +107,7 @@ std::optional<uce::NotifyAnswer> ImsPresenceServiceImpl::readNotify(RcsIpcIndica
     const int64_t userData = userDataOf(requestId);
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
-    const NotifyResult result = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
-                                                      [&] { return handleNotifyBody(notify, requestId, userData); });
-    return uce::NotifyAnswer{notify.transactionId, answerTo(result)};
+    return uce::NotifyAnswer{notify.transactionId, answerTo(handleNotifyBody(notify, requestId, userData))};
 }
 
 void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId,
@@ -117,15 +115,18 @@ void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* 
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (notify != nullptr) {
-        const NotifyResult result =
-            uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
-                                  [&] { return handleNotifyBody(*notify, requestId, userData); });
-        respond(notify->transactionId, result);
+        respond(notify->transactionId, handleNotifyBody(*notify, requestId, userData));
     }
 }
 
 NotifyResult ImsPresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId,
                                                       long userData) {
+    return uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                 [&] { return readBody(notify, requestId, userData); });
+}
+
+NotifyResult ImsPresenceServiceImpl::readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId,
+                                              long userData) {
     if (!uce::hasWholeBody(notify)) {
         return NotifyResult::kInvalidInput;
     }

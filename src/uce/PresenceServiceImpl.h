@@ -140,7 +140,9 @@ private:
     static bool parseSubscriptionState(const char* header, uceaidlservice::PresSubscriptionState* state,
                                        unsigned short* expires, char* reason, unsigned short reasonSize);
 
+    // Within the bound on a NOTIFY's lines.
     uce::SipCode handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
+    uce::SipCode readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId);
     uce::NotifyResult collectList(xrPresenceEnNotify* collector, SipMultipartMessageBody* root);
     uce::NotifyResult collectDocuments(const char* subscriptionState, unsigned int requestId,
                                        xrPresenceEnNotify& collector, const SipMultipartMessageBody* part,

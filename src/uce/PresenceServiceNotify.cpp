@@ -110,21 +110,22 @@ std::optional<uce::NotifyAnswer> PresenceServiceImpl::readNotify(RcsIpcIndicatio
         return std::nullopt;
     }
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
-    const SipCode code = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
-                                               [&] { return handleNotifyBody(notify, indication.getRequestId()); });
-    return uce::NotifyAnswer{notify.transactionId, code};
+    return uce::NotifyAnswer{notify.transactionId, handleNotifyBody(notify, indication.getRequestId())};
 }
 
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
     if (notify != nullptr) {
-        const SipCode code = uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
-                                                   [&] { return handleNotifyBody(*notify, requestId); });
-        RespondIncomingNotify(notify->transactionId, uce::codeOf(code));
+        RespondIncomingNotify(notify->transactionId, uce::codeOf(handleNotifyBody(*notify, requestId)));
     }
 }
 
 SipCode PresenceServiceImpl::handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId) {
+    return uce::withBoundedLines(uce::kNotifyPassedOverLines, uce::kNotifyLines, "the NOTIFY",
+                                 [&] { return readBody(notify, requestId); });
+}
+
+SipCode PresenceServiceImpl::readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId) {
     if (!uce::hasWholeBody(notify)) {
         return SipCode::kBadRequest;
     }
