@@ -62,9 +62,11 @@ void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Servic
 void AnswerBook::open(eInstanceID2 instance, uint32_t transactionId) {
     const std::lock_guard lock(mLock);
     const Transaction transaction{instance, transactionId};
-    if (mOptionsAnswered.insert_or_assign(transaction, false).second) {
-        mOptionsOrder.push_back(transaction);
+    if (!mOptionsAnswered.insert_or_assign(transaction, false).second) {
+        // Reopened, it is the newest: it must not be forgotten before those that came after its first time.
+        mOptionsOrder.erase(std::find(mOptionsOrder.begin(), mOptionsOrder.end(), transaction));
     }
+    mOptionsOrder.push_back(transaction);
     if (mOptionsOrder.size() > kKeptTransactions) {
         mOptionsAnswered.erase(mOptionsOrder.front());
         mOptionsOrder.pop_front();

@@ -302,6 +302,19 @@ TEST(SharedSlot, AnIncomingOptionsIsAnsweredOnceWithWhatAClientSaid) {
         EXPECT_EQ(statuses,
                   (std::vector{rcsuceaidlservice::UceStatusCode::kAccepted, rcsuceaidlservice::UceStatusCode::kFailure,
                                rcsuceaidlservice::UceStatusCode::kFailure}));
+
+        // A transaction id that comes again is as new as the latest, however many others follow until the oldest are
+        // forgotten.
+        sendIncomingOptions(modem, 10);
+        sendIncomingOptions(modem, 9);
+        for (uint32_t transaction = 1000; transaction < 1000 + 1023; ++transaction) {
+            sendIncomingOptions(modem, transaction);
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            scene.clients[i]->optionsService->respondToIncomingOptions(9, {static_cast<uint16_t>(480 + i), "Busy", ""},
+                                                                       {}, 0, &statuses[i]);
+        }
+        EXPECT_EQ(optionsAnswers(modem), (OptionsAnswers{{9, 480}}));
     });
 }
 
