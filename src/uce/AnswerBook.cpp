@@ -6,17 +6,61 @@
 
 namespace uce {
 
-bool AnswerBook::route(RcsIpcIndication& indication, const Services& services) {
-    switch (indication.GetIndType()) {
-        case IndicationType::kNotify:
-            routeNotify(indication, services);
-            return true;
-        case IndicationType::kIncomingOptions:
-            routeIncomingOptions(indication, services);
-            return true;
-        default:
-            return false;
+// A route, counted from before its services are asked for until it has let go of them.
+class AnswerBook::InFlight {
+public:
+    explicit InFlight(AnswerBook& book) : mBook(book) {
+        const std::lock_guard lock(mBook.mLock);
+        mNumber = ++mBook.mRoutesBegun;
+        mBook.mRoutes.push_back({mNumber, std::this_thread::get_id()});
     }
+
+    ~InFlight() {
+        const std::lock_guard lock(mBook.mLock);
+        std::erase_if(mBook.mRoutes, [&](const Route& route) { return route.number == mNumber; });
+        mBook.mRouteEnded.notify_all();
+    }
+
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    AnswerBook& mBook;
+    uint64_t mNumber = 0;
+};
+
+bool AnswerBook::route(RcsIpcIndication& indication, const LiveServices& live) {
+    const IndicationType type = indication.GetIndType();
+    if (type != IndicationType::kNotify && type != IndicationType::kIncomingOptions) {
+        return false;
+    }
+    const InFlight inFlight(*this);
+    const Services services = live();
+    if (type == IndicationType::kNotify) {
+        routeNotify(indication, services);
+    } else {
+        routeIncomingOptions(indication, services);
+    }
+    return true;
+}
+
+void AnswerBook::waitForRoutes() {
+    std::unique_lock lock(mLock);
+    if (std::ranges::any_of(mRoutes, [](const Route& route) { return route.thread == std::this_thread::get_id(); })) {
+        return;
+    }
+    const uint64_t begun = mRoutesBegun;
+    const auto earlier = [&] {
+        return std::ranges::count_if(mRoutes, [&](const Route& route) { return route.number <= begun; });
+    };
+    const auto waiting = earlier();
+    if (waiting == 0) {
+        return;
+    }
+    lock.unlock();
+    IMS_LOG(kFlow, "AnswerBook::waitForRoutes waits for %d routes in flight", static_cast<int>(waiting));
+    lock.lock();
+    mRouteEnded.wait(lock, [&] { return earlier() == 0; });
 }
 
 void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& services) {

@@ -72,7 +72,7 @@ SlotManager::~SlotManager() {
 
 void SlotManager::Router::NotifyIpcIndication(RcsIpcIndication* indication) {
     if (indication != nullptr) {
-        mManager.mAnswers->route(*indication, mManager.liveServices(indication->getInstanceId()));
+        mManager.mAnswers->route(*indication, [&] { return mManager.liveServices(indication->getInstanceId()); });
     }
 }
 

@@ -88,8 +88,9 @@ protected:
     std::optional<size_t> leave(uint32_t slot, const ModemClient& service);
 
     // Ends the service that a removal names: the one that closes itself or whose client died, else the one kept for
-    // the slot. It is live no longer, hears nothing more from the modem and is no longer kept. The number of the
-    // slot's live services left, or nothing when there was no such service or it had gone already.
+    // the slot. It is live no longer, hears nothing more from the modem, not even of a message that was being handed
+    // out, and is no longer kept. The number of the slot's live services left, or nothing when there was no such
+    // service or it had gone already.
     template <typename Service>
     std::optional<size_t> retire(std::map<uint32_t, std::shared_ptr<Service>>& kept, uint32_t slot,
                                  std::shared_ptr<Service> closing) {
@@ -99,6 +100,7 @@ protected:
         }
         const std::optional<size_t> live = closing != nullptr ? leave(slot, *closing) : std::nullopt;
         if (live) {
+            mAnswers->waitForRoutes();
             closing->end();
             if (found != kept.end() && found->second == closing) {
                 kept.erase(found);

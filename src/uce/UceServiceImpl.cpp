@@ -138,10 +138,13 @@ void UceServiceImpl::handleClientDied(void* cookie) {
 // a listener, which have no client to watch.
 void UceServiceImpl::handleShimDied() {
     IMS_LOG(kFlow, "%s:UceServiceImpl handleSimDied", kTag);
-    for (const auto& [handle, service] : mPresenceServices.takeUnwatched()) {
+    const auto presence = mPresenceServices.takeUnwatched();
+    const auto options = mOptionsServices.takeUnwatched();
+    mAnswers->waitForRoutes();
+    for (const auto& [handle, service] : presence) {
         service->DeInit();
     }
-    for (const auto& [handle, service] : mOptionsServices.takeUnwatched()) {
+    for (const auto& [handle, service] : options) {
         stopOptions(handle, service->instanceId());
         service->DeInit();
     }
@@ -316,6 +319,7 @@ void UceServiceImpl::removeOptionsService(int64_t serviceHandle, const std::shar
     if (service != nullptr) {
         if (mOptionsServices.take(service, &serviceHandle)) {
             stopOptions(serviceHandle, service->instanceId());
+            mAnswers->waitForRoutes();
             service->DeInit();
         }
         return;
@@ -323,6 +327,7 @@ void UceServiceImpl::removeOptionsService(int64_t serviceHandle, const std::shar
     IMS_LOG(kMilestone, "%s: serviceHandle is %ld", kTag, serviceHandle);
     if (const auto taken = mOptionsServices.take(serviceHandle)) {
         stopOptions(serviceHandle, taken->instanceId());
+        mAnswers->waitForRoutes();
         taken->DeInit();
     }
 }
@@ -345,6 +350,7 @@ void UceServiceImpl::OptionServiceDestroyed(const localCbObj& destroyed) {
 void UceServiceImpl::removePresenceService(int64_t serviceHandle, const std::shared_ptr<PresenceServiceImpl>& service) {
     if (service != nullptr) {
         if (mPresenceServices.take(service, &serviceHandle)) {
+            mAnswers->waitForRoutes();
             service->DeInit();
         }
         return;
@@ -353,6 +359,7 @@ void UceServiceImpl::removePresenceService(int64_t serviceHandle, const std::sha
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService %d serviceHandle",
                 static_cast<int>(serviceHandle));
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService");
+        mAnswers->waitForRoutes();
         taken->DeInit();
     }
 }

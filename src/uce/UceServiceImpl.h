@@ -90,7 +90,8 @@ private:
     uceaidlservice::UceStatusCode checkCreation(const char* singleRegText, const char* modemNotReadyText) const;
     void PresServiceCreatedCb(const localCbObj& created);
     void OptionServiceCreatedCb(const localCbObj& created);
-    // By handle, or by the service itself when it is given: a handle may be had by a later service.
+    // By handle, or by the service itself when it is given: a handle may be had by a later service. Once one has
+    // returned, the service hears nothing more, not even of a message that the root was handing out.
     void removePresenceService(int64_t serviceHandle, const std::shared_ptr<PresenceServiceImpl>& service);
     void removeOptionsService(int64_t serviceHandle, const std::shared_ptr<OptionsServiceImpl>& service);
     void OptionServiceDestroyed(const localCbObj& destroyed);

@@ -63,11 +63,11 @@ void UceServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
     IMS_LOG(kMilestone, "UceServiceImpl HandleIpcNotification received indicationType: [%d]",
             static_cast<int>(indication->GetIndType()));
     if (indication->GetIndType() == IndicationType::kNotify) {
-        mAnswers->route(*indication, mPresenceServices.ofInstance(instance));
+        mAnswers->route(*indication, [&] { return mPresenceServices.ofInstance(instance); });
         return;
     }
     if (indication->GetIndType() == IndicationType::kIncomingOptions) {
-        mAnswers->route(*indication, mOptionsServices.ofInstance(instance));
+        mAnswers->route(*indication, [&] { return mOptionsServices.ofInstance(instance); });
         return;
     }
 

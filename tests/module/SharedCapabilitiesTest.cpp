@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "aidl/uceaidlservice/Root.h"
+#include "android/LogControl.h"
 #include "android/properties.h"
 #include "binder/BinderControl.h"
 #include "module/StartedModule.h"
@@ -391,6 +394,65 @@ TEST(SharedSlot, EachNotifyIsAnsweredOnceWhateverTheModemAndTheServicesReuse) {
     for (const bool logging : {true, false}) {
         runInFreshProcess([=] { expectEachNotifyAnsweredOnce<SlotClient>(true, kSlotDelivery, logging); });
     }
+}
+
+// While a NOTIFY is being handed out, with the client `blocked` held inside its callback for it, the client `closing`
+// closes its services from a thread of its own. The close returns only once the NOTIFY has been handed out, so the
+// closing client hears nothing of it afterwards.
+template <typename Client>
+void expectACloseToAwaitTheNotifyInFlight(bool singleReg, const char* delivery, size_t blocked, size_t closing) {
+    Scene<Client> scene(singleReg);
+    Inbox<std::string> events;  // in the order they happen
+    const auto is = [](std::string event) { return [event](const std::string& seen) { return seen == event; }; };
+    logcat::setSink([&](const logcat::Line& line) {
+        if (line.text.find("routes in flight") != std::string::npos) {
+            events.add("the close waits");
+        }
+    });
+    for (const size_t client : {blocked, closing}) {
+        scene.clients[client]->presence->onCall = [&, client](const std::string& call) {
+            if (call != delivery) {
+                return;
+            }
+            events.add(std::to_string(client) + " is told");
+            if (client == blocked) {
+                EXPECT_TRUE(events.waitForOne(is("released")));
+                events.add(std::to_string(client) + " returns");
+            }
+        };
+    }
+    scene.modem.send(listNotify(kTransaction));
+    EXPECT_TRUE(events.waitForOne(is(std::to_string(blocked) + " is told")));
+
+    std::thread closer([&] {
+        scene.clients[closing]->leave(*scene.root);
+        startedDaemon->waitForMainLoop();
+        events.add("closed");
+    });
+    // Released once the close waits for the NOTIFY or, if it does not, once the close has returned.
+    EXPECT_TRUE(
+        events.waitForOne([](const std::string& seen) { return seen == "closed" || seen == "the close waits"; }));
+    events.add("released");
+    closer.join();
+    EXPECT_EQ(answeredTransactions(scene.modem), std::vector<uint32_t>{kTransaction});
+    logcat::setSink(nullptr);
+
+    std::vector<std::string> expected{std::to_string(blocked) + " is told", "the close waits", "released",
+                                      std::to_string(blocked) + " returns"};
+    if (closing != blocked) {
+        expected.push_back(std::to_string(closing) + " is told");  // while its close is still waiting
+    }
+    expected.emplace_back("closed");
+    EXPECT_EQ(events.all(), expected);
+}
+
+TEST(SharedSim, AServiceThatClosesWhileItsClientIsToldOfANotifyHearsNothingOnceTheCloseHasReturned) {
+    runInFreshProcess([] { expectACloseToAwaitTheNotifyInFlight<SimClient>(false, kSimDelivery, 1, 1); });
+}
+
+// The slot hands a NOTIFY to its services in the order they started.
+TEST(SharedSlot, AServiceThatClosesWhileAnotherClientIsToldOfANotifyHearsNothingOnceTheCloseHasReturned) {
+    runInFreshProcess([] { expectACloseToAwaitTheNotifyInFlight<SlotClient>(true, kSlotDelivery, 0, 1); });
 }
 
 TEST(SharedSim, AClientsDeathEndsAllOfItsServicesAndNoOneElses) {
