@@ -40,7 +40,7 @@ inline std::string_view takeField(std::string_view& text, std::string_view separ
     return field ? *field : take(text, text.size());
 }
 
-// Tabs do not count as spaces in these two.
+// Tabs do not count as spaces in these two: they are for the padding of a delimiter line.
 inline std::string_view withoutLeadingSpaces(std::string_view text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
@@ -48,6 +48,13 @@ inline std::string_view withoutLeadingSpaces(std::string_view text) {
 inline std::string_view withoutOuterSpaces(std::string_view text) {
     text = withoutLeadingSpaces(text);
     return text.empty() ? text : text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Without the spaces and tabs around it, as around a header's value (RFC 3261 LWS, RFC 5322 WSP).
+inline std::string_view withoutOuterBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
 }
 
 // Without one leading and one trailing double quote, where they stand.
