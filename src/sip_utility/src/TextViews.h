@@ -52,9 +52,14 @@ inline std::string_view withoutOuterSpaces(std::string_view text) {
 
 // Without the spaces and tabs around it, as around a header's value (RFC 3261 LWS, RFC 5322 WSP).
 inline std::string_view withoutOuterBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t";
-    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 // Without one leading and one trailing double quote, where they stand.
