@@ -1,9 +1,9 @@
 // The module's main road: a gzipped list NOTIFY, from the modem's indication to the per-SIM listener's last batch; and
-// what the most costly of the hostile NOTIFYs costs.
+// what the most costly of the hostile NOTIFYs costs. The list is timed with logging off and, in a process of its own,
+// with logging as a device has it.
 
 #define ZLIB_CONST
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <gmime/gmime.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -112,26 +113,19 @@ void inflateInto(std::string& out, const std::string& gzipped, size_t offset = 0
     inflateEnd(&stream);
 }
 
-// The least that anyone must do: inflate into a buffer that is ready, and tokenize documents that are already split,
-// with one parser and no handlers.
-void baseline(benchmark::State& state) {
-    const std::vector<sample::Part> parts = sample::listParts(state.range(0));
-    std::string body = sample::multipart(parts);
+// The floor under any road: zlib inflating the body into a buffer that is ready for it.
+void inflateOnly(benchmark::State& state) {
+    std::string body = sample::multipart(sample::listParts(state.range(0)));
     const std::string gzipped = sample::gzip(body);
-    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
-                                                                              XML_ParserFree);
     for ([[maybe_unused]] auto iteration : state) {
         inflateInto(body, gzipped);
-        for (const sample::Part& part : parts) {
-            XML_ParserReset(parser.get(), nullptr);
-            const auto status = XML_Parse(parser.get(), part.body.data(), static_cast<int>(part.body.size()), XML_TRUE);
-            require(status == XML_STATUS_OK, "expat to accept every document");
-        }
+        benchmark::DoNotOptimize(body.data());
     }
 }
 
-// What general libraries do for the same result: zlib inflates, GMime splits the body and pugixml builds a tree of
-// every document.
+// What general libraries do towards the same result: zlib inflates, GMime splits the body and pugixml builds a tree of
+// every document. It goes no further: it reads no list, pairs no part with a resource, takes nothing out of the trees
+// and delivers nothing.
 class Trees {
 public:
     explicit Trees(size_t contacts)
@@ -181,7 +175,7 @@ void trees(benchmark::State& state) {
 }
 
 BENCHMARK(notify)->Arg(kFewContacts)->Arg(kContacts)->Arg(kManyContacts)->Unit(benchmark::kMillisecond);
-BENCHMARK(baseline)->Arg(kContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(inflateOnly)->Name("inflate")->Arg(kContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(trees)->Arg(kContacts)->Unit(benchmark::kMillisecond);
 
 // Keeps, of each benchmark, the fastest of its repetitions in CPU time, and shows it beside the median in real time.
@@ -224,6 +218,17 @@ struct HostileCost {
     std::string secondsShape;
     size_t peakHeap = 0;  // with logging off
     std::string peakHeapShape;
+};
+
+// One NOTIFY of the list with logging as a device has it: its lines on the busier output, and the fastest of a few.
+struct LoggedNotify {
+    size_t lines = 0;
+    double seconds = 0;
+};
+
+struct LoggedCosts {
+    HostileCost hostile;
+    LoggedNotify list;
 };
 
 template <typename Measure>
@@ -269,13 +274,25 @@ void measureLoggedCosts(int fd) {
             worst.secondsShape = name;
         }
     });
+    constexpr int kListRuns = 10;
+    LoggedNotify list{.lines = 0, .seconds = std::numeric_limits<double>::max()};
+    Workload workload(kContacts);
+    workload.run();  // to warm up
+    for (int run = 0; run < kListRuns; ++run) {
+        logcatLines = diagLines = 0;
+        const auto start = std::chrono::steady_clock::now();
+        workload.run();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        list.lines = std::max(logcatLines.load(), diagLines.load());
+        list.seconds = std::min(list.seconds, took.count());
+    }
     logcat::setSink(nullptr);
     diag::setSink(nullptr);
-    dprintf(fd, "%zu\n%s\n%.3f\n%s\n", worst.lines, worst.linesShape.c_str(), worst.seconds,
-            worst.secondsShape.c_str());
+    dprintf(fd, "%zu\n%s\n%.3f\n%s\n%zu\n%.6f\n", worst.lines, worst.linesShape.c_str(), worst.seconds,
+            worst.secondsShape.c_str(), list.lines, list.seconds);
 }
 
-HostileCost loggedCosts() {
+LoggedCosts loggedCosts() {
     int ends[2];
     require(pipe(ends) == 0, "a pipe");
     const pid_t child = fork();
@@ -296,15 +313,19 @@ HostileCost loggedCosts() {
     require(waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
             "the measure of the logged costs to succeed");
     std::istringstream lines(text);
-    HostileCost cost;
+    LoggedCosts costs;
     std::string figure;
     std::getline(lines, figure);
-    cost.lines = std::stoul(figure);
-    std::getline(lines, cost.linesShape);
+    costs.hostile.lines = std::stoul(figure);
+    std::getline(lines, costs.hostile.linesShape);
     std::getline(lines, figure);
-    cost.seconds = std::stod(figure);
-    std::getline(lines, cost.secondsShape);
-    return cost;
+    costs.hostile.seconds = std::stod(figure);
+    std::getline(lines, costs.hostile.secondsShape);
+    std::getline(lines, figure);
+    costs.list.lines = std::stoul(figure);
+    std::getline(lines, figure);
+    costs.list.seconds = std::stod(figure);
+    return costs;
 }
 
 void measurePeakHeap(HostileCost& worst) {
@@ -351,7 +372,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--one-trees") {
         return profileOnce(buildOneTrees, "trees_heap_blocks");
     }
-    HostileCost hostile = loggedCosts();
+    const LoggedCosts logged = loggedCosts();
+    HostileCost hostile = logged.hostile;
     property_set("vendor.ims.logging", "0");
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.
@@ -371,11 +393,17 @@ int main(int argc, char** argv) {
     const HeapUse heap = heapUseOf([&] { workload.run(); });
     const auto peakHeap = static_cast<double>(heap.peak);
     std::printf("\n%zu contacts inflate to %zu bytes.\n", kContacts, workload.inflatedSize());
-    std::printf("notify_vs_baseline %.2f\n", times.of("notify", kContacts) / times.of("baseline", kContacts));
+    std::printf("notify_vs_inflate %.2f\n", times.of("notify", kContacts) / times.of("inflate", kContacts));
     std::printf("notify_vs_trees %.2f\n", times.of("notify", kContacts) / times.of("trees", kContacts));
     std::printf("growth_400_vs_40 %.2f\n", times.of("notify", kManyContacts) / times.of("notify", kFewContacts));
     std::printf("peak_heap_vs_body %.2f\n", peakHeap / static_cast<double>(workload.inflatedSize()));
     std::printf("notify_heap_blocks %zu\n", heap.blocks);
+    Trees trees(kContacts);
+    trees.run();
+    std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { trees.run(); }).blocks);
+    std::printf("\nWith logging as on a device, one NOTIFY of %zu contacts:\n", kContacts);
+    std::printf("logged_lines_per_contact %.1f\n", static_cast<double>(logged.list.lines) / kContacts);
+    std::printf("logged_notify_ms %.2f\n", logged.list.seconds * 1000);
 
     measurePeakHeap(hostile);
     constexpr double kMegabyte = 1 << 20;

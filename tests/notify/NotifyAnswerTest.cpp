@@ -98,6 +98,23 @@ TEST_F(NotifyAnswer, DependsOnTheBodyAndNotOnItsCompression) {
     }
 }
 
+// A part holds at most 65,535 bytes: a list whose RLMI part is longer is refused whole, however its documents are.
+TEST_F(NotifyAnswer, RefusesWholeAListWhoseRlmiPartIsBeyondSixteenBits) {
+    for (const size_t contacts : {630, 640}) {
+        std::vector<sample::Part> parts = sample::listParts(contacts);
+        parts.resize(1);  // the documents change nothing here
+        SCOPED_TRACE(testing::Message() << contacts << " contacts, an RLMI part of " << parts[0].body.size());
+        const auto notify = sample::gzipNotify(kListType, sample::multipart(parts));
+        const bool fits = parts[0].body.size() <= 65'535;
+        EXPECT_EQ(fits, contacts == 630);
+        EXPECT_EQ(answer(kSim, notify), fits ? 200 : 400);
+        EXPECT_EQ(answer(kSlot, notify), fits ? 200 : 480);
+        const size_t batches = fits ? 7 : 0;
+        EXPECT_EQ(simClient->deliveries.take().size(), batches);
+        EXPECT_EQ(slotClient->deliveries.take().size(), batches);
+    }
+}
+
 TEST_F(NotifyAnswer, RefusesARecordWhoseBytesAreNotWhatItSays) {
     const auto plain = sample::plainNotify(kRlmiType, sample::rlmi(sample::resource("tel:1", "c")));
     const auto gzipped = sample::gzipNotify(kPidfType, kPidf);

@@ -190,6 +190,46 @@ TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
     EXPECT_EQ(presentities(slotClient), (Texts{"", "last", "any-case-header", ""}));
 }
 
+TEST_F(NotifyDelivery, PairsAPartWhoseHeadersHaveTabsAsOneWithBlanks) {
+    // Each header line of a part, written "NAME" + `colon` + "VALUE" + `end` + CRLF.
+    const auto spelled = [](std::string_view colon, std::string_view end) {
+        std::vector<sample::Part> parts = sample::listParts(3);
+        for (sample::Part& part : parts) {
+            std::string_view lines = part.headers += "Content-Transfer-Encoding: binary\r\n";
+            std::string headers;
+            for (size_t next; (next = lines.find("\r\n")) != std::string_view::npos; lines.remove_prefix(next + 2)) {
+                const std::string_view line = lines.substr(0, next);
+                const size_t separator = line.find(": ");
+                headers.append(line.substr(0, separator)).append(colon).append(line.substr(separator + 2));
+                headers.append(end).append("\r\n");
+            }
+            part.headers = headers;
+        }
+        return listNotify(parts);
+    };
+    const Texts contacts = {contactUri(0), contactUri(1), contactUri(2)};
+    for (const auto& [colon, end] : {std::pair{": ", ""}, std::pair{":\t", ""}, std::pair{"\t:\t ", "\t"}}) {
+        SCOPED_TRACE(testing::Message() << "colon [" << colon << "], end [" << end << "]");
+        expectBothAccept(spelled(colon, end));
+        const auto sim = simClient->deliveries.take();
+        ASSERT_EQ(sim.size(), 1U);
+        Texts uris;
+        for (const auto& contact : sim[0].contacts) {
+            uris.push_back(contact.presentityUri);
+            EXPECT_EQ(contact.tuples.size(), sample::kTuplesPerContact);
+        }
+        EXPECT_EQ(uris, contacts);
+        const auto slot = slotClient->deliveries.take();
+        ASSERT_EQ(slot.size(), 1U);
+        uris.clear();
+        for (const auto& contact : slot[0].contacts) {
+            uris.push_back(contact.presentityUri);
+            EXPECT_EQ(contact.pidf, contactPidf(contact.presentityUri) + "\r\n");  // the CRLF before a delimiter
+        }
+        EXPECT_EQ(uris, contacts);
+    }
+}
+
 TEST_F(NotifyDelivery, ReadsPerSimOnlyTheDocumentsThatAResourceCanStillBeGiven) {
     const auto notify = listNotify({
         root(resource("tel:1", "a") + resource("tel:2", "b")),

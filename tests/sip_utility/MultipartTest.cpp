@@ -217,6 +217,34 @@ TEST(Multipart, ABadHeaderNeverFailsTheParse) {
     }
 }
 
+TEST(Multipart, ReadsTabsAsBlanksAroundAHeadersColonAndValueOnly) {
+    const Texts expected = {"Content-ID=p1", "Content-Type=application/pidf+xml", "Content-Transfer-Encoding=binary"};
+    for (const std::string block : {
+             "Content-ID: <p1>\r\nContent-Type: application/pidf+xml;charset=\"UTF-8\"\r\n"
+             "Content-Transfer-Encoding: binary",
+             "Content-ID:\t<p1>\r\nContent-Type:\tapplication/pidf+xml;\tcharset=\"UTF-8\"\r\n"
+             "Content-Transfer-Encoding:\tbinary",
+             "Content-ID\t:\t <p1>\t\r\nContent-Type \t:\tapplication/pidf+xml\t;charset=\"UTF-8\"\t\r\n"
+             "Content-Transfer-Encoding\t: \tbinary\t",
+         }) {
+        Parser parser;
+        const Part* const part = parse(parser, "--b\r\n" + block + "\r\n\r\nx\r\n--b--");
+        ASSERT_EQ(bodiesFrom(part), Texts{"x\r\n"}) << block;
+        EXPECT_EQ(headersOf(*part), expected) << block;
+    }
+
+    Parser parser;
+    Part* const nested = parse(
+        parser, "--b\r\nContent-Type:\tmultipart/mixed;\tboundary=\"in\"\r\n\r\n--in\r\n\r\n1\r\n--in--\r\n--b--");
+    ASSERT_NE(nested, nullptr);
+    ASSERT_NE(nested->GetNestedMessagebodyList(), nullptr);
+    EXPECT_EQ(bodiesFrom(nested->GetNestedMessagebodyList()[0]), Texts{"1\r\n"});
+
+    // A delimiter line is padded with spaces alone.
+    EXPECT_EQ(split("--b\t\r\n\r\nx\r\n--b--"), Texts{});
+    EXPECT_EQ(split("--b  \r\n\r\nx\r\n--b--"), Texts{"x\r\n"});
+}
+
 TEST(Multipart, PassesOverTheLinesOfHeadersWithoutRoom) {
     LogCapture log;
     Parser parser;

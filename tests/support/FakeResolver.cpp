@@ -1,14 +1,10 @@
 #include "support/FakeResolver.h"
 
-#include <arpa/inet.h>
 #include <netdb.h>
 
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <string_view>
 
 #include "support/Inbox.h"
@@ -37,13 +33,6 @@ void waitForRelease() {
     held.changed.wait(lock, [&] { return held.released; });
 }
 
-// What a host entry points to, in the caller's buffer.
-struct Answer {
-    in_addr address{};
-    char* addresses[2] = {reinterpret_cast<char*>(&address), nullptr};
-    char* aliases[1] = {nullptr};
-};
-
 }  // namespace
 
 size_t fakeresolver::lookupCount() {
@@ -69,19 +58,5 @@ extern "C" int gethostbyname_r(const char* name, hostent* entry, char* buffer, s
     if (std::string_view(name) == fakeresolver::kHeldHost) {
         waitForRelease();
     }
-    *result = nullptr;
-    *error = HOST_NOT_FOUND;
-    void* space = buffer;
-    if (std::string_view(name) == fakeresolver::kFailingHost ||
-        std::align(alignof(Answer), sizeof(Answer), space, size) == nullptr) {
-        return ERANGE;
-    }
-    if (std::string_view(name) == fakeresolver::kKnownHost) {
-        auto* const answer = new (space) Answer;
-        inet_pton(AF_INET, fakeresolver::kKnownAddress, &answer->address);
-        *entry = {const_cast<char*>(fakeresolver::kKnownHost), answer->aliases, AF_INET, sizeof(in_addr),
-                  answer->addresses};
-        *result = entry;
-    }
-    return 0;
+    return fakeresolver::answer(name, entry, buffer, size, result, error);
 }

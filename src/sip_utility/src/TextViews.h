@@ -40,7 +40,7 @@ inline std::string_view takeField(std::string_view& text, std::string_view separ
     return field ? *field : take(text, text.size());
 }
 
-// Tabs do not count as spaces in these two.
+// Tabs do not count as spaces in these two: they are for the padding of a delimiter line.
 inline std::string_view withoutLeadingSpaces(std::string_view text) {
     return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
@@ -48,6 +48,18 @@ inline std::string_view withoutLeadingSpaces(std::string_view text) {
 inline std::string_view withoutOuterSpaces(std::string_view text) {
     text = withoutLeadingSpaces(text);
     return text.empty() ? text : text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Without the spaces and tabs around it, as around a header's value (RFC 3261 LWS, RFC 5322 WSP).
+inline std::string_view withoutOuterBlanks(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 // Without one leading and one trailing double quote, where they stand.

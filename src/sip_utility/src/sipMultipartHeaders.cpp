@@ -125,7 +125,7 @@ StoredHeaders HeaderReader::storeEach(SipMultipartMessageBody& part, std::string
 // The header, now owned by `part`, or null when it was dropped.
 const SipHeader* HeaderReader::storeHeader(SipMultipartMessageBody& part, std::string_view name,
                                            std::string_view value) {
-    value = withoutOuterSpaces(value);
+    value = withoutOuterBlanks(value);
     if (skip(value, "<")) {
         value = takeField(value, ">");
     }

@@ -30,8 +30,9 @@ struct StoredHeaders {
 class HeaderReader {
 public:
     // Gives `part` the headers of `block`: lines separated by CRLF, none of them folded. A header that does not parse,
-    // is too long or finds no room is dropped. A value in angle brackets is stored without them. Each header that
-    // finds a free slot is built in the room that `part` keeps for it.
+    // is too long or finds no room is dropped. Spaces and tabs around the name and the value are not part of them,
+    // and a value in angle brackets is stored without them. Each header that finds a free slot is built in the room
+    // that `part` keeps for it.
     StoredHeaders store(SipMultipartMessageBody& part, std::string_view block);
 
 private:
