@@ -437,13 +437,9 @@ void expectACloseToAwaitTheNotifyInFlight(bool singleReg, const char* delivery, 
     EXPECT_EQ(answeredTransactions(scene.modem), std::vector<uint32_t>{kTransaction});
     logcat::setSink(nullptr);
 
-    std::vector<std::string> expected{std::to_string(blocked) + " is told", "the close waits", "released",
-                                      std::to_string(blocked) + " returns"};
-    if (closing != blocked) {
-        expected.push_back(std::to_string(closing) + " is told");  // while its close is still waiting
-    }
-    expected.emplace_back("closed");
-    EXPECT_EQ(events.all(), expected);
+    // The closing client hears nothing from the moment its close begins, not even while it waits.
+    EXPECT_EQ(events.all(), (std::vector<std::string>{std::to_string(blocked) + " is told", "the close waits",
+                                                      "released", std::to_string(blocked) + " returns", "closed"}));
 }
 
 TEST(SharedSim, AServiceThatClosesWhileItsClientIsToldOfANotifyHearsNothingOnceTheCloseHasReturned) {

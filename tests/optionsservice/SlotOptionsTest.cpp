@@ -48,14 +48,18 @@ TEST_F(SlotOptions, QueriesAContactOnceItsOwnCapabilitiesAreSet) {
     EXPECT_EQ(second.record<ContactQueryCommand>()->uris.at(0), kBob);
 
     modem.deliver(responseTo(second));
-    const auto result = with(indicationFor(second, IndicationType::kCdStatusUpdate),
-                             UCE_IND_CDSTATUSUPATE{kBob, 200, "OK", "why", kBot});
-    modem.deliver(result);
-    reportVersion("4.9");
-    modem.deliver(result);
+    const UCE_IND_CDSTATUSUPATE result{kBob, 200, "OK", "why", kBot};
+    modem.deliver(with(indicationFor(second, IndicationType::kCdStatusUpdate), result));
+    // The query has had its one result.
+    modem.deliver(with(indicationFor(second, IndicationType::kCdStatusUpdate), result));
     EXPECT_EQ(client->calls.take(),
-              (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [OK] [why] [+g.gsma.rcs.isbot]",
-                     "onSipResponseReceived 7 200 [OK] [] [+g.gsma.rcs.isbot]"}));
+              (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [OK] [why] [+g.gsma.rcs.isbot]"}));
+
+    reportVersion("4.9");
+    modem.deliver(responseTo(query(kBob, 8)));
+    const RcsIpcMessage third = takeRequest(ClientCmdId::kRequestContactCdInfo, 8);
+    modem.deliver(with(indicationFor(third, IndicationType::kCdStatusUpdate), result));
+    EXPECT_EQ(client->calls.take(), (Calls{"onSipResponseReceived 8 200 [OK] [] [+g.gsma.rcs.isbot]"}));
 }
 
 // A client holds its service, and may ask, before the service has started to hear the modem, which answers at once.
