@@ -89,6 +89,23 @@ TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
     EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 1 10"});
 }
 
+// An answer that the service has acted on already, or that no request of it asked for, sends nothing more.
+TEST_F(SlotOptions, ContinuesAQueryOnlyOnTheFirstAnswerToItsOwnRequest) {
+    const RcsIpcMessage first = query(kBob, 7);
+    modem.deliver(responseTo(first));
+    const RcsIpcMessage continued = takeRequest(ClientCmdId::kRequestContactCdInfo, 7);
+    modem.deliver(responseTo(first));
+    RcsIpcMessage unasked = first;
+    unasked.setRequestId(0);
+    modem.deliver(responseTo(unasked));
+    EXPECT_TRUE(modem.takeRequests().empty());
+
+    modem.deliver(responseTo(continued));
+    modem.deliver(with(indicationFor(continued, IndicationType::kCdStatusUpdate), UCE_IND_CDSTATUSUPATE{kBob, 200}));
+    EXPECT_EQ(client->calls.take(), (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [] []"}));
+    EXPECT_EQ(static_cast<ImsOptionsServiceImpl&>(*service).openRequests(), 0U) << "ended queries";
+}
+
 TEST_F(SlotOptions, EndsAQueryThatTheModemRefusesAndAllowsARetryFromTheCallback) {
     const RcsIpcMessage refused = query(kBob, 7);
     client->onCall = [&](const std::string&) { service->getContactCapability("tel:+15550001", {}, 7, &status); };
