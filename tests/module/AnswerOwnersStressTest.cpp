@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -67,11 +69,14 @@ Calls askerHears(const SlotClient* /*kind*/, const RcsIpcMessage& /*subscription
             "onSipResponseReceived " + queryData + " 200 [OK] []"};
 }
 
-// The lines of `calls` other than the one line that the flooding client hears of each of its requests, which
-// `floods` counts.
+// The lines of `calls` other than the one line, its most frequent, that the flooding client hears of each of its
+// requests, which `floods` counts.
 size_t strayLines(const Calls& calls, size_t* floods) {
-    const std::string flood = calls.empty() ? "" : calls.front();
-    *floods = static_cast<size_t>(std::ranges::count(calls, flood));
+    std::map<std::string, size_t> counts;
+    for (const std::string& call : calls) {
+        ++counts[call];
+    }
+    *floods = counts.empty() ? 0 : std::ranges::max(counts | std::views::values);
     return calls.size() - *floods;
 }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "aidl/uceaidlservice/Root.h"
 #include "android/LogControl.h"
 #include "android/properties.h"
 #include "binder/BinderControl.h"
+#include "imsframework/DaemonBase.h"
 #include "module/SharedScene.h"
 #include "support/CapabilityClients.h"
 #include "support/FreshProcess.h"
@@ -382,8 +385,34 @@ TEST(SharedSlot, AClosedPresenceServiceHearsNothingWhateverOthersDo) {
     });
 }
 
-// A client that closes inside the first of two NOTIFYs that come back to back hears nothing of the second. Once no
-// presence service is live, the server hears that there is no such subscription, and ends it.
+// Keeps the module's main loop busy until it is let go, so that whatever a close leaves to the loop waits.
+class MainLoopHold final : public ImsEventBase {
+public:
+    explicit MainLoopHold(ModemControl& modem) : ImsEventBase(&modem.waitForModuleLoop()) {
+        mLoop->postToQueue(this, std::make_shared<ImsEvent>("hold"));
+    }
+    ~MainLoopHold() override { release(); }
+
+    void handleEvent(std::shared_ptr<ImsEvent> /*event*/) override {
+        std::unique_lock lock(mMutex);
+        mReleased.wait(lock, [&] { return mDone; });
+    }
+
+    void release() {
+        const std::lock_guard lock(mMutex);
+        mDone = true;
+        mReleased.notify_all();
+    }
+
+private:
+    std::mutex mMutex;  // guards mDone
+    std::condition_variable mReleased;
+    bool mDone = false;
+};
+
+// A client that closes inside the first of two NOTIFYs that come back to back hears nothing of the second, whenever
+// the main loop gets to the rest of the close. Once no presence service is live, the server hears that there is no
+// such subscription, and ends it.
 template <typename Client>
 void expectACloseInsideACallbackToEndTheHearing(bool singleReg, const char* delivery) {
     Scene<Client> scene(singleReg, 4);
@@ -394,8 +423,12 @@ void expectACloseInsideACallbackToEndTheHearing(bool singleReg, const char* deli
             scene.clients[0]->leave(*scene.root);
         }
     };
-    modem.send(listNotify(1));
-    modem.send(listNotify(2));
+    {
+        MainLoopHold hold(modem);
+        modem.send(listNotify(1));
+        modem.send(listNotify(2));
+        modem.waitUntilIdle();
+    }
     settle(modem);
     EXPECT_EQ(scene.heard(), (std::vector<Calls>{{delivery}, {delivery, delivery}, {delivery, delivery},
                                                  {delivery, delivery}}));
