@@ -105,51 +105,57 @@ void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Servic
     }
     const Transaction transaction{static_cast<eInstanceID2>(indication.getInstanceId()), incoming.transactionId};
     open(transaction);
-    bool heard = false;
     for (const auto& service : services) {
         handTo(transaction, service->serial());
-        if (service->reportIncomingOptions(indication)) {
-            heard = true;
-        } else {
+        if (!service->reportIncomingOptions(indication)) {
             withdraw(transaction, service->serial());
         }
     }
-    if (heard) {
-        return;
-    }
-    {
-        const std::lock_guard lock(mLock);
-        mOptionsWaiting.erase(transaction);
-    }
-    if (std::ranges::none_of(services, [&](const auto& service) { return service->answerIncomingOptions(indication); })) {
+    // No listener heard it, or those that did have ended meanwhile.
+    if (routed(transaction) && std::ranges::none_of(services, [&](const auto& service) { return service->answerIncomingOptions(indication); })) {
         answerForDevice(transaction);
     }
 }
 
 void AnswerBook::open(const Transaction& transaction) {
     const std::lock_guard lock(mLock);
-    mOptionsWaiting.insert_or_assign(transaction, std::vector<uint64_t>{});
+    mOptionsWaiting.insert_or_assign(transaction, Waiting{});
 }
 
 void AnswerBook::handTo(const Transaction& transaction, uint64_t service) {
     const std::lock_guard lock(mLock);
     if (const auto found = mOptionsWaiting.find(transaction); found != mOptionsWaiting.end()) {
-        found->second.push_back(service);
+        found->second.services.push_back(service);
     }
 }
 
 void AnswerBook::withdraw(const Transaction& transaction, uint64_t service) {
     const std::lock_guard lock(mLock);
     if (const auto found = mOptionsWaiting.find(transaction); found != mOptionsWaiting.end()) {
-        std::erase(found->second, service);
+        std::erase(found->second.services, service);
     }
+}
+
+bool AnswerBook::routed(const Transaction& transaction) {
+    const std::lock_guard lock(mLock);
+    const auto found = mOptionsWaiting.find(transaction);
+    if (found == mOptionsWaiting.end()) {
+        return false;  // answered
+    }
+    found->second.routing = false;
+    if (!found->second.services.empty()) {
+        return false;
+    }
+    mOptionsWaiting.erase(found);
+    return true;
 }
 
 bool AnswerBook::claimOptionsAnswer(const ModemClient& service, eInstanceID2 instance, uint32_t transactionId) {
     {
         const std::lock_guard lock(mLock);
         const auto found = mOptionsWaiting.find({instance, transactionId});
-        if (found != mOptionsWaiting.end() && std::ranges::find(found->second, service.serial()) != found->second.end()) {
+        if (found != mOptionsWaiting.end() && std::ranges::find(found->second.services, service.serial()) !=
+                                                  found->second.services.end()) {
             mOptionsWaiting.erase(found);
             return true;
         }
@@ -164,8 +170,8 @@ void AnswerBook::forget(const ModemClient& service) {
     {
         const std::lock_guard lock(mLock);
         for (auto waiting = mOptionsWaiting.begin(); waiting != mOptionsWaiting.end();) {
-            auto& [transaction, services] = *waiting;
-            if (std::erase(services, service.serial()) != 0 && services.empty()) {
+            auto& [transaction, state] = *waiting;
+            if (std::erase(state.services, service.serial()) != 0 && state.services.empty() && !state.routing) {
                 abandoned.push_back(transaction);
                 waiting = mOptionsWaiting.erase(waiting);
             } else {

@@ -77,13 +77,19 @@ private:
     void handTo(const Transaction& transaction, uint64_t service);
     // No listener of `service` heard the OPTIONS.
     void withdraw(const Transaction& transaction, uint64_t service);
+    // The route of the OPTIONS has ended; whether it waits for no service any more, and so needs an answer now.
+    bool routed(const Transaction& transaction);
     // The answer to an incoming OPTIONS that no client answers: it claims no capabilities.
     void answerForDevice(const Transaction& transaction);
 
     RcsProxy& mProxy;
     std::mutex mLock;  // guards the rest
-    // The incoming OPTIONS that wait for a client's answer, each with the services that it was handed to, by serial.
-    std::map<Transaction, std::vector<uint64_t>> mOptionsWaiting;
+    // An incoming OPTIONS that waits for a client's answer.
+    struct Waiting {
+        std::vector<uint64_t> services;  // those that it was handed to, by serial
+        bool routing = true;             // while it is, its route answers it if no one is left to
+    };
+    std::map<Transaction, Waiting> mOptionsWaiting;
     uint64_t mRoutesBegun = 0;
     std::vector<Route> mRoutes;  // those in flight
     std::condition_variable mRouteEnded;

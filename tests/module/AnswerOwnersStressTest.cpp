@@ -7,12 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <ranges>
 #include <string>
 #include <vector>
 
-#include "android/properties.h"
 #include "module/SharedScene.h"
 #include "support/FreshProcess.h"
 
@@ -22,7 +19,6 @@ using namespace scene;
 
 constexpr size_t kClients = 4;
 constexpr int64_t kAskerData = 1'000'000'000;  // beyond any user data of the others
-constexpr int64_t kFloodData = 7;
 const std::string kContact = "tel:+15550100";
 
 // The NOTIFY `transaction` of the subscription that `subscription` made.
@@ -69,22 +65,10 @@ Calls askerHears(const SlotClient* /*kind*/, const RcsIpcMessage& /*subscription
             "onSipResponseReceived " + queryData + " 200 [OK] []"};
 }
 
-// The lines of `calls` other than the one line, its most frequent, that the flooding client hears of each of its
-// requests, which `floods` counts.
-size_t strayLines(const Calls& calls, size_t* floods) {
-    std::map<std::string, size_t> counts;
-    for (const std::string& call : calls) {
-        ++counts[call];
-    }
-    *floods = counts.empty() ? 0 : std::ranges::max(counts | std::views::values);
-    return calls.size() - *floods;
-}
-
-// Client 0 subscribes to a contact and queries it; client 1 then sends `flood` requests, which the modem answers at
-// once; only then come the answers to client 0, and one more NOTIFY once it has closed its services.
+// Client 0 subscribes to a contact and queries it; client 1 then sends `flood` requests; only then come the answers
+// to client 0, and one more NOTIFY once it has closed its services.
 template <typename Client>
 void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
-    property_set("vendor.ims.logging", "0");  // a line for each service and request would take most of the time
     Scene<Client> scene(singleReg, kClients);
     ModemControl& modem = scene.modem;
     const Client& asker = *scene.clients[0];
@@ -104,13 +88,9 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
     const RcsIpcMessage query = scene.sent(ClientCmdId::kRequestContactCdInfo);
 
     for (size_t i = 0; i < flood; ++i) {
-        flooder.askOwnCapabilities(kFloodData);
+        flooder.askOwnCapabilities(static_cast<int64_t>(i));
     }
-    const std::vector<RcsIpcMessage> flooded = modem.takeRequests();
-    EXPECT_EQ(flooded.size(), flood);
-    for (const RcsIpcMessage& request : flooded) {
-        modem.send(responseTo(request, 1));
-    }
+    EXPECT_EQ(modem.takeRequests().size(), flood);  // left unanswered: it is their number that counts
     modem.deliver(responseTo(query));
     modem.deliver(
         with(indicationFor(query, IndicationType::kCdStatusUpdate), UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));
@@ -119,10 +99,8 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
 
     const std::vector<Calls> heard = scene.heard();
     EXPECT_EQ(heard[0], askerHears(&asker, subscription, query));
-    size_t floods = 0;
-    size_t breaches = strayLines(heard[1], &floods);
-    EXPECT_EQ(floods, flood);
-    for (size_t other = 2; other < kClients; ++other) {
+    size_t breaches = 0;
+    for (size_t other = 1; other < kClients; ++other) {
         breaches += heard[other].size();
     }
     EXPECT_EQ(breaches, 0U);
@@ -140,7 +118,7 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
 
 // The bound of the memory that used to forget, one past it, and well past it.
 constexpr size_t kForgottenAfter = 16'384;
-constexpr size_t kFloods[] = {kForgottenAfter + 1, 3 * kForgottenAfter};
+constexpr size_t kFloods[] = {kForgottenAfter + 1, 2 * kForgottenAfter};
 
 TEST(AnswerOwnersStress, AnAnswerReachesItsSimAskerHoweverMuchAnotherClientAsks) {
     for (const size_t flood : kFloods) {

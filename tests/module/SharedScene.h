@@ -56,7 +56,7 @@ struct SimClient {
         uceaidlservice::UceStatus status;
         presenceService->getContactCapability(0, uri, userData, &status);
     }
-    // One whose response is all there is to hear of it.
+    // One of no consequence.
     void askOwnCapabilities(int64_t userData) const {
         uceaidlservice::UceStatus status;
         optionsService->getCapabilityInfo(0, userData, &status);
@@ -110,7 +110,7 @@ struct SlotClient {
         rcsuceaidlservice::UceStatusCode status{};
         presenceService->getContactCapability({uri}, userData, &status);
     }
-    // One whose response is all there is to hear of it, when it is a refusal.
+    // One of no consequence.
     void askOwnCapabilities(int64_t userData) const { subscribe("tel:+0", userData); }
 
     // Whether the answer may go out.
