@@ -112,7 +112,9 @@ void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Servic
         }
     }
     // No listener heard it, or those that did have ended meanwhile.
-    if (routed(transaction) && std::ranges::none_of(services, [&](const auto& service) { return service->answerIncomingOptions(indication); })) {
+    if (routed(transaction) && std::ranges::none_of(services, [&](const auto& service) {
+            return service->answerIncomingOptions(indication);
+        })) {
         answerForDevice(transaction);
     }
 }
@@ -154,8 +156,8 @@ bool AnswerBook::claimOptionsAnswer(const ModemClient& service, eInstanceID2 ins
     {
         const std::lock_guard lock(mLock);
         const auto found = mOptionsWaiting.find({instance, transactionId});
-        if (found != mOptionsWaiting.end() && std::ranges::find(found->second.services, service.serial()) !=
-                                                  found->second.services.end()) {
+        if (found != mOptionsWaiting.end() &&
+            std::ranges::find(found->second.services, service.serial()) != found->second.services.end()) {
             mOptionsWaiting.erase(found);
             return true;
         }

@@ -120,7 +120,8 @@ void OptionsServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
 
 ndk::ScopedAStatus OptionsServiceImpl::getCapabilityInfo(int64_t /*serviceHandle*/, int64_t userData,
                                                          UceStatus* status) {
-    return reply(status, sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.GetMyCdInfo(toUserData(userData)); })));
+    return reply(status,
+                 sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.GetMyCdInfo(toUserData(userData)); })));
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
@@ -289,7 +290,8 @@ void OptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indicati
     response.reasonPhrase = result.reasonPhrase;
     response.reasonHeader = result.reasonHeader;
     IMS_LOG(kFlow, "RCS_CDSTATUSUPDATE_IND 003");
-    mlistnerlist.forEach([&](Listener& listener) { return listener.onSipResponseReceived(result.uri, response, info); });
+    mlistnerlist.forEach(
+        [&](Listener& listener) { return listener.onSipResponseReceived(result.uri, response, info); });
 }
 
 bool OptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
@@ -304,8 +306,8 @@ bool OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication&
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));
     const OptionsCapabilityInfo info = toAidl(OptionsCapWrapper(incoming.capabilities));
     const auto tId = static_cast<int32_t>(incoming.transactionId);
-    return mlistnerlist.forEach([&](Listener& listener) { return listener.onIncomingOptions(incoming.uri, info, tId); }) !=
-           0;
+    return mlistnerlist.forEach(
+               [&](Listener& listener) { return listener.onIncomingOptions(incoming.uri, info, tId); }) != 0;
 }
 
 bool OptionsServiceImpl::answerIncomingOptions(RcsIpcIndication& indication) {

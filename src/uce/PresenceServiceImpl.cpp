@@ -102,9 +102,8 @@ void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
 ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                              int64_t userData, UceStatus* status) {
     IMS_LOG(kFlow, "%s::getContactCapability start", kTag);
-    const bool sent = post(kSubscription, [&](RcsIpcRequest& request) {
-        request.GetContactCap(contactUri, toUserData(userData));
-    });
+    const bool sent =
+        post(kSubscription, [&](RcsIpcRequest& request) { request.GetContactCap(contactUri, toUserData(userData)); });
     IMS_LOG(kFlow, "%s::getContactCapability done with switching context", kTag);
     IMS_LOG(kFlow, "%s::getContactCapability End", kTag);
     return reply(status, sentOrFailed(sent));
@@ -148,9 +147,8 @@ UceStatus PresenceServiceImpl::publishCapabilityInternal(int64_t /*serviceHandle
     }
     IMS_LOG(kFlow, "%s::publishCapabilityInternal: CapMask[%u]", kTag, record.capabilityMask);
     IMS_LOG(kMilestone, "%s::publishCapabilityInternal: CapabilityMask[%u]", kTag, record.capabilityMask);
-    return {sentOrFailed(post({uce::Awaited::Kind::kPublication}, [&](RcsIpcRequest& request) {
-        request.PublishMyCap(record, toUserData(userData));
-    }))};
+    return {sentOrFailed(post({uce::Awaited::Kind::kPublication},
+                              [&](RcsIpcRequest& request) { request.PublishMyCap(record, toUserData(userData)); }))};
 }
 
 bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_IPC_PUBLISHMYCAP& record) {
@@ -159,8 +157,8 @@ bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_I
 
 ndk::ScopedAStatus PresenceServiceImpl::reEnableService(int64_t /*serviceHandle*/, int64_t userData,
                                                         UceStatus* status) {
-    return reply(status,
-                 sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); })));
+    return reply(
+        status, sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); })));
 }
 
 ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle*/,
@@ -174,8 +172,9 @@ ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle
     if (!FillPresServiceInfo(featureDesc.featureTag, info, record)) {
         return reply(status, UceStatusCode::kFailure);
     }
-    return reply(status, sentOrFailed(post(
-                             {}, [&](RcsIpcRequest& request) { request.SetNewFeatureTag(&record, toUserData(userData)); })));
+    return reply(status, sentOrFailed(post({}, [&](RcsIpcRequest& request) {
+                     request.SetNewFeatureTag(&record, toUserData(userData));
+                 })));
 }
 
 bool PresenceServiceImpl::FillPresServiceInfo(const std::string& featureTag, const PresServiceInfo& info,

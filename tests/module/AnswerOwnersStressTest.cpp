@@ -92,8 +92,8 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
     }
     EXPECT_EQ(modem.takeRequests().size(), flood);  // left unanswered: it is their number that counts
     modem.deliver(responseTo(query));
-    modem.deliver(
-        with(indicationFor(query, IndicationType::kCdStatusUpdate), UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));
+    modem.deliver(with(indicationFor(query, IndicationType::kCdStatusUpdate),
+                       UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));
     modem.deliver(notifyOf(subscription, 2, "active;expires=3600"));
     settle(modem);
 
@@ -110,8 +110,8 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
     asker.leave(*scene.root);
     settle(modem);
     modem.deliver(notifyOf(subscription, 3, "active;expires=3600"));
-    modem.deliver(
-        with(indicationFor(query, IndicationType::kCdStatusUpdate), UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));
+    modem.deliver(with(indicationFor(query, IndicationType::kCdStatusUpdate),
+                       UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));
     EXPECT_EQ(scene.heard(), std::vector<Calls>(kClients));
     EXPECT_EQ(notifyAnswers(modem), (std::vector<std::pair<uint32_t, uint16_t>>{{2, 200}, {3, 481}}));
 }
@@ -130,16 +130,6 @@ TEST(AnswerOwnersStress, AnAnswerReachesItsSlotAskerHoweverMuchAnotherClientAsks
     for (const size_t flood : kFloods) {
         runInFreshProcess([flood] { expectAnswersToReachTheirAsker<SlotClient>(true, flood); });
     }
-}
-
-// The answers that went out for incoming OPTIONS, by transaction id and code.
-std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
-    std::vector<std::pair<uint32_t, uint16_t>> answers;
-    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kIncomingOptionResponse)) {
-        const auto* record = answer.record<OptionsAnswerCommand>();
-        answers.emplace_back(record->transactionId, record->sipCode);
-    }
-    return answers;
 }
 
 // Every client hears an OPTIONS and `newer` ones after it, then all four answer it: one answer goes out, and so

@@ -106,16 +106,6 @@ TEST(SharedSlot, OnlyTheServiceThatHoldsAQueryContinuesIt) {
     });
 }
 
-// The answers that the modem was asked to give to incoming OPTIONS, by transaction id and code.
-std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
-    std::vector<std::pair<uint32_t, uint16_t>> answers;
-    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kIncomingOptionResponse)) {
-        const auto* record = answer.record<OptionsAnswerCommand>();
-        answers.emplace_back(record->transactionId, record->sipCode);
-    }
-    return answers;
-}
-
 using OptionsAnswers = std::vector<std::pair<uint32_t, uint16_t>>;
 
 // Longer than the 16-bit length of the answer's phrase.
@@ -430,8 +420,8 @@ void expectACloseInsideACallbackToEndTheHearing(bool singleReg, const char* deli
         modem.waitUntilIdle();
     }
     settle(modem);
-    EXPECT_EQ(scene.heard(), (std::vector<Calls>{{delivery}, {delivery, delivery}, {delivery, delivery},
-                                                 {delivery, delivery}}));
+    EXPECT_EQ(scene.heard(),
+              (std::vector<Calls>{{delivery}, {delivery, delivery}, {delivery, delivery}, {delivery, delivery}}));
     EXPECT_EQ(answeredTransactions(modem), (std::vector<uint32_t>{1, 2}));
 
     for (size_t client = 1; client < scene.clients.size(); ++client) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "aidl/uceaidlservice/Root.h"
@@ -21,6 +22,26 @@ inline constexpr uint32_t kTransaction = 258;
 // What a contact's capabilities NOTIFY brings each kind of client.
 inline constexpr const char* kSimDelivery = "onListContactCapInfoReceived [sip:friends@example.com] 1";
 inline constexpr const char* kSlotDelivery = "onSubscriptionInfoReceived 0 0 1 1";
+
+// What the two listeners of a client heard since the last look, the presence listener's first.
+template <typename Presence, typename Options>
+Calls heardBy(Presence& presence, Options& options) {
+    Calls calls = presence.calls.take();
+    for (std::string& call : options.calls.take()) {
+        calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+// The answers that the modem was asked to give to incoming OPTIONS, by transaction id and code.
+inline std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
+    std::vector<std::pair<uint32_t, uint16_t>> answers;
+    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kIncomingOptionResponse)) {
+        const auto* record = answer.record<OptionsAnswerCommand>();
+        answers.emplace_back(record->transactionId, record->sipCode);
+    }
+    return answers;
+}
 
 // One client of the SIM's services, in a process of its own: its root listener and the listeners of its presence
 // and options services.
@@ -39,13 +60,7 @@ struct SimClient {
     }
 
     // Everything that its service listeners heard since the last look.
-    Calls heard() {
-        Calls calls = presence->calls.take();
-        for (std::string& call : options->calls.take()) {
-            calls.push_back(std::move(call));
-        }
-        return calls;
-    }
+    Calls heard() { return heardBy(*presence, *options); }
 
     // Each of these sends one request.
     void queryContact(const std::string& uri, int64_t userData) const {
@@ -93,13 +108,7 @@ struct SimClient {
 
 // One client of the slot's services: a presence and an options service, each with its listener.
 struct SlotClient {
-    Calls heard() {
-        Calls calls = presence->calls.take();
-        for (std::string& call : options->calls.take()) {
-            calls.push_back(std::move(call));
-        }
-        return calls;
-    }
+    Calls heard() { return heardBy(*presence, *options); }
 
     // Each of these sends one request; a query sends a second one once the modem has accepted the first.
     void queryContact(const std::string& uri, int64_t userData) const {
