@@ -68,7 +68,7 @@ OptionsServiceImpl::OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy,
 }
 
 OptionsServiceImpl::~OptionsServiceImpl() {
-    DeInit();
+    leaveProxy();
 }
 
 // Listeners

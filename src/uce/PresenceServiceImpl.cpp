@@ -31,7 +31,7 @@ PresenceServiceImpl::PresenceServiceImpl(unsigned int instanceId, RcsProxy& prox
 
 PresenceServiceImpl::~PresenceServiceImpl() {
     IMS_LOG(kMilestone, "%s dtor of presenceserviceimpl", kTag);
-    DeInit();
+    leaveProxy();
 }
 
 // Listeners

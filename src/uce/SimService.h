@@ -67,6 +67,13 @@ protected:
                std::shared_ptr<AnswerBook> answers)
         : ModemClient(tag, instance, proxy, std::move(answers)), ImsEventBase(loop) {}
 
+    // For the destructor, once nothing can be handing anything out to the service any more: it unregisters and
+    // forgets the listeners, without waiting.
+    void leaveProxy() {
+        mProxy.RemoveListener(this);
+        mlistnerlist.clear();
+    }
+
     bool hasCurrentHal() const { return mHalLevel >= HalLevel::k2_3; }
 
     void adoptVersion(uint32_t version) {
