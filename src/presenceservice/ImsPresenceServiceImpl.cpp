@@ -168,8 +168,7 @@ void ImsPresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indicatio
         });
         mPublishMap.erase(requestId);
         // A refused subscription gets no NOTIFY.
-        constexpr uint16_t kFirstRefusal = 300;
-        if (record.sipCode >= kFirstRefusal) {
+        if (record.sipCode >= uce::kFirstRefusalCode) {
             mSubscriptionMap.erase(requestId);
         }
     }

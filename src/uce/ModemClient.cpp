@@ -73,8 +73,6 @@ bool answersARequest(const RcsIpcIndication& indication) {
     }
 }
 
-constexpr uint16_t kFirstRefusal = 300;
-
 }  // namespace
 
 NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
@@ -245,7 +243,7 @@ bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     } else if (indication.GetIndType() == IndicationType::kSipResponse) {
         lock.unlock();
         UCE_IND_SIPRESPONSERECEIVED record;
-        if (indication.decodeIndicationData(record) && record.sipCode >= kFirstRefusal) {
+        if (indication.decodeIndicationData(record) && record.sipCode >= kFirstRefusalCode) {
             finish(indication.getRequestId());
         }
     }

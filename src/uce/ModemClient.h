@@ -30,6 +30,9 @@ NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code);
 // The modem's interface version that brought reason headers and the current form of the capability commands.
 inline constexpr uint32_t kCurrentModemVersion = 5;
 
+// The first SIP code of a final answer that refuses a request.
+inline constexpr uint16_t kFirstRefusalCode = 300;
+
 // For `RcsProxy::NotifyModemOptionsClientStatus`.
 inline constexpr int kOptionsClientGone = 0;
 inline constexpr int kOptionsClientPresent = 1;
