@@ -13,7 +13,7 @@ constexpr const char* kTag = "ImsOptionsManager";
 std::atomic<ImsOptionsManager*> ImsOptionsManager::mImsOptionsManager = nullptr;
 
 ImsOptionsManager::ImsOptionsManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy)
-    : SlotManager(apiName, loop, proxy, optionsClientDied) {
+    : SlotManager(apiName, loop, proxy, optionsClientDied, IndicationType::kIncomingOptions) {
     mImsOptionsManager = this;
 }
 

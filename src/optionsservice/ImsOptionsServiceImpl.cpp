@@ -33,7 +33,8 @@ ImsOptionsServiceImpl::~ImsOptionsServiceImpl() {
 void ImsOptionsServiceImpl::initialize() {
     mProxy.AddListener(this);
     if (mListener != nullptr) {
-        mListener->onServiceStatus(initialStatus(RCS_SERVICE_ENABLER_TYPE::kOptions));
+        const ServiceStatus status = initialStatus(RCS_SERVICE_ENABLER_TYPE::kOptions);
+        tell(mListener, [&](auto& listener) { return listener.onServiceStatus(status); });
     }
     sendHeldRequests();
 }
@@ -41,6 +42,7 @@ void ImsOptionsServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
+    end();
     mManager.removeService(mInstanceId, ref<ImsOptionsServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
 }
@@ -53,7 +55,11 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
         const std::lock_guard lock(mLock);
         mPendingUris[userData] = contactUri;
     }
-    return reply(status, setCapabilityInfoInternal(myCapabilities, userData));
+    const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
+    if (sent != UceStatusCode::kAccepted) {
+        takePendingUri(userData);
+    }
+    return reply(status, sent);
 }
 
 UceStatusCode ImsOptionsServiceImpl::setCapabilityInfoInternal(const std::vector<std::string>& capabilities,
@@ -63,8 +69,8 @@ UceStatusCode ImsOptionsServiceImpl::setCapabilityInfoInternal(const std::vector
     IMS_LOG(kMilestone, "%s::setCapabilityInfoInternal caps size[%d]", kTag, static_cast<int>(capabilities.size()));
     IMS_LOG(kMilestone, "%s::setCapabilityInfoInternal capMask[%x]", kTag, record.capabilityMask);
     IMS_LOG(kFlow, "%s::setCapabilityInfoInternal post message", kTag);
-    post([&](RcsIpcRequest& request) { request.SetMyCdInfo(record, toUserData(userData)); });
-    return UceStatusCode::kAccepted;
+    return uce::acceptedOrFailed(
+        post({}, [&](RcsIpcRequest& request) { request.SetMyCdInfo(record, toUserData(userData)); }));
 }
 
 ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
@@ -82,8 +88,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
     }
     IMS_LOG(kMilestone, "%s::respondToIncomingOptions capMask[0x%x], isContactBL[%d]", kTag, answer.capabilityMask,
             isContactBL);
-    post([&](RcsIpcRequest& request) { request.IncomingOptionResponse(tId, &answer, isContactBL != 0); });
-    return reply(status, UceStatusCode::kAccepted);
+    return reply(status, uce::acceptedOrFailed(post({}, [&](RcsIpcRequest& request) {
+                     request.IncomingOptionResponse(tId, &answer, isContactBL != 0);
+                 })));
 }
 
 bool ImsOptionsServiceImpl::FillIncomingOptionsResp(unsigned int code, const char* reasonPhrase,
@@ -118,7 +125,7 @@ void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
             break;
         case ClientCmdId::kRequestContactCdInfo:
             IMS_LOG(kFlow, "%s::HandleIpcResponse got REQUESTCONTACTCDINFO", kTag);
-            mListener->onCmdStatus(userData, status);
+            tell(mListener, [&](auto& listener) { return listener.onCmdStatus(userData, status); });
             if (status != UceStatusCode::kAccepted) {
                 IMS_LOG(kError, "%s::HandleIpcResponse REQUESTCONTACTCDINFO cmd failed[%d]", kTag,
                         static_cast<int>(status));
@@ -130,22 +137,26 @@ void ImsOptionsServiceImpl::NotifyIpcResponse(RcsIpcResponse* response) {
     }
 }
 
+// Only the first answer to a SETMYCDINFO of this service gets here: the response closes the request.
 void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status, uint32_t requestId) {
-    // Taken before the client hears of a failure, since it may try again at once with the same user data.
-    const std::optional<std::string> uri = takePendingUri(userData);
-    // A query of this service whose uri an earlier one of the same user data took goes on as the client asked, with
-    // no uri; an answer to a request that it did not send goes no further.
-    if (!uri && !sent(requestId)) {
+    if (!numberedByModule(requestId)) {
         IMS_LOG(kFlow, "%s::HandleIpcResponse SETMYCDINFO of no query of this service", kTag);
         return;
     }
+    // Taken before the client hears of a failure, since it may try again at once with the same user data. A query
+    // whose uri an earlier one of the same user data took goes on as the client asked, with no uri.
+    const std::optional<std::string> uri = takePendingUri(userData);
     if (status != UceStatusCode::kAccepted) {
         IMS_LOG(kError, "%s::HandleIpcResponse SETMYCDINFO cmd failed", kTag);
-        mListener->onCmdStatus(userData, status);
+        tell(mListener, [&](auto& listener) { return listener.onCmdStatus(userData, status); });
         return;
     }
     IMS_LOG(kMilestone, "%s::HandleIpcResponse sending REQUESTCONTACTCDINFO request", kTag);
-    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(uri.value_or("").c_str(), toUserData(userData)); });
+    if (!post({uce::Awaited::Kind::kResults, 1}, [&](RcsIpcRequest& request) {
+            request.RequestContactCdInfo(uri.value_or("").c_str(), toUserData(userData));
+        })) {
+        tell(mListener, [&](auto& listener) { return listener.onCmdStatus(userData, UceStatusCode::kFailure); });
+    }
 }
 
 std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userData) {
@@ -182,9 +193,9 @@ void ImsOptionsServiceImpl::handleAvailability(const RcsIpcIndication& indicatio
         return;
     }
     if (record.status == UCE_IND_SERVICEAVAILABLE::Status::kAvailable) {
-        mListener->onServiceStatus(ServiceStatus::kAvailable);
+        tell(mListener, [](auto& listener) { return listener.onServiceStatus(ServiceStatus::kAvailable); });
     } else if (record.status == UCE_IND_SERVICEAVAILABLE::Status::kUnavailable) {
-        mListener->onServiceStatus(ServiceStatus::kUnavailable);
+        tell(mListener, [](auto& listener) { return listener.onServiceStatus(ServiceStatus::kUnavailable); });
     }
 }
 
@@ -197,7 +208,9 @@ void ImsOptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indic
             result.capabilities.capabilityMask);
     const std::vector<std::string> tags = featureTagsOf(result.capabilities);
     IMS_LOG(kMilestone, "%s::HandleIpcIndication sipresponse vec len[%d]", kTag, static_cast<int>(tags.size()));
-    mListener->onSipResponseReceived(fromUserData(indication.getUserData()), sipResponseOf(result), tags);
+    tell(mListener, [&](auto& listener) {
+        return listener.onSipResponseReceived(fromUserData(indication.getUserData()), sipResponseOf(result), tags);
+    });
 }
 
 bool ImsOptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
@@ -211,6 +224,5 @@ bool ImsOptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) 
     const auto tId = static_cast<int32_t>(incoming.transactionId);
     IMS_LOG(kMilestone, "%s::HandleIpcIndication incoming options tid[%d], vec len[%d]", kTag, tId,
             static_cast<int>(tags.size()));
-    mListener->onIncomingOptions(incoming.uri, tags, tId);
-    return true;
+    return tell(mListener, [&](auto& listener) { return listener.onIncomingOptions(incoming.uri, tags, tId); });
 }

@@ -13,7 +13,7 @@ constexpr const char* kTag = "ImsPresenceManager";
 std::atomic<ImsPresenceManager*> ImsPresenceManager::mImsPresenceManager = nullptr;
 
 ImsPresenceManager::ImsPresenceManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy)
-    : SlotManager(apiName, loop, proxy, presenceClientDied) {
+    : SlotManager(apiName, loop, proxy, presenceClientDied, IndicationType::kNotify) {
     mImsPresenceManager = this;
 }
 

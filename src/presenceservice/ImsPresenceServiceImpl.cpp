@@ -27,11 +27,11 @@ void ImsPresenceServiceImpl::initialize() {
     mProxy.AddListener(this);
     if (mListener != nullptr) {
         const ServiceStatus status = initialStatus(RCS_SERVICE_ENABLER_TYPE::kPresence);
-        mListener->onServiceStatus(status);
+        tell(mListener, [&](auto& listener) { return listener.onServiceStatus(status); });
         if (status == ServiceStatus::kAvailable) {
             const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
             IMS_LOG(kFlow, "%s initialize Trigger Type[%d]", kTag, trigger);
-            mListener->onPublishTrigger(trigger);
+            tell(mListener, [&](auto& listener) { return listener.onPublishTrigger(trigger); });
         }
     }
     sendHeldRequests();
@@ -40,6 +40,7 @@ void ImsPresenceServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
+    end();
     mManager.removeService(mInstanceId, ref<ImsPresenceServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
 }
@@ -47,7 +48,7 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
 ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
-    post([&](RcsIpcRequest& request) {
+    const bool sent = post({uce::Awaited::Kind::kSubscription}, [&](RcsIpcRequest& request) {
         if (contactUris.size() == 1) {
             request.GetContactCap(contactUris.front(), toUserData(userData));
         } else {
@@ -56,7 +57,7 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
     });
     IMS_LOG(kFlow, "%s::getContactCapability done with switching context", kTag);
     IMS_LOG(kFlow, "%s::getContactCapability End", kTag);
-    return reply(status, UceStatusCode::kAccepted);
+    return reply(status, uce::acceptedOrFailed(sent));
 }
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
@@ -82,8 +83,9 @@ UceStatusCode ImsPresenceServiceImpl::publishCapabilityInternal(const PresCapWra
         return UceStatusCode::kFailure;
     }
     IMS_LOG(kFlow, "%s::publishCapabilityInternal: CapMask[%u]", kTag, record.capabilityMask);
-    post([&](RcsIpcRequest& request) { request.PublishMyCap(record, toUserData(userData)); });
-    return UceStatusCode::kAccepted;
+    return uce::acceptedOrFailed(post({uce::Awaited::Kind::kPublication}, [&](RcsIpcRequest& request) {
+        request.PublishMyCap(record, toUserData(userData));
+    }));
 }
 
 // Messages from the modem
@@ -112,7 +114,7 @@ void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
     }
     const int64_t userData = fromUserData(response->getUserData());
     const UceStatusCode status = convertToUceStatusCode(response->getResponseStatus());
-    mListener->onCmdStatus(userData, status);
+    tell(mListener, [&](auto& listener) { return listener.onCmdStatus(userData, status); });
     if (status == UceStatusCode::kAccepted && (isPublication || isQuery)) {
         (isPublication ? mPublishMap : mSubscriptionMap)[response->getRequestId()] = userData;
     }
@@ -133,11 +135,11 @@ void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
         case IndicationType::kPublishTrigger: {
             const int32_t trigger = mProxy.GetPublishTriggerType(mInstanceId);
             IMS_LOG(kFlow, "%s::HandleIpcIndication received Trigger Type[%d]", kTag, trigger);
-            mListener->onPublishTrigger(trigger);
+            tell(mListener, [&](auto& listener) { return listener.onPublishTrigger(trigger); });
             break;
         }
         case IndicationType::kUnpublishSent:
-            mListener->onUnpublishSent();
+            tell(mListener, [](auto& listener) { return listener.onUnpublishSent(); });
             break;
         case IndicationType::kRepublishResponse:
             handleRepublishResponse(*indication, userData);
@@ -161,8 +163,14 @@ void ImsPresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indicatio
     IMS_LOG(kFlow, "%s::HandleIpcIndication::RCS_SIPRESPONSE_IND userData:[%ld] requestId:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (UCE_IND_SIPRESPONSERECEIVED record; indication.decodeIndicationData(record)) {
-        mListener->onSipResponseReceived(userData, sipResponseOf(record), record.value);
+        tell(mListener, [&](auto& listener) {
+            return listener.onSipResponseReceived(userData, sipResponseOf(record), record.value);
+        });
         mPublishMap.erase(requestId);
+        // A refused subscription gets no NOTIFY.
+        if (record.sipCode >= uce::kFirstRefusalCode) {
+            mSubscriptionMap.erase(requestId);
+        }
     }
 }
 
@@ -171,7 +179,7 @@ void ImsPresenceServiceImpl::handleRepublishResponse(const RcsIpcIndication& ind
     IMS_LOG(kFlow, "%s::HandleIpcIndication::RCS_REPUBLISHRESPONSE_IND userData:[%ld] requestId:[%d]", kTag, userData,
             static_cast<int>(requestId));
     if (UCE_IND_SIPRESPONSERECEIVED record; indication.decodeIndicationData(record)) {
-        mListener->onRepublishResponse(userData, sipResponseOf(record));
+        tell(mListener, [&](auto& listener) { return listener.onRepublishResponse(userData, sipResponseOf(record)); });
         constexpr uint16_t kSipOk = 200;
         if (record.sipCode == kSipOk) {
             mPublishMap.erase(requestId);
@@ -182,6 +190,8 @@ void ImsPresenceServiceImpl::handleRepublishResponse(const RcsIpcIndication& ind
 void ImsPresenceServiceImpl::handleAvailability(const RcsIpcIndication& indication) {
     if (UCE_IND_SERVICEAVAILABLE record; indication.decodeIndicationData(record)) {
         const bool available = record.status == UCE_IND_SERVICEAVAILABLE::Status::kAvailable;
-        mListener->onServiceStatus(available ? ServiceStatus::kAvailable : ServiceStatus::kUnavailable);
+        tell(mListener, [&](auto& listener) {
+            return listener.onServiceStatus(available ? ServiceStatus::kAvailable : ServiceStatus::kUnavailable);
+        });
     }
 }

@@ -107,7 +107,7 @@ std::optional<uce::NotifyAnswer> ImsPresenceServiceImpl::readNotify(RcsIpcIndica
     const int64_t userData = userDataOf(requestId);
     IMS_LOG(kMilestone, "%s::HandleIncomingNotifyMsg userData:[%ld] iRequestID:[%d]", kTag, userData,
             static_cast<int>(requestId));
-    return uce::NotifyAnswer{notify.transactionId, answerTo(handleNotifyBody(notify, requestId, userData))};
+    return uce::answerTo(notify, answerTo(handleNotifyBody(notify, requestId, userData)));
 }
 
 void ImsPresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId,
@@ -182,9 +182,9 @@ NotifyResult ImsPresenceServiceImpl::handlePidf(const char* subscriptionState, c
         contact.presentityUri = *entity;
         IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
     }
-    if (mListener) {
-        mListener->onSubscriptionInfoReceived(userData, contact.status, contacts, false);
-    }
+    tell(mListener, [&](auto& listener) {
+        return listener.onSubscriptionInfoReceived(userData, contact.status, contacts, false);
+    });
     forgetIfTerminated(contact.status, requestId);
     return NotifyResult::kHandled;
 }
@@ -212,7 +212,8 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
          resource = resource->next) {
         batch.push_back(documents.describe(*resource));
         if (batch.size() == uce::kBatchSize || resource->next == nullptr) {
-            mListener->onSubscriptionInfoReceived(userData, status, batch, true);
+            tell(mListener,
+                 [&](auto& listener) { return listener.onSubscriptionInfoReceived(userData, status, batch, true); });
             batch.clear();
         }
     }

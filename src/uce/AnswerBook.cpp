@@ -6,6 +6,13 @@
 
 namespace uce {
 
+namespace {
+
+constexpr uint16_t kSipOk = 200;
+constexpr char kOkPhrase[] = "OK";
+
+}  // namespace
+
 // A route, counted from before its services are asked for until it has let go of them.
 class AnswerBook::InFlight {
 public:
@@ -65,70 +72,136 @@ void AnswerBook::waitForRoutes() {
 
 void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& services) {
     const uint32_t requestId = indication.getRequestId();
+    const bool numbered = ModemClient::numberedByModule(requestId);
     Services readers;
     std::ranges::copy_if(services, std::back_inserter(readers),
-                         [&](const auto& service) { return service->sent(requestId); });
-    if (readers.empty()) {
-        readers = services;
-    }
+                         [&](const auto& service) { return !numbered || service->holds(requestId); });
     std::optional<NotifyAnswer> answer;
     for (const auto& reader : readers) {
         const std::optional<NotifyAnswer> read = reader->readNotify(indication);
+        if (numbered && read && read->endsSubscription) {
+            reader->finish(requestId);
+        }
         answer = answer ? answer : read;
     }
+    const auto instance = static_cast<eInstanceID2>(indication.getInstanceId());
     if (answer) {
-        answerNotify(mProxy, static_cast<eInstanceID2>(indication.getInstanceId()), answer->transactionId,
-                     answer->code);
+        answerNotify(mProxy, instance, answer->transactionId, answer->code);
+        return;
+    }
+    indication.halVersion = services.empty() ? mProxy.mUceVersion.load() : services.front()->decodingVersion();
+    if (UCE_IND_NOTIFYMSGRECEIVED notify; indication.decodeIndicationData(notify)) {
+        IMS_LOG(kFlow, "AnswerBook: NOTIFY tid[%d] of request[%d] is of no live subscription",
+                static_cast<int>(notify.transactionId), static_cast<int>(requestId));
+        answerNotify(mProxy, instance, notify.transactionId, SipCode::kNoSuchSubscription);
     }
 }
 
 void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Services& services) {
-    if (services.empty()) {
-        return;
-    }
-    // The transaction opens before any client is told of it, since a client may answer while it is told.
-    indication.halVersion = services.front()->decodingVersion();
+    indication.halVersion = services.empty() ? mProxy.mUceVersion.load() : services.front()->decodingVersion();
     UCE_IND_INCOMINGOPTIONS incoming;
     if (!indication.decodeIndicationData(incoming)) {
         return;
     }
-    const auto instance = static_cast<eInstanceID2>(indication.getInstanceId());
-    open(instance, incoming.transactionId);
-    bool heard = false;
+    const Transaction transaction{static_cast<eInstanceID2>(indication.getInstanceId()), incoming.transactionId};
+    open(transaction);
     for (const auto& service : services) {
-        heard = service->reportIncomingOptions(indication) || heard;
+        handTo(transaction, service->serial());
+        if (!service->reportIncomingOptions(indication)) {
+            withdraw(transaction, service->serial());
+        }
     }
-    if (!heard && claimOptionsAnswer(instance, incoming.transactionId)) {
-        services.front()->answerIncomingOptions(indication);
-    }
-}
-
-void AnswerBook::open(eInstanceID2 instance, uint32_t transactionId) {
-    const std::lock_guard lock(mLock);
-    const Transaction transaction{instance, transactionId};
-    if (!mOptionsAnswered.insert_or_assign(transaction, false).second) {
-        // Reopened, it is the newest: it must not be forgotten before those that came after its first time.
-        mOptionsOrder.erase(std::find(mOptionsOrder.begin(), mOptionsOrder.end(), transaction));
-    }
-    mOptionsOrder.push_back(transaction);
-    if (mOptionsOrder.size() > kKeptTransactions) {
-        mOptionsAnswered.erase(mOptionsOrder.front());
-        mOptionsOrder.pop_front();
+    // No listener heard it, or those that did have ended meanwhile.
+    if (routed(transaction) && std::ranges::none_of(services, [&](const auto& service) {
+            return service->answerIncomingOptions(indication);
+        })) {
+        answerForDevice(transaction);
     }
 }
 
-bool AnswerBook::claimOptionsAnswer(eInstanceID2 instance, uint32_t transactionId) {
+void AnswerBook::open(const Transaction& transaction) {
     const std::lock_guard lock(mLock);
-    const auto found = mOptionsAnswered.find({instance, transactionId});
-    if (found == mOptionsAnswered.end()) {
-        return true;
+    mOptionsWaiting.insert_or_assign(transaction, Waiting{});
+}
+
+void AnswerBook::handTo(const Transaction& transaction, uint64_t service) {
+    const std::lock_guard lock(mLock);
+    if (const auto found = mOptionsWaiting.find(transaction); found != mOptionsWaiting.end()) {
+        found->second.services.push_back(service);
     }
-    if (found->second) {
-        IMS_LOG(kFlow, "UceProxy::IncomingOptionResponse tid[%d] is answered already", static_cast<int>(transactionId));
+}
+
+void AnswerBook::withdraw(const Transaction& transaction, uint64_t service) {
+    const std::lock_guard lock(mLock);
+    if (const auto found = mOptionsWaiting.find(transaction); found != mOptionsWaiting.end()) {
+        std::erase(found->second.services, service);
+    }
+}
+
+bool AnswerBook::routed(const Transaction& transaction) {
+    const std::lock_guard lock(mLock);
+    const auto found = mOptionsWaiting.find(transaction);
+    if (found == mOptionsWaiting.end()) {
+        return false;  // answered
+    }
+    found->second.routing = false;
+    if (!found->second.services.empty()) {
         return false;
     }
-    found->second = true;
+    mOptionsWaiting.erase(found);
     return true;
+}
+
+bool AnswerBook::claimOptionsAnswer(const ModemClient& service, eInstanceID2 instance, uint32_t transactionId) {
+    {
+        const std::lock_guard lock(mLock);
+        const auto found = mOptionsWaiting.find({instance, transactionId});
+        if (found != mOptionsWaiting.end() &&
+            std::ranges::find(found->second.services, service.serial()) != found->second.services.end()) {
+            mOptionsWaiting.erase(found);
+            return true;
+        }
+    }
+    IMS_LOG(kFlow, "UceProxy::IncomingOptionResponse tid[%d] waits for no answer of this service",
+            static_cast<int>(transactionId));
+    return false;
+}
+
+void AnswerBook::forget(const ModemClient& service) {
+    std::vector<Transaction> abandoned;
+    {
+        const std::lock_guard lock(mLock);
+        for (auto waiting = mOptionsWaiting.begin(); waiting != mOptionsWaiting.end();) {
+            auto& [transaction, state] = *waiting;
+            if (std::erase(state.services, service.serial()) != 0 && state.services.empty() && !state.routing) {
+                abandoned.push_back(transaction);
+                waiting = mOptionsWaiting.erase(waiting);
+            } else {
+                ++waiting;
+            }
+        }
+    }
+    for (const Transaction& transaction : abandoned) {
+        answerForDevice(transaction);
+    }
+}
+
+size_t AnswerBook::openOptions() {
+    const std::lock_guard lock(mLock);
+    return mOptionsWaiting.size();
+}
+
+void AnswerBook::answerForDevice(const Transaction& transaction) {
+    IMS_LOG(kFlow, "UceProxy::IncomingOptionResponse tid[%d] is answered for the device",
+            static_cast<int>(transaction.second));
+    RCS_IPC_CDSTATUSUPATE answer;
+    answer.sipCode = kSipOk;
+    answer.reasonPhrase = {sizeof kOkPhrase, kOkPhrase};
+    auto request = std::make_unique<RcsIpcRequest>();
+    request->setInstanceId(static_cast<uint16_t>(transaction.first));
+    request->IncomingOptionResponse(transaction.second, &answer, /*contactBlocked=*/false);
+    request->setRequestId(unownedRequestId());
+    mProxy.postIpcMessage(request.release());
 }
 
 }  // namespace uce

@@ -37,19 +37,27 @@ public:
         return mListeners.size();
     }
 
-    // Calls `notify` on each listener in handle order, with no lock held, so it may call back. False when there was
-    // no listener.
+    // Calls `notify` on each listener in handle order, with no lock held, so it may call back; a listener removed
+    // meanwhile is called no more. The number of calls that reached their client: `notify` returns the call's status.
     template <typename Notify>
-    bool forEach(Notify notify) const {
-        const Map listeners = snapshot();
-        for (const auto& [handle, listener] : listeners) {
-            notify(*listener);
+    size_t forEach(Notify notify) const {
+        size_t reached = 0;
+        for (const auto& [handle, listener] : snapshot()) {
+            if (holds(handle, listener) && notify(*listener).isOk()) {
+                ++reached;
+            }
         }
-        return !listeners.empty();
+        return reached;
     }
 
 private:
     using Map = std::map<int64_t, std::shared_ptr<Listener>>;
+
+    bool holds(int64_t handle, const std::shared_ptr<Listener>& listener) const {
+        const std::lock_guard lock(mLock);
+        const auto found = mListeners.find(handle);
+        return found != mListeners.end() && found->second == listener;
+    }
 
     Map snapshot() const {
         const std::lock_guard lock(mLock);

@@ -1,10 +1,9 @@
 #include "uce/ModemClient.h"
 
 #include <atomic>
-#include <deque>
 #include <limits>
-#include <map>
-#include <mutex>
+#include <tuple>
+#include <vector>
 
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
@@ -14,48 +13,55 @@ namespace uce {
 
 namespace {
 
-// The sender of each request of the process, by request id, for the latest `kKept` requests: an answer comes long
-// before so many more requests have gone out. The ids start high, away from the small numbers that the modem
-// library gives the requests that come without one, so that an answer under such a number is nobody's in
-// particular. Any thread may call.
-class RequestLedger {
+// A request id of the module: kModuleIds, then the sender's number, then a serial of the sender's own. The ids lie
+// away from the small numbers that the modem library gives the requests that come without one.
+constexpr uint32_t kModuleIds = 0x40000000;
+constexpr uint32_t kModuleIdMask = 0xC0000000;
+constexpr unsigned kSerialBits = 16;
+constexpr size_t kNumbers = (~kModuleIdMask >> kSerialBits) + 1;  // number 0 is the owners' own
+constexpr size_t kSerials = size_t{std::numeric_limits<uint16_t>::max()} + 1;
+
+uint32_t requestIdOf(uint16_t number, uint16_t serial) {
+    return kModuleIds | uint32_t{number} << kSerialBits | serial;
+}
+
+// The numbers of the live services. A number is free again once its service has gone, and its next holder's
+// serials go on from where the last one's stopped, so that a late answer to a request of the last holder finds no
+// request of the next one. Any thread may call.
+class ServiceNumbers {
 public:
-    uint32_t record(uint64_t sender) {
+    // With the serial to start after; number 0 when every number is taken.
+    std::pair<uint16_t, uint16_t> take() {
         const std::lock_guard lock(mLock);
-        mLast = mLast < kFirstId || mLast == std::numeric_limits<uint32_t>::max() ? kFirstId : mLast + 1;
-        mSenders.insert_or_assign(mLast, sender);
-        mOrder.push_back(mLast);
-        if (mOrder.size() > kKept) {
-            mSenders.erase(mOrder.front());
-            mOrder.pop_front();
+        for (size_t number = 1; number < kNumbers; ++number) {
+            if (!mTaken[number]) {
+                mTaken[number] = true;
+                return {static_cast<uint16_t>(number), mLastSerials[number]};
+            }
         }
-        return mLast;
+        return {0, 0};
     }
 
-    std::optional<uint64_t> senderOf(uint32_t requestId) const {
+    void release(uint16_t number, uint16_t lastSerial) {
         const std::lock_guard lock(mLock);
-        const auto found = mSenders.find(requestId);
-        return found != mSenders.end() ? std::optional(found->second) : std::nullopt;
+        mTaken[number] = false;
+        mLastSerials[number] = lastSerial;
     }
 
 private:
-    static constexpr uint32_t kFirstId = 0x40000000;
-    static constexpr size_t kKept = 16384;
-
-    mutable std::mutex mLock;  // guards the rest
-    uint32_t mLast = 0;
-    std::map<uint32_t, uint64_t> mSenders;
-    std::deque<uint32_t> mOrder;  // oldest first
+    std::mutex mLock;  // guards the rest
+    std::vector<bool> mTaken = std::vector<bool>(kNumbers);
+    std::vector<uint16_t> mLastSerials = std::vector<uint16_t>(kNumbers);
 };
 
-// Never destroyed: services may send while the process ends.
-RequestLedger& ledger() {
-    static auto* const requests = new RequestLedger;
-    return *requests;
+// Never destroyed: services may come and go while the process ends.
+ServiceNumbers& serviceNumbers() {
+    static auto* const numbers = new ServiceNumbers;
+    return *numbers;
 }
 
 // The indications that answer one request, and carry its request id. A NOTIFY is left to the owner of the
-// instance's services, which gives one whose subscription no live service made to all of them.
+// instance's services.
 bool answersARequest(const RcsIpcIndication& indication) {
     switch (indication.GetIndType()) {
         case IndicationType::kSipResponse:
@@ -69,27 +75,37 @@ bool answersARequest(const RcsIpcIndication& indication) {
 
 }  // namespace
 
+NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
+    const bool ends =
+        readSubscriptionHeader(notify.subscriptionState.c_str()).state == SubscriptionHeader::State::kTerminated;
+    return {notify.transactionId, code, ends};
+}
+
+uint32_t unownedRequestId() {
+    static std::atomic<uint16_t> lastSerial = 0;
+    return requestIdOf(0, ++lastSerial);
+}
+
 ModemClient::ModemClient(const char* tag, eInstanceID2 instance, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers)
     : RcsRespIndListener(Kind::kCapabilities),
       mTag(tag),
       mInstanceId(instance),
       mProxy(proxy),
       mAnswers(std::move(answers)),
-      mSerial(newSerial()) {}
-
-ModemClient::~ModemClient() = default;
-
-bool ModemClient::leftToOwner(RcsIpcIndication& indication) {
-    if (mAnswers != nullptr) {
-        return indication.GetIndType() == IndicationType::kNotify ||
-               indication.GetIndType() == IndicationType::kIncomingOptions;
+      mSerial(newSerial()) {
+    std::tie(mNumber, mLastSerial) = serviceNumbers().take();
+    if (mNumber == 0) {
+        IMS_LOG(kError, "%s: no request id is free for this service: it sends nothing", mTag);
     }
-    // Shares this service, for the length of the call, with nobody.
-    return AnswerBook(mProxy).route(indication, {std::shared_ptr<ModemClient>(std::shared_ptr<void>(), this)});
 }
 
-bool ModemClient::claimOptionsAnswer(uint32_t transactionId) const {
-    return mAnswers == nullptr || mAnswers->claimOptionsAnswer(mInstanceId, transactionId);
+ModemClient::~ModemClient() {
+    if (mAnswers != nullptr) {
+        mAnswers->forget(*this);
+    }
+    if (mNumber != 0) {
+        serviceNumbers().release(mNumber, mLastSerial);
+    }
 }
 
 uint64_t ModemClient::newSerial() {
@@ -97,47 +113,141 @@ uint64_t ModemClient::newSerial() {
     return ++last;
 }
 
-uint32_t ModemClient::numberRequest() const {
-    return ledger().record(mSerial);
+bool ModemClient::numberedByModule(uint32_t requestId) {
+    return (requestId & kModuleIdMask) == kModuleIds;
+}
+
+bool ModemClient::holds(uint32_t requestId) const {
+    const std::lock_guard lock(mLock);
+    return mOpen.contains(requestId);
+}
+
+void ModemClient::finish(uint32_t requestId) {
+    const std::lock_guard lock(mLock);
+    mOpen.erase(requestId);
+}
+
+size_t ModemClient::openRequests() const {
+    const std::lock_guard lock(mLock);
+    return mOpen.size();
+}
+
+void ModemClient::end() {
+    mEnded = true;
+    {
+        const std::lock_guard lock(mLock);
+        mOpen.clear();
+    }
+    mProxy.RemoveListener(this);
+    if (mAnswers != nullptr) {
+        mAnswers->forget(*this);
+        mAnswers->waitForRoutes();
+    }
+}
+
+bool ModemClient::leftToOwner(RcsIpcIndication& indication) {
+    if (mAnswers != nullptr) {
+        return indication.GetIndType() == IndicationType::kNotify ||
+               indication.GetIndType() == IndicationType::kIncomingOptions;
+    }
+    if (indication.getInstanceId() != mInstanceId) {
+        return false;  // for `accept` to refuse
+    }
+    // Shares this service, for the length of the call, with nobody.
+    return AnswerBook(mProxy).route(indication, {std::shared_ptr<ModemClient>(std::shared_ptr<void>(), this)});
+}
+
+bool ModemClient::claimOptionsAnswer(uint32_t transactionId) const {
+    return mAnswers == nullptr || mAnswers->claimOptionsAnswer(*this, mInstanceId, transactionId);
+}
+
+std::optional<uint32_t> ModemClient::open(Awaited awaited) {
+    const std::lock_guard lock(mLock);
+    if (mNumber == 0 || mOpen.size() == kSerials) {
+        IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
+        return std::nullopt;
+    }
+    uint32_t requestId = 0;
+    do {
+        requestId = requestIdOf(mNumber, ++mLastSerial);
+    } while (mOpen.contains(requestId));
+    // An ended service's answers reach no one, so it holds nothing open.
+    if (!mEnded) {
+        mOpen.emplace(requestId, Open{awaited});
+    }
+    return requestId;
 }
 
 void ModemClient::holdRequests() {
-    const std::lock_guard lock(mHeldLock);
+    const std::lock_guard lock(mLock);
     mHeld.emplace();
 }
 
 // Under the lock, so that the held requests go out before any that is asked for meanwhile: the proxy's post calls no
 // listener.
 void ModemClient::sendHeldRequests() {
-    const std::lock_guard lock(mHeldLock);
+    const std::lock_guard lock(mLock);
     if (!mHeld) {
         return;
     }
     std::vector<std::unique_ptr<RcsIpcRequest>> held = std::move(*mHeld);
     mHeld.reset();
     for (auto& request : held) {
-        request->setRequestId(numberRequest());
         mProxy.postIpcMessage(request.release());
     }
 }
 
-void ModemClient::send(std::unique_ptr<RcsIpcRequest> request) const {
-    const std::lock_guard lock(mHeldLock);
+bool ModemClient::send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited) {
+    const std::optional<uint32_t> requestId = open(awaited);
+    if (!requestId) {
+        return false;
+    }
+    request->setRequestId(*requestId);
+    const std::lock_guard lock(mLock);
     if (mHeld) {
         mHeld->push_back(std::move(request));
-        return;
+    } else {
+        mProxy.postIpcMessage(request.release());
     }
-    request->setRequestId(numberRequest());
-    mProxy.postIpcMessage(request.release());
+    return true;
 }
 
-bool ModemClient::sent(uint32_t requestId) const {
-    return ledger().senderOf(requestId) == mSerial;
+bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
+    const std::lock_guard lock(mLock);
+    const auto found = mOpen.find(response.getRequestId());
+    if (found == mOpen.end()) {
+        return false;
+    }
+    const Awaited& awaited = found->second.awaited;
+    const bool more = response.getResponseStatus() == kModemSuccess &&
+                      (awaited.kind == Awaited::Kind::kPublication || awaited.kind == Awaited::Kind::kSubscription ||
+                       (awaited.kind == Awaited::Kind::kResults && awaited.results != 0));
+    if (!more) {
+        mOpen.erase(found);
+    }
+    return true;
 }
 
-bool ModemClient::answersAnother(const RcsIpcMessage& message) const {
-    const std::optional<uint64_t> sender = ledger().senderOf(message.getRequestId());
-    return sender.has_value() && *sender != mSerial;
+// Decoded, the indication is ready for the service that holds its request.
+bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
+    std::unique_lock lock(mLock);
+    const auto found = mOpen.find(indication.getRequestId());
+    if (found == mOpen.end()) {
+        return false;
+    }
+    Awaited& awaited = found->second.awaited;
+    if (indication.GetIndType() == IndicationType::kCdStatusUpdate && awaited.kind == Awaited::Kind::kResults) {
+        if (--awaited.results == 0) {
+            mOpen.erase(found);
+        }
+    } else if (indication.GetIndType() == IndicationType::kSipResponse) {
+        lock.unlock();
+        UCE_IND_SIPRESPONSERECEIVED record;
+        if (indication.decodeIndicationData(record) && record.sipCode >= kFirstRefusalCode) {
+            finish(indication.getRequestId());
+        }
+    }
+    return true;
 }
 
 std::optional<NotifyAnswer> ModemClient::readNotify(RcsIpcIndication& /*indication*/) {
@@ -148,9 +258,11 @@ bool ModemClient::reportIncomingOptions(RcsIpcIndication& /*indication*/) {
     return false;
 }
 
-void ModemClient::answerIncomingOptions(RcsIpcIndication& /*indication*/) {}
+bool ModemClient::answerIncomingOptions(RcsIpcIndication& /*indication*/) {
+    return false;
+}
 
-bool ModemClient::accept(RcsIpcResponse* response, uint32_t version) const {
+bool ModemClient::accept(RcsIpcResponse* response, uint32_t version) {
     if (response == nullptr) {
         IMS_LOG(kFlow, "%s:::HandleIpcResponse NULL Pointer Passed in Function", mTag);
         return false;
@@ -159,8 +271,11 @@ bool ModemClient::accept(RcsIpcResponse* response, uint32_t version) const {
         IMS_LOG(kFlow, "%s: IpcResponse not for this sub", mTag);
         return false;
     }
-    if (response->getClientCmdId() != ClientCmdId::kUceVersion && answersAnother(*response)) {
-        IMS_LOG(kFlow, "%s: IpcResponse answers another service's request[%d]", mTag,
+    if (!hearing()) {
+        return false;
+    }
+    if (numberedByModule(response->getRequestId()) && !answersOpenRequest(*response)) {
+        IMS_LOG(kFlow, "%s: IpcResponse answers no open request[%d] of this service", mTag,
                 static_cast<int>(response->getRequestId()));
         return false;
     }
@@ -168,7 +283,7 @@ bool ModemClient::accept(RcsIpcResponse* response, uint32_t version) const {
     return true;
 }
 
-bool ModemClient::accept(RcsIpcIndication* indication, uint32_t version) const {
+bool ModemClient::accept(RcsIpcIndication* indication, uint32_t version) {
     if (indication == nullptr) {
         return false;
     }
@@ -176,12 +291,16 @@ bool ModemClient::accept(RcsIpcIndication* indication, uint32_t version) const {
         IMS_LOG(kFlow, "%s: IpcIndication not for this sub", mTag);
         return false;
     }
-    if (answersARequest(*indication) && answersAnother(*indication)) {
-        IMS_LOG(kFlow, "%s: IpcIndication answers another service's request[%d]", mTag,
-                static_cast<int>(indication->getRequestId()));
+    if (!hearing()) {
         return false;
     }
     indication->halVersion = version;
+    if (answersARequest(*indication) && numberedByModule(indication->getRequestId()) &&
+        !answersOpenRequest(*indication)) {
+        IMS_LOG(kFlow, "%s: IpcIndication answers no open request[%d] of this service", mTag,
+                static_cast<int>(indication->getRequestId()));
+        return false;
+    }
     return true;
 }
 

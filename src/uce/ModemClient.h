@@ -1,7 +1,9 @@
 // The base of the four capability services: their end of the exchange with one modem instance.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,28 +21,67 @@ class AnswerBook;
 struct NotifyAnswer {
     uint32_t transactionId = 0;
     SipCode code{};
+    bool endsSubscription = false;  // its Subscription-State is terminated
 };
+
+// The answer to `notify`, which a service read.
+NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code);
 
 // The modem's interface version that brought reason headers and the current form of the capability commands.
 inline constexpr uint32_t kCurrentModemVersion = 5;
+
+// The first SIP code of a final answer that refuses a request.
+inline constexpr uint16_t kFirstRefusalCode = 300;
 
 // For `RcsProxy::NotifyModemOptionsClientStatus`.
 inline constexpr int kOptionsClientGone = 0;
 inline constexpr int kOptionsClientPresent = 1;
 
+// What else a request waits for once the modem has accepted it.
+struct Awaited {
+    enum class Kind : uint8_t {
+        kNothingMore,   // the response is all
+        kResults,       // `results` capability results
+        kPublication,   // the SIP answer and the republications, while the service lives
+        kSubscription,  // the SIP answer, then NOTIFYs until one ends the subscription
+    };
+
+    Kind kind = Kind::kNothingMore;
+    uint32_t results = 0;
+};
+
+// An id of the module's that no service holds: for the answers that the owner of the services gives on its own.
+uint32_t unownedRequestId();
+
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
-// Each request that a service sends has a request id that no other request of the process has had, and the modem's
-// answers to it (the response, and the indications that carry its request id) are for that service alone: once that
-// service has gone, for none. An answer under a request id that the module did not number, or whose sender the ledger
-// has forgotten, is for every service of its instance, as if each were alone. A NOTIFY is left to the owner of the
-// instance's services (uce/AnswerBook.h).
+// Whose an answer is, is known by construction. Every request that a service sends has an id that carries the
+// service's own number, which no other live service has, and the service holds the request as open until its final
+// answer (a failed status, a refusal, the last result, the NOTIFY that ends a subscription) or the service's end. An
+// answer under one of the module's ids is for the service that holds it open, and for no one else: when none does,
+// it is dropped. An answer under an id that the module did not set is for every service of its instance, as if each
+// were alone. A NOTIFY and an incoming OPTIONS are left to the owner of the instance's services (uce/AnswerBook.h).
 class ModemClient : public RcsRespIndListener {
 public:
     eInstanceID2 instanceId() const { return mInstanceId; }
+    // This service's, which no other service of the process has had.
+    uint64_t serial() const { return mSerial; }
 
-    // Whether this service sent the request of `requestId`.
-    bool sent(uint32_t requestId) const;
+    // Whether `requestId` is one that the module numbered, rather than the modem library.
+    static bool numberedByModule(uint32_t requestId);
+
+    // Whether this service holds the request of `requestId` open.
+    bool holds(uint32_t requestId) const;
+    // The request of `requestId` has had its final answer.
+    void finish(uint32_t requestId);
+    // How many requests the service holds open.
+    size_t openRequests() const;
+
+    // From now on the service hears nothing from the modem: no answer to its requests and nothing that its owner
+    // hands out, not even what was being handed out when this was called, and it forgets its open requests. Requests
+    // still go out. Any thread may call, inside a callback too; call it with no lock held that a callback may need.
+    void end();
+    bool hearing() const { return !mEnded; }
 
     // What the network sends an instance, which the owner of the instance's services hands to each of them
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when
@@ -48,10 +89,10 @@ public:
     virtual std::optional<NotifyAnswer> readNotify(RcsIpcIndication& indication);
     // The modem interface version by which this service decodes what the modem sends it.
     virtual uint32_t decodingVersion() const = 0;
-    // Tells the listeners of an incoming OPTIONS; false when there is none.
+    // Tells the listeners of an incoming OPTIONS; false when no listener heard it.
     virtual bool reportIncomingOptions(RcsIpcIndication& indication);
-    // Answers an incoming OPTIONS that no listener has heard of.
-    virtual void answerIncomingOptions(RcsIpcIndication& indication);
+    // Answers an incoming OPTIONS that no listener has heard of; false when it leaves that to the owner.
+    virtual bool answerIncomingOptions(RcsIpcIndication& indication);
 
 protected:
     // `tag` starts the log lines, and lives as long as the process. `answers` is that of the owner of the instance's
@@ -62,17 +103,19 @@ protected:
     // Whether `indication` is one that the owner hands out (a NOTIFY, an incoming OPTIONS); a service that is alone
     // hands it to itself here.
     bool leftToOwner(RcsIpcIndication& indication);
-    // Whether a client's answer to the incoming OPTIONS `transactionId` may go out: it is the first.
+    // Whether this service's answer to the incoming OPTIONS `transactionId` may go out: the owner handed it to this
+    // service, and it has no answer yet. A refusal is logged.
     bool claimOptionsAnswer(uint32_t transactionId) const;
 
-    // Sends a request for this instance, which `encode` fills, under a request id of this service's own; while the
-    // service holds its requests, keeps it for `sendHeldRequests`.
+    // Sends a request for this instance, which `encode` fills, under an id of this service's own, and holds it open
+    // for its answers; while the service holds its requests, keeps it for `sendHeldRequests`. False, with nothing
+    // sent, when the service has as many requests open as its ids can tell apart.
     template <typename Encode>
-    void post(Encode encode) const {
+    bool post(Awaited awaited, Encode encode) {
         auto request = std::make_unique<RcsIpcRequest>();
         request->setInstanceId(static_cast<uint16_t>(mInstanceId));
         encode(*request);
-        send(std::move(request));
+        return send(std::move(request), awaited);
     }
 
     // For a service that its client may ask before it listens to the modem: from now on its requests wait, so that
@@ -82,10 +125,11 @@ protected:
     // service listens.
     void sendHeldRequests();
 
-    // Whether a message is for this service; if so, it is made ready to be decoded as `version`. Null is for nobody,
-    // and so is an answer to another service's request.
-    bool accept(RcsIpcResponse* response, uint32_t version) const;
-    bool accept(RcsIpcIndication* indication, uint32_t version) const;
+    // Whether a message is for this service; if so, it is made ready to be decoded as `version`, and a final answer
+    // closes its request. Null is for nobody, and so is anything once the service has ended, and an answer under one
+    // of the module's ids that this service does not hold open.
+    bool accept(RcsIpcResponse* response, uint32_t version);
+    bool accept(RcsIpcIndication* indication, uint32_t version);
 
     // What a version response reports; nothing when it does not decode.
     static std::optional<uint32_t> decodeVersion(const RcsIpcResponse& response);
@@ -96,16 +140,28 @@ protected:
     const std::shared_ptr<AnswerBook> mAnswers;
 
 private:
-    static uint64_t newSerial();
-    uint32_t numberRequest() const;
-    void send(std::unique_ptr<RcsIpcRequest> request) const;
-    // Whether `message` answers a request that another service sent.
-    bool answersAnother(const RcsIpcMessage& message) const;
+    struct Open {
+        Awaited awaited;
+    };
 
-    const uint64_t mSerial;        // this service's number, which no other service of the process has had
-    mutable std::mutex mHeldLock;  // guards mHeld
+    bool send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited);
+    // A new id for a request, held open from now on; nothing when the service has no free id.
+    std::optional<uint32_t> open(Awaited awaited);
+    // Whether `message`, under one of the module's ids, answers a request that this service holds open; a final
+    // answer closes it.
+    bool answersOpenRequest(const RcsIpcResponse& response);
+    bool answersOpenRequest(const RcsIpcIndication& indication);
+
+    static uint64_t newSerial();
+
+    const uint64_t mSerial;
+    uint16_t mNumber = 0;  // in its request ids, which no other live service has; 0 when none was free
+    std::atomic<bool> mEnded = false;
+    mutable std::mutex mLock;        // guards the rest
+    uint16_t mLastSerial = 0;        // of the latest request's id
+    std::map<uint32_t, Open> mOpen;  // by request id
     // The requests that wait, while the service holds them.
-    mutable std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
+    std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
 };
 
 }  // namespace uce

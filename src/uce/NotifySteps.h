@@ -40,6 +40,7 @@ enum class SipCode : unsigned {
     kBadRequest = 400,
     kUnsupportedMediaType = 415,
     kTemporarilyUnavailable = 480,
+    kNoSuchSubscription = 481,  // RFC 6665 4.1.3: the subscriber holds no such subscription, and the server ends it
 };
 
 // The number by which the services' interface gives one of these values.

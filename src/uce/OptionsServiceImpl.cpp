@@ -4,6 +4,7 @@
 #include "imsframework/StatusCodes.h"
 
 using uce::reply;
+using uce::sentOrFailed;
 using uceaidlservice::OptionsCapabilityInfo;
 using uceaidlservice::OptionsCmdId;
 using uceaidlservice::UceStatus;
@@ -67,7 +68,7 @@ OptionsServiceImpl::OptionsServiceImpl(unsigned int instanceId, RcsProxy& proxy,
 }
 
 OptionsServiceImpl::~OptionsServiceImpl() {
-    DeInit();
+    leaveProxy();
 }
 
 // Listeners
@@ -106,11 +107,12 @@ void OptionsServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
     IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb Start", kTag);
     mlistnerlist.forEach([&](Listener& listener) {
         IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb onoptionscreated is called", kTag);
-        listener.onOptionsCreated(serviceHandle);
+        ndk::ScopedAStatus status = listener.onOptionsCreated(serviceHandle);
         if (available) {
             IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb serviceavailable is true", kTag);
-            listener.onServiceAvailable(UceStatusCode::kSuccess);
+            status = listener.onServiceAvailable(UceStatusCode::kSuccess);
         }
+        return status;
     });
 }
 
@@ -118,14 +120,15 @@ void OptionsServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
 
 ndk::ScopedAStatus OptionsServiceImpl::getCapabilityInfo(int64_t /*serviceHandle*/, int64_t userData,
                                                          UceStatus* status) {
-    post([&](RcsIpcRequest& request) { request.GetMyCdInfo(toUserData(userData)); });
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(status,
+                 sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.GetMyCdInfo(toUserData(userData)); })));
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                             int64_t userData, UceStatus* status) {
-    post([&](RcsIpcRequest& request) { request.RequestContactCdInfo(contactUri.c_str(), toUserData(userData)); });
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(status, sentOrFailed(post({uce::Awaited::Kind::kResults, 1}, [&](RcsIpcRequest& request) {
+                     request.RequestContactCdInfo(contactUri.c_str(), toUserData(userData));
+                 })));
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
@@ -137,10 +140,11 @@ ndk::ScopedAStatus OptionsServiceImpl::getContactListCapability(int64_t /*servic
             uris.push_back(uri.c_str());
         }
     }
-    post([&](RcsIpcRequest& request) {
-        request.RequestContactListCdInfo(uris.data(), uris.size(), toUserData(userData));
-    });
-    return reply(status, UceStatusCode::kSuccess);
+    // A result comes for each contact.
+    const uce::Awaited results{uce::Awaited::Kind::kResults, static_cast<uint32_t>(uris.size())};
+    return reply(status, sentOrFailed(post(results, [&](RcsIpcRequest& request) {
+                     request.RequestContactListCdInfo(uris.data(), uris.size(), toUserData(userData));
+                 })));
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::setCapabilityInfo(int64_t serviceHandle,
@@ -161,8 +165,7 @@ UceStatus OptionsServiceImpl::setCapabilityInfoInternal(int64_t /*serviceHandle*
         return {UceStatusCode::kFailure};
     }
     IMS_LOG(kFlow, "%s::setCapabilityInfo start", kTag);
-    post([&](RcsIpcRequest& request) { request.SetMyCdInfo(record, toUserData(userData)); });
-    return {UceStatusCode::kSuccess};
+    return {sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.SetMyCdInfo(record, toUserData(userData)); }))};
 }
 
 bool OptionsServiceImpl::FillMyCdInfo(const CapabilityWrapper& caps, RCS_IPC_CDINFO& record) {
@@ -194,8 +197,8 @@ UceStatus OptionsServiceImpl::responseIncomingOptionsInternal(int64_t /*serviceH
         !claimOptionsAnswer(static_cast<uint32_t>(tId))) {
         return {UceStatusCode::kFailure};
     }
-    post([&](RcsIpcRequest& request) { request.IncomingOptionResponse(tId, &answer, isContactBL != 0); });
-    return {UceStatusCode::kSuccess};
+    return {sentOrFailed(
+        post({}, [&](RcsIpcRequest& request) { request.IncomingOptionResponse(tId, &answer, isContactBL != 0); }))};
 }
 
 bool OptionsServiceImpl::FillIncomingOptionsResp(const OptionsCapWrapper& caps, RCS_IPC_CDSTATUSUPATE& record) {
@@ -253,7 +256,7 @@ void OptionsServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
 
 void OptionsServiceImpl::notifyListenersCmdStatus(const OptionsCmdStatusWrapper& result) {
     const uceaidlservice::OptionsCmdStatus status{result.cmdId, result.status, result.userData, toAidl(result.caps)};
-    mlistnerlist.forEach([&](Listener& listener) { listener.onCmdStatus(status); });
+    mlistnerlist.forEach([&](Listener& listener) { return listener.onCmdStatus(status); });
 }
 
 void OptionsServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
@@ -287,7 +290,8 @@ void OptionsServiceImpl::handleCapabilityResult(const RcsIpcIndication& indicati
     response.reasonPhrase = result.reasonPhrase;
     response.reasonHeader = result.reasonHeader;
     IMS_LOG(kFlow, "RCS_CDSTATUSUPDATE_IND 003");
-    mlistnerlist.forEach([&](Listener& listener) { listener.onSipResponseReceived(result.uri, response, info); });
+    mlistnerlist.forEach(
+        [&](Listener& listener) { return listener.onSipResponseReceived(result.uri, response, info); });
 }
 
 bool OptionsServiceImpl::reportIncomingOptions(RcsIpcIndication& indication) {
@@ -302,18 +306,19 @@ bool OptionsServiceImpl::handleIncomingOptionsIndication(const RcsIpcIndication&
     IMS_LOG(kFlow, "handleIncomingOptionsIndication tid[%d]", static_cast<int>(incoming.transactionId));
     const OptionsCapabilityInfo info = toAidl(OptionsCapWrapper(incoming.capabilities));
     const auto tId = static_cast<int32_t>(incoming.transactionId);
-    return mlistnerlist.forEach([&](Listener& listener) { listener.onIncomingOptions(incoming.uri, info, tId); });
+    return mlistnerlist.forEach(
+               [&](Listener& listener) { return listener.onIncomingOptions(incoming.uri, info, tId); }) != 0;
 }
 
-void OptionsServiceImpl::answerIncomingOptions(RcsIpcIndication& indication) {
+bool OptionsServiceImpl::answerIncomingOptions(RcsIpcIndication& indication) {
     UCE_IND_INCOMINGOPTIONS incoming;
     if (!accept(&indication, mPresenceVersion) || !indication.decodeIndicationData(incoming)) {
-        return;
+        return false;
     }
     // Only a client knows what this device can do, so the answer given in its place claims nothing.
     RCS_IPC_CDSTATUSUPATE answer;
     FillIncomingOptionsResp(OptionsCapWrapper(), answer);
-    post([&](RcsIpcRequest& request) {
+    return post({}, [&](RcsIpcRequest& request) {
         request.IncomingOptionResponse(incoming.transactionId, &answer, /*contactBlocked=*/false);
     });
 }

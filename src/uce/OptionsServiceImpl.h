@@ -57,7 +57,7 @@ public:
     void NotifyIpcIndication(RcsIpcIndication* indication) override;
     bool isOptionsEnabler(uint16_t instance) override { return instance == mInstanceId; }
     bool reportIncomingOptions(RcsIpcIndication& indication) override;
-    void answerIncomingOptions(RcsIpcIndication& indication) override;
+    bool answerIncomingOptions(RcsIpcIndication& indication) override;
     void handleEvent(std::shared_ptr<ImsEvent> event) override;
 
     // On the RCS main thread.

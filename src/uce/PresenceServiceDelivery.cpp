@@ -205,11 +205,11 @@ void PresenceServiceImpl::NotifyListener_ContactCapInfoReceived(char* entity,
 void PresenceServiceImpl::notifyContactCapInfo(const char* entity, const std::vector<PresTupleInfo>& tuples) {
     const std::string presentityUri = entity;
     mlistnerlist.forEach(
-        [&](IPresenceListener& listener) { listener.onContactCapInfoReceived(presentityUri, tuples); });
+        [&](IPresenceListener& listener) { return listener.onContactCapInfoReceived(presentityUri, tuples); });
 }
 
 void PresenceServiceImpl::NotifyListener_ContactListCapInfoReceived(PresRlmiInfo* list,
                                                                     std::vector<PresResInfo>* resources) {
     mlistnerlist.forEach(
-        [&](IPresenceListener& listener) { listener.onListContactCapInfoReceived(*list, *resources); });
+        [&](IPresenceListener& listener) { return listener.onListContactCapInfoReceived(*list, *resources); });
 }

@@ -5,6 +5,7 @@
 #include "uce/ModemRecords.h"
 
 using uce::reply;
+using uce::sentOrFailed;
 using uceaidlservice::PresCmdId;
 using uceaidlservice::PresPublishTriggerType;
 using uceaidlservice::PresServiceInfo;
@@ -14,6 +15,7 @@ using uceaidlservice::UceStatusCode;
 namespace {
 
 constexpr const char* kTag = "PresServiceImpl: ";
+constexpr uce::Awaited kSubscription{uce::Awaited::Kind::kSubscription};
 
 }  // namespace
 
@@ -29,7 +31,7 @@ PresenceServiceImpl::PresenceServiceImpl(unsigned int instanceId, RcsProxy& prox
 
 PresenceServiceImpl::~PresenceServiceImpl() {
     IMS_LOG(kMilestone, "%s dtor of presenceserviceimpl", kTag);
-    DeInit();
+    leaveProxy();
 }
 
 // Listeners
@@ -76,23 +78,23 @@ void PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_p
 
 void PresenceServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
     IMS_LOG(kFlow, "%s::Presence::TriggerServiceCreatedCb Start", kTag);
-    mlistnerlist.forEach([&](Listener& listener) { listener.onPresenceCreated(serviceHandle); });
+    mlistnerlist.forEach([&](Listener& listener) { return listener.onPresenceCreated(serviceHandle); });
 }
 
 void PresenceServiceImpl::notifyListenersCmdStatus(const uceaidlservice::PresCmdStatus& status) {
-    mlistnerlist.forEach([&](Listener& listener) { listener.onCmdStatus(status); });
+    mlistnerlist.forEach([&](Listener& listener) { return listener.onCmdStatus(status); });
 }
 
 void PresenceServiceImpl::notifyListenersOnPublishTrigger(PresPublishTriggerType trigger) {
-    mlistnerlist.forEach([&](Listener& listener) { listener.onPublishTrigger(trigger); });
+    mlistnerlist.forEach([&](Listener& listener) { return listener.onPublishTrigger(trigger); });
 }
 
 void PresenceServiceImpl::notifyListenersOnSipResponseReceived(const uceaidlservice::PresSipResponse& response) {
-    mlistnerlist.forEach([&](Listener& listener) { listener.onSipResponseReceived(response); });
+    mlistnerlist.forEach([&](Listener& listener) { return listener.onSipResponseReceived(response); });
 }
 
 void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
-    mlistnerlist.forEach([](Listener& listener) { listener.onUnpublishSent(); });
+    mlistnerlist.forEach([](Listener& listener) { return listener.onUnpublishSent(); });
 }
 
 // Requests
@@ -100,18 +102,20 @@ void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
 ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                              int64_t userData, UceStatus* status) {
     IMS_LOG(kFlow, "%s::getContactCapability start", kTag);
-    post([&](RcsIpcRequest& request) { request.GetContactCap(contactUri, toUserData(userData)); });
+    const bool sent =
+        post(kSubscription, [&](RcsIpcRequest& request) { request.GetContactCap(contactUri, toUserData(userData)); });
     IMS_LOG(kFlow, "%s::getContactCapability done with switching context", kTag);
     IMS_LOG(kFlow, "%s::getContactCapability End", kTag);
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(status, sentOrFailed(sent));
 }
 
 ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                  const std::vector<std::string>& contactUris,
                                                                  int64_t userData, UceStatus* status) {
     IMS_LOG(kFlow, "%s::getContactListCapability start", kTag);
-    post([&](RcsIpcRequest& request) { request.GetContactListCap(contactUris, toUserData(userData)); });
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(status, sentOrFailed(post(kSubscription, [&](RcsIpcRequest& request) {
+                     request.GetContactListCap(contactUris, toUserData(userData));
+                 })));
 }
 
 ndk::ScopedAStatus PresenceServiceImpl::publishCapability(int64_t serviceHandle,
@@ -143,8 +147,8 @@ UceStatus PresenceServiceImpl::publishCapabilityInternal(int64_t /*serviceHandle
     }
     IMS_LOG(kFlow, "%s::publishCapabilityInternal: CapMask[%u]", kTag, record.capabilityMask);
     IMS_LOG(kMilestone, "%s::publishCapabilityInternal: CapabilityMask[%u]", kTag, record.capabilityMask);
-    post([&](RcsIpcRequest& request) { request.PublishMyCap(record, toUserData(userData)); });
-    return {UceStatusCode::kSuccess};
+    return {sentOrFailed(post({uce::Awaited::Kind::kPublication},
+                              [&](RcsIpcRequest& request) { request.PublishMyCap(record, toUserData(userData)); }))};
 }
 
 bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_IPC_PUBLISHMYCAP& record) {
@@ -153,8 +157,8 @@ bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_I
 
 ndk::ScopedAStatus PresenceServiceImpl::reEnableService(int64_t /*serviceHandle*/, int64_t userData,
                                                         UceStatus* status) {
-    post([&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); });
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(
+        status, sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); })));
 }
 
 ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle*/,
@@ -168,8 +172,9 @@ ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle
     if (!FillPresServiceInfo(featureDesc.featureTag, info, record)) {
         return reply(status, UceStatusCode::kFailure);
     }
-    post([&](RcsIpcRequest& request) { request.SetNewFeatureTag(&record, toUserData(userData)); });
-    return reply(status, UceStatusCode::kSuccess);
+    return reply(status, sentOrFailed(post({}, [&](RcsIpcRequest& request) {
+                     request.SetNewFeatureTag(&record, toUserData(userData));
+                 })));
 }
 
 bool PresenceServiceImpl::FillPresServiceInfo(const std::string& featureTag, const PresServiceInfo& info,

@@ -110,7 +110,7 @@ std::optional<uce::NotifyAnswer> PresenceServiceImpl::readNotify(RcsIpcIndicatio
         return std::nullopt;
     }
     IMS_LOG(kDetail, "PresenceServiceImpl::HandleIncomingNotifyMsg, Start");
-    return uce::NotifyAnswer{notify.transactionId, handleNotifyBody(notify, indication.getRequestId())};
+    return uce::answerTo(notify, handleNotifyBody(notify, indication.getRequestId()));
 }
 
 void PresenceServiceImpl::HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId) {

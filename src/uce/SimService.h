@@ -27,6 +27,11 @@ inline ndk::ScopedAStatus reply(uceaidlservice::UceStatus* status, uceaidlservic
     return ndk::ScopedAStatus::ok();
 }
 
+// The status of a call that sends one request.
+inline uceaidlservice::UceStatusCode sentOrFailed(bool sent) {
+    return sent ? uceaidlservice::UceStatusCode::kSuccess : uceaidlservice::UceStatusCode::kFailure;
+}
+
 // A listener on its way to or from a service.
 template <typename Listener>
 class ListenerEvent : public ImsEvent {
@@ -45,9 +50,10 @@ public:
 template <typename Listener>
 class SimService : public ModemClient, public ImsEventBase {
 public:
-    // Ends the flow of modem messages and forgets the listeners; requests still go out. Call it with no lock held.
+    // Ends the flow of modem messages and forgets the listeners, who hear nothing more; requests still go out. Call
+    // it with no lock held.
     void DeInit() {
-        mProxy.RemoveListener(this);
+        end();
         mlistnerlist.clear();
     }
 
@@ -60,6 +66,13 @@ protected:
     SimService(const char* tag, eInstanceID2 instance, RcsProxy& proxy, DaemonBase* loop,
                std::shared_ptr<AnswerBook> answers)
         : ModemClient(tag, instance, proxy, std::move(answers)), ImsEventBase(loop) {}
+
+    // For the destructor, once nothing can be handing anything out to the service any more: it unregisters and
+    // forgets the listeners, without waiting.
+    void leaveProxy() {
+        mProxy.RemoveListener(this);
+        mlistnerlist.clear();
+    }
 
     bool hasCurrentHal() const { return mHalLevel >= HalLevel::k2_3; }
 
@@ -99,11 +112,11 @@ protected:
     }
 
     void notifyListenersServiceAvailable(uceaidlservice::UceStatusCode status) {
-        mlistnerlist.forEach([&](Listener& listener) { listener.onServiceAvailable(status); });
+        mlistnerlist.forEach([&](Listener& listener) { return listener.onServiceAvailable(status); });
     }
 
     void notifyListenersServiceUnAvailable(uceaidlservice::UceStatusCode status) {
-        mlistnerlist.forEach([&](Listener& listener) { listener.onServiceUnavailable(status); });
+        mlistnerlist.forEach([&](Listener& listener) { return listener.onServiceUnavailable(status); });
     }
 
     ListenerMap<Listener> mlistnerlist;

@@ -40,7 +40,7 @@ bool SlotService::screen(RcsIpcResponse* response) {
     return false;
 }
 
-bool SlotService::screen(RcsIpcIndication* indication) const {
+bool SlotService::screen(RcsIpcIndication* indication) {
     if (indication != nullptr) {
         IMS_LOG(kFlow, "%s::HandleIpcIndication[%d]", mTag, static_cast<int>(indication->GetIndType()));
     }
@@ -57,12 +57,13 @@ ServiceStatus SlotService::initialStatus(RCS_SERVICE_ENABLER_TYPE enabler) const
 }
 
 SlotManager::SlotManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy,
-                         AIBinder_DeathRecipient_onBinderDied onClientDied)
+                         AIBinder_DeathRecipient_onBinderDied onClientDied, IndicationType handedOut)
     : ImsCreatableImpl(apiName),
       ImsEventBase(loop),
       mProxy(proxy),
       mClients(onClientDied),
-      mAnswers(std::make_shared<AnswerBook>(proxy)) {
+      mAnswers(std::make_shared<AnswerBook>(proxy)),
+      mHandedOut(handedOut) {
     mProxy.AddListener(&mRouter);
 }
 
@@ -71,7 +72,8 @@ SlotManager::~SlotManager() {
 }
 
 void SlotManager::Router::NotifyIpcIndication(RcsIpcIndication* indication) {
-    if (indication != nullptr) {
+    if (indication != nullptr && isValidSlot(indication->getInstanceId()) &&
+        indication->GetIndType() == mManager.mHandedOut) {
         mManager.mAnswers->route(*indication, [&] { return mManager.liveServices(indication->getInstanceId()); });
     }
 }

@@ -28,6 +28,11 @@ inline ndk::ScopedAStatus reply(rcsuceaidlservice::UceStatusCode* status, rcsuce
     return ndk::ScopedAStatus::ok();
 }
 
+// The status of a call that sends one request.
+inline rcsuceaidlservice::UceStatusCode acceptedOrFailed(bool sent) {
+    return sent ? rcsuceaidlservice::UceStatusCode::kAccepted : rcsuceaidlservice::UceStatusCode::kFailure;
+}
+
 // The slot's number is that of its modem instance. Any thread may call.
 //
 // Its client holds it as soon as it is made, yet it hears the modem only once its manager has started it on the RCS
@@ -37,10 +42,6 @@ class SlotService : public ModemClient {
 public:
     static rcsuceaidlservice::UceStatusCode convertToUceStatusCode(unsigned short status);
 
-    // On the RCS main thread, once the service has closed or its client has died: it hears nothing more from the
-    // modem, while its client may still call it.
-    void end() { mProxy.RemoveListener(this); }
-
     uint32_t decodingVersion() const override { return mUceVersion; }
 
 protected:
@@ -48,7 +49,13 @@ protected:
 
     // Whether the service has something to do with a message. A version response is dealt with here.
     bool screen(RcsIpcResponse* response);
-    bool screen(RcsIpcIndication* indication) const;
+    bool screen(RcsIpcIndication* indication);
+
+    // Calls `call` on `listener` while the service hears; whether the call reached the client.
+    template <typename Listener, typename Call>
+    bool tell(const std::shared_ptr<Listener>& listener, Call call) const {
+        return listener != nullptr && hearing() && call(*listener).isOk();
+    }
 
     // What a new client is told first.
     rcsuceaidlservice::ServiceStatus initialStatus(RCS_SERVICE_ENABLER_TYPE enabler) const;
@@ -68,15 +75,16 @@ enum class SlotChange : uint8_t { kCreate = 0, kRemove = 1 };
 // The factory owns it. Services are made on binder threads, and started and dropped on the RCS main thread.
 //
 // Besides the one service that it keeps for each slot, the manager knows every live service of a slot: each is live
-// from its start until it closes or its client dies. It hands them what the network sends the slot (uce/AnswerBook.h),
-// so it listens to the modem for as long as it lives.
+// from its start until it closes or its client dies. It hands them what the network sends the slot for services of
+// their kind (uce/AnswerBook.h), so it listens to the modem for as long as it lives.
 class SlotManager : public ImsCreatableImpl, public ImsEventBase {
 public:
     std::shared_ptr<AnswerBook> answers() const { return mAnswers; }
 
 protected:
+    // `handedOut`: what the network sends that this manager's services read (a NOTIFY, an incoming OPTIONS).
     SlotManager(const std::string& apiName, DaemonBase* loop, RcsProxy& proxy,
-                AIBinder_DeathRecipient_onBinderDied onClientDied);
+                AIBinder_DeathRecipient_onBinderDied onClientDied, IndicationType handedOut);
     ~SlotManager() override;
 
     // Posts `created` to this manager, and watches the client that `service` is made for.
@@ -100,7 +108,6 @@ protected:
         }
         const std::optional<size_t> live = closing != nullptr ? leave(slot, *closing) : std::nullopt;
         if (live) {
-            mAnswers->waitForRoutes();
             closing->end();
             if (found != kept.end() && found->second == closing) {
                 kept.erase(found);
@@ -127,6 +134,7 @@ private:
     AnswerBook::Services liveServices(uint32_t slot) const;
 
     const std::shared_ptr<AnswerBook> mAnswers;
+    const IndicationType mHandedOut;
     mutable std::mutex mLiveLock;                                          // guards mLive
     std::vector<std::pair<uint32_t, std::shared_ptr<ModemClient>>> mLive;  // by slot, in the order they started
     Router mRouter{*this};

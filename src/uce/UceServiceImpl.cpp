@@ -140,7 +140,6 @@ void UceServiceImpl::handleShimDied() {
     IMS_LOG(kFlow, "%s:UceServiceImpl handleSimDied", kTag);
     const auto presence = mPresenceServices.takeUnwatched();
     const auto options = mOptionsServices.takeUnwatched();
-    mAnswers->waitForRoutes();
     for (const auto& [handle, service] : presence) {
         service->DeInit();
     }
@@ -304,13 +303,20 @@ ndk::ScopedAStatus UceServiceImpl::getPresenceService(int64_t serviceHandle,
 
 // Destroying services
 
+// The service hears nothing more once the call returns; it leaves its table on the RCS main thread.
 ndk::ScopedAStatus UceServiceImpl::destroyOptionsService(int64_t serviceHandle) {
     IMS_LOG(kFlow, "%s:destroyOptionsService: for SubId[%d], svcHandle[%ld]", kTag, 0, serviceHandle);
+    if (const auto service = mOptionsServices.find(serviceHandle)) {
+        service->DeInit();
+    }
     postEvent(EventType::kDestroyOptions, {.serviceHandle = serviceHandle});
     return ndk::ScopedAStatus::ok();
 }
 
 ndk::ScopedAStatus UceServiceImpl::destroyPresenceService(int64_t serviceHandle) {
+    if (const auto service = mPresenceServices.find(serviceHandle)) {
+        service->DeInit();
+    }
     postEvent(EventType::kDestroyPresence, {.serviceHandle = serviceHandle});
     return ndk::ScopedAStatus::ok();
 }
@@ -319,7 +325,6 @@ void UceServiceImpl::removeOptionsService(int64_t serviceHandle, const std::shar
     if (service != nullptr) {
         if (mOptionsServices.take(service, &serviceHandle)) {
             stopOptions(serviceHandle, service->instanceId());
-            mAnswers->waitForRoutes();
             service->DeInit();
         }
         return;
@@ -327,7 +332,6 @@ void UceServiceImpl::removeOptionsService(int64_t serviceHandle, const std::shar
     IMS_LOG(kMilestone, "%s: serviceHandle is %ld", kTag, serviceHandle);
     if (const auto taken = mOptionsServices.take(serviceHandle)) {
         stopOptions(serviceHandle, taken->instanceId());
-        mAnswers->waitForRoutes();
         taken->DeInit();
     }
 }
@@ -350,7 +354,6 @@ void UceServiceImpl::OptionServiceDestroyed(const localCbObj& destroyed) {
 void UceServiceImpl::removePresenceService(int64_t serviceHandle, const std::shared_ptr<PresenceServiceImpl>& service) {
     if (service != nullptr) {
         if (mPresenceServices.take(service, &serviceHandle)) {
-            mAnswers->waitForRoutes();
             service->DeInit();
         }
         return;
@@ -359,7 +362,6 @@ void UceServiceImpl::removePresenceService(int64_t serviceHandle, const std::sha
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService %d serviceHandle",
                 static_cast<int>(serviceHandle));
         IMS_LOG(kMilestone, "serviceHandle listener found, destroyPresenceService");
-        mAnswers->waitForRoutes();
         taken->DeInit();
     }
 }

@@ -4,148 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "aidl/uceaidlservice/Root.h"
 #include "android/LogControl.h"
 #include "android/properties.h"
 #include "binder/BinderControl.h"
-#include "module/StartedModule.h"
+#include "imsframework/DaemonBase.h"
+#include "module/SharedScene.h"
 #include "support/CapabilityClients.h"
 #include "support/FreshProcess.h"
 
 namespace {
 
 using namespace scene;
-
-constexpr const char* kBob = "sip:bob@example.com";
-constexpr int64_t kUserData = 5;  // every client's
-constexpr uint32_t kTransaction = 258;
-
-// What a contact's capabilities NOTIFY brings each kind of client.
-constexpr const char* kSimDelivery = "onListContactCapInfoReceived [sip:friends@example.com] 1";
-constexpr const char* kSlotDelivery = "onSubscriptionInfoReceived 0 0 1 1";
-
-// One client of the SIM's services, in a process of its own: its root listener and the listeners of its presence
-// and options services.
-struct SimClient {
-    SimClient(uceaidlservice::IUceService& root, int64_t handle) : clientHandle(handle) {
-        uceaidlservice::UceStatus status;
-        root.addUceListener(rootListener, &status);
-        root.createPresenceService(presence, clientHandle, kIccId, &status);
-        root.createOptionsService(options, clientHandle, kIccId, &status);
-        startedDaemon->waitForMainLoop();
-        root.getPresenceService(presence->serviceHandle, &presenceService);
-        root.getOptionsService(options->serviceHandle, &optionsService);
-        EXPECT_NE(presenceService, nullptr);
-        EXPECT_NE(optionsService, nullptr);
-        heard();
-    }
-
-    // Everything that its service listeners heard since the last look.
-    Calls heard() {
-        Calls calls = presence->calls.take();
-        for (std::string& call : options->calls.take()) {
-            calls.push_back(std::move(call));
-        }
-        return calls;
-    }
-
-    // Destroys its services through the root, and goes on holding them.
-    void leave(uceaidlservice::IUceService& root) const {
-        root.destroyPresenceService(presence->serviceHandle);
-        root.destroyOptionsService(options->serviceHandle);
-    }
-
-    void die() {
-        for (ndk::ICInterface* binder :
-             std::initializer_list<ndk::ICInterface*>{rootListener.get(), presence.get(), options.get()}) {
-            binder::kill(*binder);
-        }
-        binder::waitForDeathNotices();
-    }
-
-    const int64_t clientHandle;
-    const std::shared_ptr<clients::Root> rootListener = make<clients::Root>();
-    const std::shared_ptr<clients::SimPresence> presence = make<clients::SimPresence>();
-    const std::shared_ptr<clients::SimOptions> options = make<clients::SimOptions>();
-    std::shared_ptr<uceaidlservice::IPresenceService> presenceService;
-    std::shared_ptr<uceaidlservice::IOptionsService> optionsService;
-};
-
-// One client of the slot's services: a presence and an options service, each with its listener.
-struct SlotClient {
-    Calls heard() {
-        Calls calls = presence->calls.take();
-        for (std::string& call : options->calls.take()) {
-            calls.push_back(std::move(call));
-        }
-        return calls;
-    }
-
-    // Closes its services, and goes on holding them.
-    void leave(uceaidlservice::IUceService& /*root*/) const {
-        rcsuceaidlservice::UceStatusCode status{};
-        presenceService->closeService(&status);
-        optionsService->closeService(&status);
-    }
-
-    void die() {
-        binder::kill(*presence);
-        binder::kill(*options);
-        binder::waitForDeathNotices();
-    }
-
-    const int64_t clientHandle = 0;  // the slot's services know their one client without it
-    const std::shared_ptr<clients::SlotPresence> presence = make<clients::SlotPresence>();
-    const std::shared_ptr<clients::SlotOptions> options = make<clients::SlotOptions>();
-    std::shared_ptr<rcsuceaidlservice::IPresenceService> presenceService =
-        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, presence);
-    std::shared_ptr<rcsuceaidlservice::IOptionsService> optionsService =
-        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, options);
-};
-
-// Three clients of the module started in one of its modes; their first news is taken.
-template <typename Client>
-struct Scene {
-    explicit Scene(bool singleReg) : modem(startModule(singleReg)) {
-        for (int64_t handle = 1; handle <= 3; ++handle) {
-            clients.push_back(makeClient(handle));
-        }
-        settle(modem);
-        heard();
-        modem.takeOptionsClientNotices();
-        modem.takeRequests();
-    }
-
-    // What each client heard since the last look.
-    std::vector<Calls> heard() {
-        std::vector<Calls> calls;
-        for (const auto& client : clients) {
-            calls.push_back(client->heard());
-        }
-        return calls;
-    }
-
-    // The one request that a client's call sent.
-    RcsIpcMessage sent(ClientCmdId command) {
-        const std::vector<RcsIpcMessage> requests = takeRequests(modem, command);
-        EXPECT_EQ(requests.size(), 1U);
-        return requests.empty() ? RcsIpcMessage() : requests.front();
-    }
-
-    std::unique_ptr<Client> makeClient(int64_t handle) {
-        if constexpr (std::is_same_v<Client, SimClient>) {
-            return std::make_unique<Client>(*root, handle);
-        } else {
-            return std::make_unique<Client>();
-        }
-    }
-
-    ModemControl& modem;
-    const std::shared_ptr<uceaidlservice::IUceService> root = binder::findService<uceaidlservice::IUceService>();
-    std::vector<std::unique_ptr<Client>> clients;
-};
 
 RcsIpcIndication notifyOf(const RcsIpcMessage& subscription) {
     RcsIpcIndication notify = listNotify(kTransaction);
@@ -230,16 +104,6 @@ TEST(SharedSlot, OnlyTheServiceThatHoldsAQueryContinuesIt) {
                   (std::vector<Calls>{{}, {}, {"onCmdStatus 5 -1", "onSipResponseReceived 5 200 [OK] []"}}));
         EXPECT_TRUE(modem.takeRequests().empty());
     });
-}
-
-// The answers that the modem was asked to give to incoming OPTIONS, by transaction id and code.
-std::vector<std::pair<uint32_t, uint16_t>> optionsAnswers(ModemControl& modem) {
-    std::vector<std::pair<uint32_t, uint16_t>> answers;
-    for (const RcsIpcMessage& answer : takeRequests(modem, ClientCmdId::kIncomingOptionResponse)) {
-        const auto* record = answer.record<OptionsAnswerCommand>();
-        answers.emplace_back(record->transactionId, record->sipCode);
-    }
-    return answers;
 }
 
 using OptionsAnswers = std::vector<std::pair<uint32_t, uint16_t>>;
@@ -437,13 +301,9 @@ void expectACloseToAwaitTheNotifyInFlight(bool singleReg, const char* delivery, 
     EXPECT_EQ(answeredTransactions(scene.modem), std::vector<uint32_t>{kTransaction});
     logcat::setSink(nullptr);
 
-    std::vector<std::string> expected{std::to_string(blocked) + " is told", "the close waits", "released",
-                                      std::to_string(blocked) + " returns"};
-    if (closing != blocked) {
-        expected.push_back(std::to_string(closing) + " is told");  // while its close is still waiting
-    }
-    expected.emplace_back("closed");
-    EXPECT_EQ(events.all(), expected);
+    // The closing client hears nothing from the moment its close begins, not even while it waits.
+    EXPECT_EQ(events.all(), (std::vector<std::string>{std::to_string(blocked) + " is told", "the close waits",
+                                                      "released", std::to_string(blocked) + " returns", "closed"}));
 }
 
 TEST(SharedSim, AServiceThatClosesWhileItsClientIsToldOfANotifyHearsNothingOnceTheCloseHasReturned) {
@@ -513,6 +373,74 @@ TEST(SharedSlot, AClosedPresenceServiceHearsNothingWhateverOthersDo) {
         modem.deliver(listNotify(kTransaction));
         EXPECT_EQ(scene.heard(), (std::vector<Calls>{{}, {}, {}}));
     });
+}
+
+// Keeps the module's main loop busy until it is let go, so that whatever a close leaves to the loop waits.
+class MainLoopHold final : public ImsEventBase {
+public:
+    explicit MainLoopHold(ModemControl& modem) : ImsEventBase(&modem.waitForModuleLoop()) {
+        mLoop->postToQueue(this, std::make_shared<ImsEvent>("hold"));
+    }
+    ~MainLoopHold() override { release(); }
+
+    void handleEvent(std::shared_ptr<ImsEvent> /*event*/) override {
+        std::unique_lock lock(mMutex);
+        mReleased.wait(lock, [&] { return mDone; });
+    }
+
+    void release() {
+        const std::lock_guard lock(mMutex);
+        mDone = true;
+        mReleased.notify_all();
+    }
+
+private:
+    std::mutex mMutex;  // guards mDone
+    std::condition_variable mReleased;
+    bool mDone = false;
+};
+
+// A client that closes inside the first of two NOTIFYs that come back to back hears nothing of the second, whenever
+// the main loop gets to the rest of the close. Once no presence service is live, the server hears that there is no
+// such subscription, and ends it.
+template <typename Client>
+void expectACloseInsideACallbackToEndTheHearing(bool singleReg, const char* delivery) {
+    Scene<Client> scene(singleReg, 4);
+    ModemControl& modem = scene.modem;
+    std::atomic<bool> closed = false;
+    scene.clients[0]->presence->onCall = [&](const std::string& call) {
+        if (call == delivery && !closed.exchange(true)) {
+            scene.clients[0]->leave(*scene.root);
+        }
+    };
+    {
+        MainLoopHold hold(modem);
+        modem.send(listNotify(1));
+        modem.send(listNotify(2));
+        modem.waitUntilIdle();
+    }
+    settle(modem);
+    EXPECT_EQ(scene.heard(),
+              (std::vector<Calls>{{delivery}, {delivery, delivery}, {delivery, delivery}, {delivery, delivery}}));
+    EXPECT_EQ(answeredTransactions(modem), (std::vector<uint32_t>{1, 2}));
+
+    for (size_t client = 1; client < scene.clients.size(); ++client) {
+        scene.clients[client]->leave(*scene.root);
+    }
+    settle(modem);
+    modem.deliver(listNotify(3));
+    EXPECT_EQ(scene.heard(), std::vector<Calls>(4));
+    const std::vector<RcsIpcMessage> answers = takeRequests(modem, ClientCmdId::kNotifyAnswer);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(sample::answerCode(answers.front()), 481);
+}
+
+TEST(SharedSim, AClientThatClosesInsideACallbackHearsNothingMore) {
+    runInFreshProcess([] { expectACloseInsideACallbackToEndTheHearing<SimClient>(false, kSimDelivery); });
+}
+
+TEST(SharedSlot, AClientThatClosesInsideACallbackHearsNothingMore) {
+    runInFreshProcess([] { expectACloseInsideACallbackToEndTheHearing<SlotClient>(true, kSlotDelivery); });
 }
 
 TEST(SharedSlot, TheModemHearsOfTheFirstAndTheLastOptionsService) {

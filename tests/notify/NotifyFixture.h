@@ -52,10 +52,11 @@ public:
     }
 };
 
-// A presence service of each kind, each with a client and a modem instance of its own.
+// A presence service of each kind, each with a client and a modem instance of its own: the SIM's lies beyond the
+// slots, where the slot manager answers no NOTIFY.
 class NotifyFixture : public ServiceFixture {
 public:
-    static constexpr eInstanceID2 kSim = 1;
+    static constexpr eInstanceID2 kSim = 3;
     static constexpr eInstanceID2 kSlot = 2;
     static constexpr uint32_t kRequestId = 77;
 

@@ -48,14 +48,18 @@ TEST_F(SlotOptions, QueriesAContactOnceItsOwnCapabilitiesAreSet) {
     EXPECT_EQ(second.record<ContactQueryCommand>()->uris.at(0), kBob);
 
     modem.deliver(responseTo(second));
-    const auto result = with(indicationFor(second, IndicationType::kCdStatusUpdate),
-                             UCE_IND_CDSTATUSUPATE{kBob, 200, "OK", "why", kBot});
-    modem.deliver(result);
-    reportVersion("4.9");
-    modem.deliver(result);
+    const UCE_IND_CDSTATUSUPATE result{kBob, 200, "OK", "why", kBot};
+    modem.deliver(with(indicationFor(second, IndicationType::kCdStatusUpdate), result));
+    // The query has had its one result.
+    modem.deliver(with(indicationFor(second, IndicationType::kCdStatusUpdate), result));
     EXPECT_EQ(client->calls.take(),
-              (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [OK] [why] [+g.gsma.rcs.isbot]",
-                     "onSipResponseReceived 7 200 [OK] [] [+g.gsma.rcs.isbot]"}));
+              (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [OK] [why] [+g.gsma.rcs.isbot]"}));
+
+    reportVersion("4.9");
+    modem.deliver(responseTo(query(kBob, 8)));
+    const RcsIpcMessage third = takeRequest(ClientCmdId::kRequestContactCdInfo, 8);
+    modem.deliver(with(indicationFor(third, IndicationType::kCdStatusUpdate), result));
+    EXPECT_EQ(client->calls.take(), (Calls{"onSipResponseReceived 8 200 [OK] [] [+g.gsma.rcs.isbot]"}));
 }
 
 // A client holds its service, and may ask, before the service has started to hear the modem, which answers at once.
@@ -83,6 +87,23 @@ TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
     // The query whose uri the first took is still this client's: it hears of its failure.
     modem.deliver(responseTo(third, 14));
     EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 1 10"});
+}
+
+// An answer that the service has acted on already, or that no request of it asked for, sends nothing more.
+TEST_F(SlotOptions, ContinuesAQueryOnlyOnTheFirstAnswerToItsOwnRequest) {
+    const RcsIpcMessage first = query(kBob, 7);
+    modem.deliver(responseTo(first));
+    const RcsIpcMessage continued = takeRequest(ClientCmdId::kRequestContactCdInfo, 7);
+    modem.deliver(responseTo(first));
+    RcsIpcMessage unasked = first;
+    unasked.setRequestId(0);
+    modem.deliver(responseTo(unasked));
+    EXPECT_TRUE(modem.takeRequests().empty());
+
+    modem.deliver(responseTo(continued));
+    modem.deliver(with(indicationFor(continued, IndicationType::kCdStatusUpdate), UCE_IND_CDSTATUSUPATE{kBob, 200}));
+    EXPECT_EQ(client->calls.take(), (Calls{"onCmdStatus 7 -1", "onSipResponseReceived 7 200 [] []"}));
+    EXPECT_EQ(static_cast<ImsOptionsServiceImpl&>(*service).openRequests(), 0U) << "ended queries";
 }
 
 TEST_F(SlotOptions, EndsAQueryThatTheModemRefusesAndAllowsARetryFromTheCallback) {

@@ -1,3 +1,4 @@
+#include "host/SampleNotify.h"
 #include "presenceservice/ImsPresenceManager.h"
 #include "support/CapabilityFixture.h"
 
@@ -112,6 +113,35 @@ TEST_F(SlotPresence, RemembersTheUserDataOfAcceptedQueriesOnly) {
         EXPECT_EQ(hear(IndicationType::kSipResponse, requestId, 200),
                   line("onSipResponseReceived", requestId <= 2 ? 7 : 0, 200, "Text", "why", 3));
     }
+}
+
+// A query that the modem or the network refuses leaves nothing behind, and neither does one that a NOTIFY ends.
+TEST_F(SlotPresence, KeepsNoRecordOfAnEndedQuery) {
+    const auto subscribe = [&] {
+        service->getContactCapability({kBob}, 7, &status);
+        return takeRequest(ClientCmdId::kGetContactCap, 7);
+    };
+    const RcsIpcMessage failed = subscribe();
+    modem.deliver(responseTo(failed, 1));
+    const RcsIpcMessage refused = subscribe();
+    modem.deliver(responseTo(refused));
+    modem.deliver(with(indicationFor(refused, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{403}));
+    const RcsIpcMessage ended = subscribe();
+    modem.deliver(responseTo(ended));
+    auto notify = sample::plainNotify(sample::kPidfType, "<presence entity=\"tel:+1\"/>");
+    notify.subscriptionState = "terminated;reason=timeout";
+    RcsIpcIndication terminated = with(indicationFor(ended, IndicationType::kNotify), notify);
+    modem.deliver(terminated);
+    EXPECT_EQ(static_cast<ImsPresenceServiceImpl&>(*service).openRequests(), 0U);
+
+    // What comes for them afterwards reaches no one, and the NOTIFY tells the server that the subscription is gone.
+    client->calls.take();
+    modem.deliver(with(indicationFor(refused, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200}));
+    modem.deliver(terminated);
+    EXPECT_EQ(client->calls.take(), Calls{});
+    const std::vector<RcsIpcMessage> answers = modem.takeRequests();
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(sample::answerCode(answers.back()), 481);
 }
 
 TEST_F(SlotPresence, ForgetsAPublicationWithItsResponseOrASuccessfulRepublication) {
