@@ -9,6 +9,7 @@
 
 #include "aidl/factoryaidlservice.h"
 #include "aidl/uceaidlservice/Root.h"
+#include "android/ClockControl.h"
 #include "module/LateModem.h"
 #include "module/Storm.h"
 #include "support/CapabilityClients.h"
@@ -318,12 +319,13 @@ constexpr int kSharingClients = 3;
 constexpr int kRoundsOfEach = 30;
 
 // Plays `round` with numbers from 1 up on each of the clients' threads at once.
-void playSharing(const std::function<void(int number)>& round) {
+void playSharing(const std::function<void(int number)>& round, int clients = kSharingClients,
+                 int roundsOfEach = kRoundsOfEach) {
     std::vector<std::jthread> threads;
-    for (int client = 0; client < kSharingClients; ++client) {
-        threads.emplace_back([&round, client] {
-            for (int i = 0; i < kRoundsOfEach; ++i) {
-                round(1 + client * kRoundsOfEach + i);
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&round, client, roundsOfEach] {
+            for (int i = 0; i < roundsOfEach; ++i) {
+                round(1 + client * roundsOfEach + i);
             }
         });
     }
@@ -462,6 +464,216 @@ TEST(Stress, ClientsSharingASimLeaveNoConnectionOpenAndHearOnlyTheirOwn) {
         }
         expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
     });
+}
+
+// The clients of the rounds below, and how long the module waits at most for an answer (RFC 3261's 64 x T1).
+constexpr int kFaultyClients = 4;
+constexpr int64_t kAnswerWaitMillis = 32'000;
+// The modem answers one creation in two twice, and one in five never.
+constexpr LateModem::Faults kFaults{2, 5};
+// A round's second connection is known by its number plus this.
+constexpr int kSecondConnection = 10'000;
+
+// A round of slot 1: a transport service, one connection closed before the modem answers and one that talks once
+// the modem has made it, ended in one of three ways.
+void playFaultySlotRound(Roster& roster, int number) {
+    using namespace rcssipaidlservice;
+    const auto owner = SharedRefBase::make<SipTransportClient>();
+    const auto closedFirst = SharedRefBase::make<SipConnectionClient>();
+    const auto talking = SharedRefBase::make<SipConnectionClient>();
+    const int second = number + kSecondConnection;
+    roster.add(number, owner);
+    roster.add(number, closedFirst);
+    roster.add(second, talking);
+    const auto held = std::make_shared<Held<ISipConnection>>();
+    talking->onCall = [held, second](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("created")) {
+            connection->sendMessage({{}, {'x'}}, second, kIgnored);
+        }
+    };
+
+    const auto service = fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, owner);
+    SipConnectionInfo first;
+    service->createConnection(closedFirst, tagsOf(number), 0, &first, kIgnored);
+    service->closeConnection(first.handle, {}, 0, kIgnored);
+    SipConnectionInfo info;
+    service->createConnection(talking, tagsOf(second), 0, &info, kIgnored);
+    held->set(info.connection);
+    switch (number % 3) {
+        case 0:
+            service->closeConnection(info.handle, {}, 0, kIgnored);
+            break;
+        case 1:
+            service->clearSipTransportService(kIgnored);
+            break;
+        default:
+            binder::kill(*owner);
+            break;
+    }
+    held->set(nullptr);
+}
+
+// The same with the connection manager: a service of the SIM, whose connections share one table with all others.
+void playFaultySimRound(Roster& roster, int number) {
+    using namespace imscmaidlservice;
+    const auto manager = binder::findService<IImsCmService>();
+    const auto owner = SharedRefBase::make<CmServiceClient>();
+    const auto closedFirst = SharedRefBase::make<CmConnectionClient>();
+    const auto talking = SharedRefBase::make<CmConnectionClient>();
+    const int second = number + kSecondConnection;
+    roster.add(number, owner);
+    roster.add(number, closedFirst);
+    roster.add(second, talking);
+    const auto held = std::make_shared<Held<IImsCMConnection>>();
+    talking->onCall = [held, second](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
+            connection->sendMessage({{}, {{OutgoingMessage::kBytesKey, {'x'}}}}, second, kIgnored);
+        }
+    };
+
+    manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    ConnectionInfo first;
+    manager->createConnection(owner->handle, closedFirst, tagsOf(number), &first);
+    manager->closeConnection(owner->handle, first.connectionHandle, kIgnored);
+    ConnectionInfo info;
+    manager->createConnection(owner->handle, talking, tagsOf(second), &info);
+    held->set(info.connection);
+    switch (number % 3) {
+        case 0:
+            manager->closeConnection(owner->handle, info.connectionHandle, kIgnored);
+            manager->closeService(owner->handle, kIgnored);
+            break;
+        case 1:
+            manager->closeService(owner->handle, kIgnored);
+            break;
+        default:
+            binder::kill(*owner);
+            break;
+    }
+    held->set(nullptr);
+}
+
+HostDaemon& startWithSim(bool singleReg) {
+    HostDaemon& daemon = *HostDaemon::start(singleReg);
+    daemon.modem().insertSim(1, "sim1");
+    return daemon;
+}
+
+TEST(Stress, ClientsSharingASlotHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = startWithSim(true);
+        LateModem modem(daemon.modem(), kFaults);
+        Roster roster;
+        playSharing([&](int number) { playFaultySlotRound(roster, number); }, kFaultyClients);
+        const auto last = SharedRefBase::make<SipTransportClient>();
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
+        binder::kill(*last);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+    });
+}
+
+TEST(Stress, ClientsSharingASimHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = startWithSim(false);
+        LateModem modem(daemon.modem(), kFaults);
+        Roster roster;
+        playSharing([&](int number) { playFaultySimRound(roster, number); }, kFaultyClients);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+    });
+}
+
+// How a module that has waited in vain for many answers is made to stop waiting.
+enum class WaitEnds { kAfterItsTime, kWithTheLink };
+
+void endTheWait(HostDaemon& daemon, WaitEnds how) {
+    if (how == WaitEnds::kAfterItsTime) {
+        clockcontrol::advance(kAnswerWaitMillis);
+    } else {
+        RcsIpcIndication linkDown = makeIndication(1, IndicationType::kLinkLocalStatus);
+        linkDown.setBufferData({0});
+        daemon.modem().deliver(linkDown);
+    }
+}
+
+constexpr int kUnansweredRequests = 300;
+
+// Four clients ask for 300 connections that the modem never answers, and end each before the answer; once the wait
+// is over, one more client gets its connection, and the answers that still come close what they made.
+void expectAClientMoreConnectedOnceTheWaitIsOver(bool singleReg, WaitEnds how) {
+    HostDaemon& daemon = startWithSim(singleReg);
+    LateModem modem(daemon.modem());
+    modem.keepQuiet(true);
+    playSharing(
+        [&](int number) {
+            if (singleReg) {
+                const auto owner = SharedRefBase::make<SipTransportClient>();
+                const auto service = fromFactory<rcssipaidlservice::ISipTransportService>(
+                    &IImsFactory::createRcsSipTransportService, 1, owner);
+                rcssipaidlservice::SipConnectionInfo info;
+                service->createConnection(SharedRefBase::make<SipConnectionClient>(), tagsOf(number), 0, &info,
+                                          kIgnored);
+                binder::kill(*owner);
+            } else {
+                const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+                const auto owner = SharedRefBase::make<CmServiceClient>();
+                manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+                EXPECT_TRUE(owner->calls.waitForCount(1));
+                imscmaidlservice::ConnectionInfo info;
+                manager->createConnection(owner->handle, SharedRefBase::make<CmConnectionClient>(), tagsOf(number),
+                                          &info);
+                if (number % 2 == 0) {
+                    manager->closeConnection(owner->handle, info.connectionHandle, kIgnored);
+                } else {
+                    binder::kill(*owner);
+                }
+            }
+        },
+        kFaultyClients, kUnansweredRequests / kFaultyClients);
+    binder::waitForDeathNotices();
+    settle(daemon);
+    endTheWait(daemon, how);
+    modem.keepQuiet(false);
+
+    const std::string tags = tagsOf(0);
+    if (singleReg) {
+        const auto owner = SharedRefBase::make<SipTransportClient>();
+        const auto user = SharedRefBase::make<SipConnectionClient>();
+        const auto service =
+            fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, owner);
+        rcssipaidlservice::SipConnectionInfo info;
+        service->createConnection(user, tags, 0, &info, kIgnored);
+        settle(daemon);
+        modem.answerHeld();
+        settle(daemon);
+        EXPECT_EQ(user->calls.take(), (std::vector<std::string>{"created 0", "message " + tags}));
+        binder::kill(*owner);
+    } else {
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = SharedRefBase::make<CmServiceClient>();
+        const auto user = SharedRefBase::make<CmConnectionClient>();
+        manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+        EXPECT_TRUE(owner->calls.waitForCount(1));
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, user, tags, &info);
+        modem.answerHeld();
+        settle(daemon);
+        const auto calls = user->calls.take();
+        EXPECT_TRUE(!calls.empty() && calls.front() == "onConnectionEvent 6 " + tags) << testing::PrintToString(calls);
+        binder::kill(*owner);
+    }
+    binder::waitForDeathNotices();
+    settle(daemon);
+    EXPECT_EQ(modem.openConnections(), 0U);
+    EXPECT_EQ(modem.strayCloses(), 0U);
+}
+
+TEST(Stress, NoHandleWaitsLongerThanTheAnswerWaitForAnAnswerThatNeverComes) {
+    for (const bool singleReg : {true, false}) {
+        for (const WaitEnds how : {WaitEnds::kAfterItsTime, WaitEnds::kWithTheLink}) {
+            runInFreshProcess([&] { expectAClientMoreConnectedOnceTheWaitIsOver(singleReg, how); });
+        }
+    }
 }
 
 }  // namespace
