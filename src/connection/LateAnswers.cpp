@@ -30,6 +30,7 @@ void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handle
             static_cast<int>(handles.heldCount()));
     const uint8_t value = *tag->value();
     std::optional<Answer> missed;
+    std::vector<std::unique_ptr<const HandleTag>> freed;  // let go with no lock held
     {
         const std::lock_guard lock(mLock);
         mAdopted.insert_or_assign(value, Adopted{std::move(tag), std::move(handles)});
@@ -37,6 +38,7 @@ void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handle
         if (mLastHeard.has_value() && releaseLocked(mLastHeard->handle, mLastHeard->answered)) {
             missed = std::exchange(mLastHeard, std::nullopt);
         }
+        freed = expireLocked();
     }
     if (missed.has_value()) {
         closeOrphan(mProxy, kTag, missed->modemHandle, missed->instance);

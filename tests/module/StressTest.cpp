@@ -335,6 +335,25 @@ std::string tagsOf(int number) {
     return "tag" + std::to_string(number) + ";";
 }
 
+// Ends a round of slot 1 by `way`: 0 closes its connection, 1 clears its service, 2 kills the service's client, and
+// any other lets the service go, for a later one of the slot to replace.
+void endSlotRound(rcssipaidlservice::ISipTransportService& service, SipTransportClient& owner, int64_t connection,
+                  int way) {
+    switch (way) {
+        case 0:
+            service.closeConnection(connection, {}, 0, kIgnored);
+            break;
+        case 1:
+            service.clearSipTransportService(kIgnored);
+            break;
+        case 2:
+            binder::kill(owner);
+            break;
+        default:
+            break;
+    }
+}
+
 // A client's transport service of slot 1 and a connection of it, which talks once the modem has made it, and ends in
 // one of four ways by the round's number.
 void playSlotRound(Roster& roster, int number) {
@@ -358,19 +377,7 @@ void playSlotRound(Roster& roster, int number) {
     held->set(info.connection);
     info.connection->updateSessionContent(callId, {{1, sdpWithPort(1000 + number)}}, kIgnored);
     service->triggerRegistration(number, kIgnored);
-    switch (number % 4) {
-        case 0:
-            service->closeConnection(info.handle, {}, 0, kIgnored);
-            break;
-        case 1:
-            service->clearSipTransportService(kIgnored);
-            break;
-        case 2:
-            binder::kill(*owner);
-            break;
-        default:  // let go: a later service of the slot replaces it
-            break;
-    }
+    endSlotRound(*service, *owner, info.handle, number % 4);
     held->set(nullptr);
 }
 
@@ -410,6 +417,23 @@ TEST(Stress, ClientsSharingASlotLeaveNoConnectionOrDialogOpenAndHearOnlyTheirOwn
     });
 }
 
+// Has `client` send a message numbered `number` on the connection in `held` once the modem has made it.
+void talkOnceMade(CmConnectionClient& client, const std::shared_ptr<Held<imscmaidlservice::IImsCMConnection>>& held,
+                  int number) {
+    client.onCall = [held, number](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
+            connection->sendMessage({{}, {{imscmaidlservice::OutgoingMessage::kBytesKey, {'x'}}}}, number, kIgnored);
+        }
+    };
+}
+
+// Opens a service of the SIM for `owner`, and returns its handle once it is ready.
+int64_t openSimService(imscmaidlservice::IImsCmService& manager, const std::shared_ptr<CmServiceClient>& owner) {
+    manager.InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    return owner->handle;
+}
+
 // A client's connection-manager service of the SIM and a connection of it, as in the slot's rounds. Those that the
 // round leaves open are the test's to end.
 void playSimRound(Roster& roster, Inbox<std::shared_ptr<CmServiceClient>>& leftOpen, int number) {
@@ -420,14 +444,9 @@ void playSimRound(Roster& roster, Inbox<std::shared_ptr<CmServiceClient>>& leftO
     roster.add(number, owner);
     roster.add(number, user);
     const auto held = std::make_shared<Held<IImsCMConnection>>();
-    user->onCall = [held, number](const std::string& call) {
-        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
-            connection->sendMessage({{}, {{OutgoingMessage::kBytesKey, {'x'}}}}, number, kIgnored);
-        }
-    };
+    talkOnceMade(*user, held, number);
 
-    manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
-    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    openSimService(*manager, owner);
     ConnectionInfo info;
     manager->createConnection(owner->handle, user, tagsOf(number), &info);
     held->set(info.connection);
@@ -474,84 +493,75 @@ constexpr LateModem::Faults kFaults{2, 5};
 // A round's second connection is known by its number plus this.
 constexpr int kSecondConnection = 10'000;
 
-// A round of slot 1: a transport service, one connection closed before the modem answers and one that talks once
-// the modem has made it, ended in one of three ways.
-void playFaultySlotRound(Roster& roster, int number) {
-    using namespace rcssipaidlservice;
-    const auto owner = SharedRefBase::make<SipTransportClient>();
-    const auto closedFirst = SharedRefBase::make<SipConnectionClient>();
-    const auto talking = SharedRefBase::make<SipConnectionClient>();
-    const int second = number + kSecondConnection;
-    roster.add(number, owner);
-    roster.add(number, closedFirst);
-    roster.add(second, talking);
-    const auto held = std::make_shared<Held<ISipConnection>>();
-    talking->onCall = [held, second](const std::string& call) {
+void talkOnceMade(SipConnectionClient& client, const std::shared_ptr<Held<rcssipaidlservice::ISipConnection>>& held,
+                  int number) {
+    client.onCall = [held, number](const std::string& call) {
         if (const auto connection = held->get(); connection != nullptr && call.starts_with("created")) {
-            connection->sendMessage({{}, {'x'}}, second, kIgnored);
+            connection->sendMessage({{}, {'x'}}, number, kIgnored);
         }
     };
+}
 
-    const auto service = fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, owner);
+// The clients of a round below, in the roster: a service's owner, the user of a connection closed before the modem
+// answers, under the round's number, and the user of one that talks once the modem has made it, under its own.
+template <typename Owner, typename User, typename Connection>
+struct FaultyRound {
+    FaultyRound(Roster& roster, int roundNumber) : number(roundNumber), second(roundNumber + kSecondConnection) {
+        roster.add(number, owner);
+        roster.add(number, closedFirst);
+        roster.add(second, talking);
+        talkOnceMade(*talking, held, second);
+    }
+
+    const int number;
+    const int second;
+    const std::shared_ptr<Owner> owner = SharedRefBase::make<Owner>();
+    const std::shared_ptr<User> closedFirst = SharedRefBase::make<User>();
+    const std::shared_ptr<User> talking = SharedRefBase::make<User>();
+    const std::shared_ptr<Held<Connection>> held = std::make_shared<Held<Connection>>();
+};
+
+// A round of slot 1, ended in one of three ways.
+void playFaultySlotRound(Roster& roster, int number) {
+    using namespace rcssipaidlservice;
+    const FaultyRound<SipTransportClient, SipConnectionClient, ISipConnection> round(roster, number);
+    const auto service =
+        fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, round.owner);
     SipConnectionInfo first;
-    service->createConnection(closedFirst, tagsOf(number), 0, &first, kIgnored);
+    service->createConnection(round.closedFirst, tagsOf(number), 0, &first, kIgnored);
     service->closeConnection(first.handle, {}, 0, kIgnored);
     SipConnectionInfo info;
-    service->createConnection(talking, tagsOf(second), 0, &info, kIgnored);
-    held->set(info.connection);
-    switch (number % 3) {
-        case 0:
-            service->closeConnection(info.handle, {}, 0, kIgnored);
-            break;
-        case 1:
-            service->clearSipTransportService(kIgnored);
-            break;
-        default:
-            binder::kill(*owner);
-            break;
-    }
-    held->set(nullptr);
+    service->createConnection(round.talking, tagsOf(round.second), 0, &info, kIgnored);
+    round.held->set(info.connection);
+    endSlotRound(*service, *round.owner, info.handle, number % 3);
+    round.held->set(nullptr);
 }
 
 // The same with the connection manager: a service of the SIM, whose connections share one table with all others.
 void playFaultySimRound(Roster& roster, int number) {
     using namespace imscmaidlservice;
     const auto manager = binder::findService<IImsCmService>();
-    const auto owner = SharedRefBase::make<CmServiceClient>();
-    const auto closedFirst = SharedRefBase::make<CmConnectionClient>();
-    const auto talking = SharedRefBase::make<CmConnectionClient>();
-    const int second = number + kSecondConnection;
-    roster.add(number, owner);
-    roster.add(number, closedFirst);
-    roster.add(second, talking);
-    const auto held = std::make_shared<Held<IImsCMConnection>>();
-    talking->onCall = [held, second](const std::string& call) {
-        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
-            connection->sendMessage({{}, {{OutgoingMessage::kBytesKey, {'x'}}}}, second, kIgnored);
-        }
-    };
-
-    manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
-    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    const FaultyRound<CmServiceClient, CmConnectionClient, IImsCMConnection> round(roster, number);
+    const int64_t service = openSimService(*manager, round.owner);
     ConnectionInfo first;
-    manager->createConnection(owner->handle, closedFirst, tagsOf(number), &first);
-    manager->closeConnection(owner->handle, first.connectionHandle, kIgnored);
+    manager->createConnection(service, round.closedFirst, tagsOf(number), &first);
+    manager->closeConnection(service, first.connectionHandle, kIgnored);
     ConnectionInfo info;
-    manager->createConnection(owner->handle, talking, tagsOf(second), &info);
-    held->set(info.connection);
+    manager->createConnection(service, round.talking, tagsOf(round.second), &info);
+    round.held->set(info.connection);
     switch (number % 3) {
         case 0:
-            manager->closeConnection(owner->handle, info.connectionHandle, kIgnored);
-            manager->closeService(owner->handle, kIgnored);
+            manager->closeConnection(service, info.connectionHandle, kIgnored);
+            manager->closeService(service, kIgnored);
             break;
         case 1:
-            manager->closeService(owner->handle, kIgnored);
+            manager->closeService(service, kIgnored);
             break;
         default:
-            binder::kill(*owner);
+            binder::kill(*round.owner);
             break;
     }
-    held->set(nullptr);
+    round.held->set(nullptr);
 }
 
 HostDaemon& startWithSim(bool singleReg) {
@@ -617,8 +627,7 @@ void expectAClientMoreConnectedOnceTheWaitIsOver(bool singleReg, WaitEnds how) {
             } else {
                 const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
                 const auto owner = SharedRefBase::make<CmServiceClient>();
-                manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
-                EXPECT_TRUE(owner->calls.waitForCount(1));
+                openSimService(*manager, owner);
                 imscmaidlservice::ConnectionInfo info;
                 manager->createConnection(owner->handle, SharedRefBase::make<CmConnectionClient>(), tagsOf(number),
                                           &info);
@@ -652,8 +661,7 @@ void expectAClientMoreConnectedOnceTheWaitIsOver(bool singleReg, WaitEnds how) {
         const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
         const auto owner = SharedRefBase::make<CmServiceClient>();
         const auto user = SharedRefBase::make<CmConnectionClient>();
-        manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
-        EXPECT_TRUE(owner->calls.waitForCount(1));
+        openSimService(*manager, owner);
         imscmaidlservice::ConnectionInfo info;
         manager->createConnection(owner->handle, user, tags, &info);
         modem.answerHeld();
