@@ -139,7 +139,8 @@ public:
         return mKept.release(handle, answered);
     }
 
-    // The link to the modem is lost, and no answer is awaited any longer: every kept handle is free.
+    // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and an answer
+    // that still comes is told apart as `release` says.
     void lapseAll() {
         const std::lock_guard lock(mLock);
         mKept.lapseAll();

@@ -9,7 +9,8 @@
 namespace connection {
 
 // RFC 3261's transaction timeout, 64 x T1: no answer to a request is waited for longer than this.
-inline constexpr int64_t kAnswerWaitMillis = 64 * 500;
+inline constexpr int64_t kT1Millis = 500;
+inline constexpr int64_t kAnswerWaitMillis = 64 * kT1Millis;
 
 // Now, on the clock that answer waits are measured by.
 int64_t answerClockMillis();
@@ -58,7 +59,7 @@ private:
     void expire();
     void lapse(const Awaited& awaited, int64_t now);
 
-    std::map<uint64_t, Awaited> mKept;      // by handle
+    std::map<uint64_t, Awaited> mKept;    // by handle
     std::map<Requester, Lapsed> mLapsed;  // by request number, which no other request has had
 };
 

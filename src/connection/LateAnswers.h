@@ -64,9 +64,9 @@ private:
     std::vector<std::unique_ptr<const HandleTag>> expireLocked();
 
     RcsProxy& mProxy;
-    std::mutex mLock;  // guards mAdopted, mForgotten and mLastHeard
+    std::mutex mLock;                     // guards mAdopted, mForgotten and mLastHeard
     std::map<uint8_t, Adopted> mAdopted;  // by tag
-    KeptHandles mForgotten;  // the answers whose wait ended, of owners whose tags have gone
+    KeptHandles mForgotten;               // the answers whose wait ended, of owners whose tags have gone
     std::optional<Answer> mLastHeard;  // the message that the delivery thread handed out last, if it was such an answer
 };
 

@@ -23,7 +23,7 @@ public:
     // What the records of one body keep grows with the body, however its counts multiply: at most this many bytes for
     // each of its bytes, beside kKeptBytesBeyondBody. A media line past that is not read.
     static constexpr size_t kKeptBytesPerByte = 16;
-    static constexpr size_t kKeptBytesBeyondBody = 16 * 1024;
+    static constexpr size_t kKeptBytesBeyondBody = size_t{16} * 1024;
 
     // Adds or replaces one record per media line, up to the first malformed one or the first that the body's bound
     // leaves no room for. The last connection line serves all of them, and `transport` ends as that of the last.

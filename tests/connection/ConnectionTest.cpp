@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "android/ClockControl.h"
 #include "connection/ClientFields.h"
 #include "connection/ConfigLists.h"
 #include "connection/HandleTable.h"
-#include "android/ClockControl.h"
 #include "connection/Inflation.h"
 #include "connection/KeptHandles.h"
 #include "imsframework/ModemValues.h"

@@ -525,8 +525,7 @@ struct FaultyRound {
 void playFaultySlotRound(Roster& roster, int number) {
     using namespace rcssipaidlservice;
     const FaultyRound<SipTransportClient, SipConnectionClient, ISipConnection> round(roster, number);
-    const auto service =
-        fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, round.owner);
+    const auto service = fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, round.owner);
     SipConnectionInfo first;
     service->createConnection(round.closedFirst, tagsOf(number), 0, &first, kIgnored);
     service->closeConnection(first.handle, {}, 0, kIgnored);
