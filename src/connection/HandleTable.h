@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "connection/HandleTag.h"
+#include "connection/KeptHandles.h"
 #include "connection/LateAnswers.h"
 #include "connection/Requests.h"
 
@@ -33,8 +34,8 @@ enum class Tagging : bool { kByAddress, kUniqueInProcess };
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
 // must not reach the object given the handle next. The handle counts as held until `release` with the request that
-// the answer answers, also once its owner is gone: a table whose tag is unique in the process hands its kept handles
-// and its tag to `LateAnswers` then.
+// the answer answers, `lapseAll`, or the end of the answer's wait (`KeptHandles`), also once its owner is gone: a
+// table whose tag is unique in the process hands its kept handles and its tag to `LateAnswers` then.
 //
 // One mutex guards the table: its own, or one that its owner names and lends. Objects leave the table as references,
 // so they are called and released with no lock held. The functions passed in run under the lock: they call no
@@ -44,7 +45,7 @@ class HandleTable {
 public:
     using Pointer = std::shared_ptr<Object>;
     using Entries = std::map<uint64_t, Pointer>;
-    using Awaited = std::optional<Request>;
+    using KeptFor = std::optional<Awaited>;
 
     // `owner` only lends its address to the handles.
     explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
@@ -61,12 +62,12 @@ public:
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
-        const size_t held = mEntries.size() + mKept.size();
+        const size_t held = mEntries.size() + mKept.heldCount();
         if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(held + 1);
-        while (mEntries.contains(generateHandle(*mTag, counter)) || mKept.contains(generateHandle(*mTag, counter))) {
+        while (mEntries.contains(generateHandle(*mTag, counter)) || mKept.holds(generateHandle(*mTag, counter))) {
             ++counter;
         }
         const uint64_t handle = generateHandle(*mTag, counter);
@@ -99,7 +100,7 @@ public:
 
     // Removes an object and returns it. Null for an unknown handle, or when `matches(object)` does not hold. Its
     // handle stays taken until the answer to the request that `keepsHandle(object)` returns, if it returns one.
-    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
+    template <typename Predicate, typename KeepsHandle = KeptFor (*)(Object&)>
     Pointer take(uint64_t handle, Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         const std::lock_guard lock(mLock);
         const auto found = mEntries.find(handle);
@@ -112,7 +113,7 @@ public:
     Pointer take(uint64_t handle) { return take(handle, anyObject); }
 
     // Removes the objects for which `matches(object)` holds and returns them. Their handles stay taken as `take` says.
-    template <typename Predicate, typename KeepsHandle = Awaited (*)(Object&)>
+    template <typename Predicate, typename KeepsHandle = KeptFor (*)(Object&)>
     Entries takeAll(Predicate matches, KeepsHandle keepsHandle = keepsNone) {
         Entries taken;
         const std::lock_guard lock(mLock);
@@ -127,23 +128,23 @@ public:
 
     Entries takeAll() { return takeAll(anyObject); }
 
-    // Frees a handle that `take` or `takeAll` kept taken for the answer to `answered`, and says whether it was one;
-    // nothing for any other.
+    // Frees a handle that `take` or `takeAll` kept taken for the answer to `answered`, and says whether it was one, or
+    // one whose wait ended unanswered (`KeptHandles::release`): the caller then closes what the answer made. Nothing
+    // for any other.
     bool release(uint64_t handle, const Request& answered) {
         const std::lock_guard lock(mLock);
         if (mAdopter != nullptr) {
             return mAdopter->release(handle, answered);
         }
-        const auto kept = mKept.find(handle);
-        if (kept == mKept.end() || kept->second != answered) {
-            return false;
-        }
-        mKept.erase(kept);
-        return true;
+        return mKept.release(handle, answered);
     }
 
-    // For an answer to a request that carries the local handle alone.
-    bool release(uint64_t handle, ClientCmdId answered) { return release(handle, Request{answered, kNoRequester}); }
+    // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and an answer
+    // that still comes is told apart as `release` says.
+    void lapseAll() {
+        const std::lock_guard lock(mLock);
+        mKept.lapseAll();
+    }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
     // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`.
@@ -170,7 +171,7 @@ public:
     static bool anyObject(const Object& /*object*/) { return true; }
 
 private:
-    static Awaited keepsNone(Object& /*object*/) { return std::nullopt; }
+    static KeptFor keepsNone(Object& /*object*/) { return std::nullopt; }
     static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
     static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
         return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
@@ -179,8 +180,8 @@ private:
     // With mLock held.
     template <typename KeepsHandle>
     typename Entries::node_type extract(typename Entries::iterator entry, KeepsHandle keepsHandle) {
-        if (const Awaited awaited = keepsHandle(*entry->second)) {
-            mKept.emplace(entry->first, *awaited);
+        if (const KeptFor awaited = keepsHandle(*entry->second)) {
+            mKept.keep(entry->first, *awaited);
         }
         return mEntries.extract(entry);
     }
@@ -190,7 +191,7 @@ private:
     std::mutex mOwnLock;
     std::mutex& mLock;  // guards mEntries, mKept and mAdopter
     Entries mEntries;
-    LateAnswers::Kept mKept;          // the handles of objects that left, taken until released
+    KeptHandles mKept;                // the handles of objects that left, taken until released
     LateAnswers* mAdopter = nullptr;  // once abandoned
 };
 

@@ -23,4 +23,10 @@ private:
     std::optional<uint8_t> mValue;
 };
 
+// The tag that a handle of the form 0xFFttnn was made with.
+inline uint8_t tagOfHandle(uint64_t handle) {
+    constexpr int kCounterBits = 8;
+    return static_cast<uint8_t>(handle >> kCounterBits);
+}
+
 }  // namespace connection

@@ -22,44 +22,61 @@ LateAnswers::~LateAnswers() {
     mProxy.RemoveListener(this);
 }
 
-void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, const Kept& handles) {
-    if (handles.empty()) {
+void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles) {
+    if (handles.empty() || tag == nullptr || !tag->value().has_value()) {
         return;
     }
     IMS_LOG(kDetail, "%s - awaiting the modem's answers for %d connections of a service that is gone", kTag,
-            static_cast<int>(handles.size()));
-    const std::shared_ptr<const HandleTag> shared = std::move(tag);
+            static_cast<int>(handles.heldCount()));
+    const uint8_t value = *tag->value();
     std::optional<Answer> missed;
+    std::vector<std::unique_ptr<const HandleTag>> freed;  // let go with no lock held
     {
         const std::lock_guard lock(mLock);
-        for (const auto& [handle, answered] : handles) {
-            mAwaited.emplace(handle, Awaited{answered, shared});
-        }
+        mAdopted.insert_or_assign(value, Adopted{std::move(tag), std::move(handles)});
         // Heard before the hand-over, and so by neither.
-        if (mLastHeard.has_value() && awaits(*mLastHeard)) {
+        if (mLastHeard.has_value() && releaseLocked(mLastHeard->handle, mLastHeard->answered)) {
             missed = std::exchange(mLastHeard, std::nullopt);
         }
+        freed = expireLocked();
     }
     if (missed.has_value()) {
-        settle(*missed);
+        closeOrphan(mProxy, kTag, missed->modemHandle, missed->instance);
     }
 }
 
-bool LateAnswers::awaits(const Answer& answer) const {
-    const auto found = mAwaited.find(answer.handle);
-    return found != mAwaited.end() && found->second.answered == answer.answered;
+bool LateAnswers::releaseLocked(uint64_t handle, const Request& answered) {
+    const auto adopted = mAdopted.find(tagOfHandle(handle));
+    return (adopted != mAdopted.end() && adopted->second.handles.release(handle, answered)) ||
+           mForgotten.release(handle, answered);
+}
+
+std::vector<std::unique_ptr<const HandleTag>> LateAnswers::expireLocked() {
+    std::vector<std::unique_ptr<const HandleTag>> freed;
+    for (auto adopted = mAdopted.begin(); adopted != mAdopted.end();) {
+        if (adopted->second.handles.heldCount() == 0) {
+            mForgotten.merge(std::move(adopted->second.handles));
+            freed.push_back(std::move(adopted->second.tag));
+            adopted = mAdopted.erase(adopted);
+        } else {
+            ++adopted;
+        }
+    }
+    return freed;
 }
 
 bool LateAnswers::release(uint64_t handle, const Request& answered) {
-    std::shared_ptr<const HandleTag> tag;  // freed with no lock held
+    std::vector<std::unique_ptr<const HandleTag>> freed;  // let go with no lock held
     const std::lock_guard lock(mLock);
-    const auto found = mAwaited.find(handle);
-    if (found == mAwaited.end() || found->second.answered != answered) {
-        return false;
-    }
-    tag = std::move(found->second.tag);
-    mAwaited.erase(found);
-    return true;
+    const bool released = releaseLocked(handle, answered);
+    freed = expireLocked();
+    return released;
+}
+
+void LateAnswers::expire() {
+    std::vector<std::unique_ptr<const HandleTag>> freed;
+    const std::lock_guard lock(mLock);
+    freed = expireLocked();
 }
 
 bool LateAnswers::settle(const Answer& answer) {
@@ -89,9 +106,16 @@ void LateAnswers::NotifyIpcResponse(RcsIpcResponse* response) {
     }
 }
 
-void LateAnswers::NotifyIpcIndication(RcsIpcIndication* /*indication*/) {
+void LateAnswers::NotifyIpcIndication(RcsIpcIndication* indication) {
+    std::vector<std::unique_ptr<const HandleTag>> freed;
     const std::lock_guard lock(mLock);
     mLastHeard.reset();
+    if (indication != nullptr && reportsLinkDown(*indication)) {
+        for (auto& [tag, adopted] : mAdopted) {
+            adopted.handles.lapseAll();
+        }
+        freed = expireLocked();
+    }
 }
 
 }  // namespace connection

@@ -7,22 +7,21 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "connection/HandleTag.h"
+#include "connection/KeptHandles.h"
 #include "connection/Requests.h"
 #include "modem/RcsProxy.h"
 
 namespace connection {
 
 // Takes over, from a handle table whose owner is going, the tag and the handles that answers still to come name. The
-// tag stays held until the last of those answers has come, so that no other table gives out those handles meanwhile.
-// A creation answer that comes for one of them has the modem's connection closed. It listens to the proxy for all
-// its life, which the proxy outlives. Any thread may call.
+// tag stays held until the last of those handles is free (`KeptHandles`), so that no other table gives out those
+// handles meanwhile. A creation answer that comes for one of them, or later, has the modem's connection closed. It
+// listens to the proxy for all its life, which the proxy outlives. Any thread may call.
 class LateAnswers final : public RcsRespIndListener {
 public:
-    // Handles, with the request whose answer frees each.
-    using Kept = std::map<uint64_t, Request>;
-
     explicit LateAnswers(RcsProxy& proxy);
     ~LateAnswers() override;
 
@@ -32,9 +31,12 @@ public:
     // Nothing for an empty `handles`. An owner hands them over while it still hears the modem, and stops hearing it
     // after; an answer that the proxy had begun to hand out meanwhile may reach neither, and is taken from what this
     // heard last when it answers the very request that a handle waits for.
-    void adopt(std::unique_ptr<const HandleTag> tag, const Kept& handles);
-    // True when the answer to `answered` naming `handle` was awaited: it has come, and the handle is free from now on.
+    void adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles);
+    // True when the answer to `answered` naming `handle` was awaited, or its wait ended: it has come, and the handle is
+    // free from now on.
     bool release(uint64_t handle, const Request& answered);
+    // Lets the tags go whose handles are all free, so that new owners may have them.
+    void expire();
 
     // On the delivery thread.
     void NotifyIpcResponse(RcsIpcResponse* response) override;
@@ -48,20 +50,23 @@ private:
         uint64_t modemHandle;  // the creation's, or 0
         eInstanceID2 instance;
     };
-    struct Awaited {
-        Request answered;
-        std::shared_ptr<const HandleTag> tag;  // each handle holds a share
+    // The handles of one owner that is gone, under its tag.
+    struct Adopted {
+        std::unique_ptr<const HandleTag> tag;
+        KeptHandles handles;
     };
 
     // Frees the handle that `answer` names if it was awaited, and closes the modem's connection that it made; false
     // when it was not awaited.
     bool settle(const Answer& answer);
     // With mLock held.
-    bool awaits(const Answer& answer) const;
+    bool releaseLocked(uint64_t handle, const Request& answered);
+    std::vector<std::unique_ptr<const HandleTag>> expireLocked();
 
     RcsProxy& mProxy;
-    std::mutex mLock;  // guards mAwaited and mLastHeard
-    std::map<uint64_t, Awaited> mAwaited;
+    std::mutex mLock;                     // guards mAdopted, mForgotten and mLastHeard
+    std::map<uint8_t, Adopted> mAdopted;  // by tag
+    KeptHandles mForgotten;               // the answers whose wait ended, of owners whose tags have gone
     std::optional<Answer> mLastHeard;  // the message that the delivery thread handed out last, if it was such an answer
 };
 

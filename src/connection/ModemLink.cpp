@@ -10,22 +10,22 @@ std::optional<Requester> ModemLink::ask(ClientCmdId answered) {
     if (mClosed) {
         return std::nullopt;
     }
-    mAwaited = Request{answered, newRequester()};
-    return mAwaited->number;
+    mAwaited = awaitedFromNow(Request{answered, newRequester()});
+    return mAwaited->request.number;
 }
 
 std::optional<Requester> ModemLink::askNext(const Request& answered, ClientCmdId next) {
     const std::lock_guard lock(mLock);
-    if (mClosed || mAwaited != answered) {
+    if (mClosed || !awaitsLocked(answered)) {
         return std::nullopt;
     }
-    mAwaited = Request{next, newRequester()};
-    return mAwaited->number;
+    mAwaited = awaitedFromNow(Request{next, newRequester()});
+    return mAwaited->request.number;
 }
 
 bool ModemLink::answer(const Request& answered, uint64_t modemHandle) {
     const std::lock_guard lock(mLock);
-    if (mClosed || mAwaited != answered) {
+    if (mClosed || !awaitsLocked(answered)) {
         return false;
     }
     mAwaited.reset();
@@ -35,10 +35,14 @@ bool ModemLink::answer(const Request& answered, uint64_t modemHandle) {
 
 bool ModemLink::awaits(const Request& answered) const {
     const std::lock_guard lock(mLock);
-    return mAwaited == answered;
+    return awaitsLocked(answered);
 }
 
-std::optional<Request> ModemLink::close() {
+bool ModemLink::awaitsLocked(const Request& answered) const {
+    return mAwaited.has_value() && mAwaited->request == answered;
+}
+
+std::optional<Awaited> ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
     return mAwaited;
@@ -70,6 +74,13 @@ void closeWithModem(const ModemLink& link, const char* tag, const char* waitingT
     } else if (link.awaitsAnswer()) {
         IMS_LOG_TEXT(kDetail, waitingText, tag, connection);
     }
+}
+
+bool reportsLinkDown(const RcsIpcIndication& indication) {
+    constexpr unsigned char kLinkDown = 0;
+    const auto& payload = indication.getBufferData();
+    return indication.GetIndType() == IndicationType::kLinkLocalStatus && !payload.empty() &&
+           payload.front() == kLinkDown;
 }
 
 void closeOrphan(RcsProxy& proxy, const char* tag, uint64_t modemHandle, eInstanceID2 instance) {

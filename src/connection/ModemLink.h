@@ -10,22 +10,13 @@
 #include <optional>
 
 #include "connection/HandleTable.h"
+#include "connection/KeptHandles.h"
 #include "modem/RcsProxy.h"
 
 namespace connection {
 
 class ModemLink {
 public:
-    // Whether the creation request goes as soon as the connection is made, carrying the local handle alone, or only
-    // on `ask`.
-    enum class Asked : bool { kOnAsk, kWhenMade };
-
-    explicit ModemLink(Asked asked) {
-        if (asked == Asked::kWhenMade) {
-            mAwaited = Request{ClientCmdId::kCreateConnection, kNoRequester};
-        }
-    }
-
     // A request goes out now whose answer, of the command `answered`, names the connection's local handle: the number
     // that it carries beside the handle. None, and it must not go, when the connection was closed first.
     std::optional<Requester> ask(ClientCmdId answered);
@@ -36,15 +27,11 @@ public:
     // closed first, and the caller then frees its local handle and closes the modem's connection with `closeOrphan`;
     // false too when `answered` is not the request that is out, for an answer that is not the connection's.
     bool answer(const Request& answered, uint64_t modemHandle);
-    // The answer to the creation request that went when the connection was made.
-    bool answer(uint64_t modemHandle) {
-        return answer(Request{ClientCmdId::kCreateConnection, kNoRequester}, modemHandle);
-    }
     // Whether `answered` is the request that is out.
     bool awaits(const Request& answered) const;
     // The connection is closed for good. The request whose answer is still to come, if any: the connection's local
-    // handle then stays taken until that answer, which names it, has come.
-    std::optional<Request> close();
+    // handle then stays taken until that answer, which names it, has come, or its wait is over.
+    std::optional<Awaited> close();
     // The modem handle under which a command may go: none before the modem has answered and once closed, which is
     // logged with `tag`. The answer to a command goes by that handle, so one without its own would reach another
     // connection.
@@ -57,9 +44,11 @@ public:
     bool closed() const;
 
 private:
+    bool awaitsLocked(const Request& answered) const;  // with mLock held
+
     mutable std::mutex mLock;                // guards mAwaited, mClosed and the writes of mModemHandle
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
-    std::optional<Request> mAwaited;         // the request whose answer is still to come
+    std::optional<Awaited> mAwaited;         // the request whose answer is still to come
     bool mClosed = false;                    // its service has let it go; nothing changes after
 };
 
@@ -77,7 +66,7 @@ std::shared_ptr<Connection> findByModemHandle(const HandleTable<Connection>& tab
 // For the tables' `take`: lets the connection's link go (`ModemLink::close`); the request whose answer its handle is
 // to stay taken for, if any.
 template <typename Connection>
-std::optional<Request> letGo(Connection& connection) {
+std::optional<Awaited> letGo(Connection& connection) {
     return connection.modemLink().close();
 }
 
@@ -86,6 +75,9 @@ std::optional<Request> letGo(Connection& connection) {
 // with `tag` and the connection's address: the answer will close it.
 void closeWithModem(const ModemLink& link, const char* tag, const char* waitingText, const void* connection,
                     const std::function<void(uint64_t)>& closeModem);
+
+// Whether `indication` says that the link to the modem is down: a link-local status whose first byte is 0.
+bool reportsLinkDown(const RcsIpcIndication& indication);
 
 // Closes `modemHandle`, which the modem made for a connection that was closed before the answer came.
 void closeOrphan(RcsProxy& proxy, const char* tag, uint64_t modemHandle, eInstanceID2 instance);

@@ -109,8 +109,8 @@ bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessag
     return true;
 }
 
-bool ImsCMConnectionImpl::TriggerConnectionSuccess(uint64_t modemHandle) {
-    if (!m_ModemHandle.answer(modemHandle)) {
+bool ImsCMConnectionImpl::TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle) {
+    if (!m_ModemHandle.answer(request, modemHandle)) {
         return false;
     }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,

@@ -40,10 +40,10 @@ public:
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
-    // On the modem's delivery thread. A `modemHandle` of 0 means that the modem refused the connection. False, and
-    // nobody is told, when the connection was closed before the answer: the modem's connection is then the caller's
-    // to close.
-    bool TriggerConnectionSuccess(uint64_t modemHandle);
+    // On the modem's delivery thread. The answer to `request`, its creation request; a `modemHandle` of 0 means that
+    // the modem refused the connection. False, and nobody is told, when the connection was closed before the answer,
+    // for which the caller closes the modem's connection, and for an answer to another request.
+    bool TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle);
     void HandleModemResponse(RcsIpcResponse* response);
     void HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event);
     void HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message);
@@ -62,7 +62,7 @@ private:
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
     // The modem's handle, 0 until it answers; and whether the service let it go. The creation request goes out as
     // soon as the connection is in its table.
-    connection::ModemLink m_ModemHandle{connection::ModemLink::Asked::kWhenMade};
+    connection::ModemLink m_ModemHandle;
 
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;

@@ -88,19 +88,21 @@ void ImsCmServiceImpl::handleConnectionAnswer(const RcsIpcResponse& response) {
     if (!response.decodeResponseData(modemHandle)) {
         return;
     }
-    const int64_t connectionHandle = fromUserData(response.getUserData());
+    const uint64_t connectionHandle = connection::handleOf(response.getUserData());
+    const connection::Request answered =
+        connection::answeredRequest(ClientCmdId::kCreateConnection, response.getUserData());
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: Modem Handle [%ld]", kTag,
             static_cast<long>(modemHandle));
     IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_CREATECONNECTION decodeResponseData: connectionHandle [%ld]", kTag,
-            connectionHandle);
+            static_cast<long>(connectionHandle));
     const auto requester = mConnectionList.find(connectionHandle);
-    if (requester != nullptr && requester->TriggerConnectionSuccess(modemHandle)) {
+    if (requester != nullptr && requester->TriggerConnectionSuccess(answered, modemHandle)) {
         return;
     }
     IMS_LOG(kDetail, "%s::RCS_CLIENT_CMD_CREATECONNECTION Failed", kTag);
-    // Kept for this answer when the connection was closed first. Any other answer is not the connection's, and the
-    // modem's connection that it names may be one that a connection holds.
-    if (mConnectionList.release(static_cast<uint64_t>(connectionHandle), ClientCmdId::kCreateConnection)) {
+    // Awaited still when the connection was closed first, or its wait is over. Any other answer is not the
+    // connection's: one that came already, whose modem connection is closed or held by its connection.
+    if (mConnectionList.release(connectionHandle, answered)) {
         connection::closeOrphan(*m_pProxy, kTag, modemHandle, static_cast<eInstanceID2>(response.getInstanceId()));
     }
 }
@@ -281,11 +283,10 @@ void ImsCmServiceImpl::handleIncomingMessage(const RcsIpcIndication& indication)
 
 // The loss of the link ends every connection, but the services stay open.
 void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication) {
-    const auto& payload = indication.getBufferData();
-    if (payload.empty() || payload.front() != 0) {
+    if (!connection::reportsLinkDown(indication)) {
         return;
     }
-    IMS_LOG(kFlow, "%s:HandleIpcIndication CM Service Down[%d]", kTag, payload.front());
+    IMS_LOG(kFlow, "%s:HandleIpcIndication CM Service Down[%d]", kTag, indication.getBufferData().front());
     for (const auto& [handle, service] : services()) {
         for (const auto& [token, listener] : service->m_CmServiceListenerList.entries()) {
             IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: V2_1 calling onStatusChange", kTag);
@@ -295,6 +296,9 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
         }
         closeAllConnections(handle);
     }
+    // With the link, the waits for answers end: the handles are free, and an answer that still comes closes what it
+    // made.
+    mConnectionList.lapseAll();
     IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: done with 2_0, break", kTag);
 }
 

@@ -47,8 +47,12 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
         IMS_LOG(kError, "%s - <API SVC CTX> createConnection no free connection handle", kTag);
         return ScopedAStatus::ok();
     }
-    connection::postRequest(*m_pProxy, connection::addressedTo(instance, &RcsIpcRequest::CreateConnection),
-                            featureTag.c_str(), toUserData(handle), instance);
+    // Unless a guessed handle closed it already. The number tells its answer from those of a connection that had
+    // the handle before.
+    if (const auto number = created->modemLink().ask(ClientCmdId::kCreateConnection)) {
+        connection::postRequest(*m_pProxy, connection::addressedTo(instance, &RcsIpcRequest::CreateConnection),
+                                featureTag.c_str(), connection::handleUserData(handle, *number), instance);
+    }
 
     IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection connectionHandle[%ld]", kTag, handle);
     IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection listenerToken[%ld]", kTag, token);

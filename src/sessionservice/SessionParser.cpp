@@ -89,15 +89,51 @@ bool SessionParser::parseSDP(PeerInfo peer, std::string text, SessionsByMedia& s
     if (!parseConnectionHeader(connectionLine, common.ipAddresses, common.ipType)) {
         return false;
     }
-    for (std::string& line : mediaLines) {
+    // Every record copies the addresses, so their count times that of the media lines is what is bounded.
+    const size_t allowed = kKeptBytesPerByte * text.size() + kKeptBytesBeyondBody;
+    size_t kept = 0;
+    std::map<std::string, size_t> keptByMedia;  // what this body's record under each name keeps
+    for (size_t index = 0; index < mediaLines.size(); ++index) {
         auto info = std::make_shared<SessionParamInfo>(common);
         std::string media;
-        if (!parseMediaHeader(line, media, transport, info->ports)) {
+        if (!parseMediaHeader(mediaLines[index], media, transport, info->ports)) {
             return false;
         }
+        size_t& keptForMedia = keptByMedia[media];
+        const size_t bytes = keptBytes(media, *info);
+        if (kept - keptForMedia + bytes > allowed) {
+            IMS_LOG(kError, "%s: parseSDP: media lines from the %dth on not kept, the body allows %d bytes", kTag,
+                    static_cast<int>(index + 1), static_cast<int>(allowed));
+            return false;
+        }
+        kept = kept - keptForMedia + bytes;
+        keptForMedia = bytes;
         sessions[media] = std::move(info);
     }
     return true;
+}
+
+size_t SessionParser::keptBytes(const std::string& media, const SessionParamInfo& info) {
+    // A block of the heap costs its bookkeeping beside its bytes.
+    constexpr size_t kBlockOverhead = 16;
+    const auto heapBytes = [](size_t capacity) { return capacity > 0 ? capacity + kBlockOverhead : 0; };
+    const auto textBytes = [&](const std::string& text) {
+        const bool onHeap = text.capacity() > std::string().capacity();
+        return sizeof(std::string) + (onHeap ? heapBytes(text.capacity() + 1) : 0);
+    };
+    // A dialog's entry for the media: the links and colour of its node, the name twice and the slots of both ends. The
+    // record shares its block with its counts.
+    constexpr size_t kNodeBytes =
+        4 * sizeof(void*) + 2 * sizeof(std::string) + 2 * sizeof(std::shared_ptr<SessionParamInfo>);
+    constexpr size_t kRecordBytes = 2 * sizeof(void*) + sizeof(SessionParamInfo);
+    const size_t nameBytes = textBytes(media) - sizeof(std::string);
+    size_t bytes = heapBytes(kNodeBytes) + 2 * nameBytes + heapBytes(kRecordBytes);
+    bytes += heapBytes(info.ipAddresses.capacity() * sizeof(std::string));
+    bytes += heapBytes(info.ports.capacity() * sizeof(int32_t));
+    for (const std::string& address : info.ipAddresses) {
+        bytes += textBytes(address) - sizeof(std::string);
+    }
+    return bytes;
 }
 
 bool SessionParser::parseConnectionHeader(std::string& line, std::vector<std::string>& addresses,

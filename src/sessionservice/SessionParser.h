@@ -2,6 +2,7 @@
 // may call. On failure, the out-parameters keep what was written before it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +20,14 @@ public:
     // The most addresses or streams that one line may ask for. The remote party writes these counts.
     static constexpr int kMaxCount = 256;
 
-    // Adds or replaces one record per media line, up to the first malformed one. The last connection line serves all
-    // of them, and `transport` ends as that of the last. Blocks while a host name is resolved.
+    // What the records of one body keep grows with the body, however its counts multiply: at most this many bytes for
+    // each of its bytes, beside kKeptBytesBeyondBody. A media line past that is not read.
+    static constexpr size_t kKeptBytesPerByte = 16;
+    static constexpr size_t kKeptBytesBeyondBody = size_t{16} * 1024;
+
+    // Adds or replaces one record per media line, up to the first malformed one or the first that the body's bound
+    // leaves no room for. The last connection line serves all of them, and `transport` ends as that of the last.
+    // Blocks while a host name is resolved.
     static bool parseSDP(connectionaidlservice::PeerInfo peer, std::string sdp, SessionsByMedia& sessions,
                          Transport& transport);
 
@@ -41,4 +48,8 @@ public:
     // highest address comes first. `base` is only read.
     static bool multiCastIPv4addrToVec(std::string& base, int count, std::vector<std::string>& addresses);
     static bool multiCastIPv6addrToVec(std::string& base, int count, std::vector<std::string>& addresses);
+
+    // The bytes that a dialog keeps for `info` under `media`: its entry for the media, the record, its lists and their
+    // texts.
+    static size_t keptBytes(const std::string& media, const connectionaidlservice::SessionParamInfo& info);
 };

@@ -79,15 +79,16 @@ ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message,
     return ndk::ScopedAStatus::ok();
 }
 
+// The dialogs are told of a close only once it has gone to the modem, so that a close that fails changes nothing.
 ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& callId, int32_t userData,
                                                           StatusCode* status) {
     *status = StatusCode::kFailure;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
-        if (const auto sessions = sessionServiceOf(mSlotId)) {
-            sessions->closeTransaction(callId);
-        }
         if (post(&RcsIpcRequest::CloseTransaction, callId.c_str(), toUserData(userData))) {
+            if (const auto sessions = sessionServiceOf(mSlotId)) {
+                sessions->closeTransaction(callId);
+            }
             *status = StatusCode::kSuccess;
         }
     }
@@ -98,8 +99,8 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& cal
 ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS start", kTag);
     *status = StatusCode::kFailure;
-    endDialogs();
     if (post(&RcsIpcRequest::CloseAllTransactions, toUserData(userData))) {
+        endDialogs();
         *status = StatusCode::kSuccess;
     }
     IMS_LOG(kFlow, "%s::CLOSE_ALL_TRANSACTIONS end", kTag);

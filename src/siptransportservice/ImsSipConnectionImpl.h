@@ -114,7 +114,7 @@ private:
     const uint32_t mSlotId;
     // The service's own handle until the modem has answered the creation, then the modem's.
     std::atomic<uint64_t> mHandle;
-    connection::ModemLink mLink{connection::ModemLink::Asked::kOnAsk};  // asked once the tags go to be verified
+    connection::ModemLink mLink;  // asked once the tags go to be verified
     const uint64_t mDialogOwner = newDialogOwner();
     std::vector<std::string> mUriString;  // the registration's associated URIs; delivery thread only
 

@@ -153,6 +153,9 @@ void ImsSipTransportServiceImpl::onLinkLocalStatus(const RcsIpcIndication& indic
     if (payload.front() != kStatusDown) {
         return;
     }
+    // With the link, the waits for answers end: the handles of closed connections are free, and an answer that still
+    // comes closes what it made.
+    mConnectionList.lapseAll();
     for (const auto& [handle, connection] : mConnectionList.entries()) {
         IMS_LOG(kDetail, "%s :HandleIpcIndicationposting onDestroyed because RCS_LINK_LOCAL_STATUS_IND received", kTag);
         connection->reportDestruction(ReasonCode::kUnspecified);

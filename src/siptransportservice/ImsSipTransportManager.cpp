@@ -35,6 +35,7 @@ std::shared_ptr<ndk::ICInterface> ImsSipTransportManager::createInstance(const C
     const auto listener = std::static_pointer_cast<rcssipaidlservice::ISipTransportListener>(params.listener);
 
     IMS_LOG(kFlow, "%s : createInstance:  before calling ImsSipTransportServiceImpl ctor", kTag);
+    mLateAnswers->expire();  // so that the handle tags of services whose answers are no longer awaited are free
     auto service = ndk::SharedRefBase::make<ImsSipTransportServiceImpl>(listener, mLoop, slot);
     service->start(mLateAnswers);
 

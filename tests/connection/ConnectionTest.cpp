@@ -5,10 +5,12 @@
 #include <set>
 #include <vector>
 
+#include "android/ClockControl.h"
 #include "connection/ClientFields.h"
 #include "connection/ConfigLists.h"
 #include "connection/HandleTable.h"
 #include "connection/Inflation.h"
+#include "connection/KeptHandles.h"
 #include "imsframework/ModemValues.h"
 #include "support/Gzip.h"
 #include "support/LogCapture.h"
@@ -61,8 +63,8 @@ TEST(HandleTable, KeepsTheHandleOfAnObjectThatLeftTakenUntilItIsReleased) {
     EXPECT_EQ(table.add(kept), 0xFF4801U);
     EXPECT_EQ(table.add(other), 0xFF4802U);
     const Request creation{ClientCmdId::kCreateConnection, 7};
-    const auto awaitsCreation = [&](const int& object) -> std::optional<Request> {
-        return object == 1 ? std::optional(creation) : std::nullopt;
+    const auto awaitsCreation = [&](const int& object) -> std::optional<Awaited> {
+        return object == 1 ? std::optional(awaitedFromNow(creation)) : std::nullopt;
     };
     EXPECT_EQ(table.takeAll(HandleTable<int>::anyObject, awaitsCreation).size(), 2U);
     EXPECT_EQ(table.find(0xFF4801), nullptr);
@@ -75,8 +77,50 @@ TEST(HandleTable, KeepsTheHandleOfAnObjectThatLeftTakenUntilItIsReleased) {
     EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 6}));
     EXPECT_EQ(table.add(other), 0xFF4803U);
     EXPECT_TRUE(table.release(0xFF4801, creation));
+    EXPECT_FALSE(table.release(0xFF4801, creation));  // the same answer again
     table.takeAll();
     EXPECT_EQ(table.add(kept), 0xFF4801U);
+}
+
+// Kept handles of 0xFF48nn for the creations numbered 1 to `count`.
+void keepFor(HandleTable<int>& table, int count) {
+    const auto object = std::make_shared<int>();
+    for (int i = 1; i <= count; ++i) {
+        const uint64_t handle = table.add(object);
+        table.take(handle, HandleTable<int>::anyObject, [&](const int&) {
+            return std::optional(awaitedFromNow({ClientCmdId::kCreateConnection, static_cast<Requester>(i)}));
+        });
+    }
+}
+
+TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillComeOnce) {
+    HandleTable<int> table(toUserData(0x48));
+    keepFor(table, static_cast<int>(kHandlesPerOwner));
+    const auto object = std::make_shared<int>();
+    EXPECT_EQ(table.add(object), kNoHandle);
+
+    clockcontrol::advance(kAnswerWaitMillis / 2);
+    EXPECT_EQ(table.add(object), kNoHandle);
+    clockcontrol::advance(kAnswerWaitMillis / 2);
+    EXPECT_NE(table.add(object), kNoHandle);
+
+    // An answer that comes after its wait is still told apart, once, so that what it made is closed.
+    const Request first{ClientCmdId::kCreateConnection, 1};
+    EXPECT_TRUE(table.release(0xFF4801, first));
+    EXPECT_FALSE(table.release(0xFF4801, first));
+    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kVerifyFeatureTags, 2}));
+    // After as long again, it is forgotten.
+    clockcontrol::advance(kAnswerWaitMillis);
+    EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
+}
+
+TEST(HandleTable, FreesEveryKeptHandleWhenTheLinkIsLost) {
+    HandleTable<int> table(toUserData(0x48));
+    keepFor(table, static_cast<int>(kHandlesPerOwner));
+    table.lapseAll();
+    const auto object = std::make_shared<int>();
+    EXPECT_EQ(table.add(object), 0xFF4801U);
+    EXPECT_TRUE(table.release(0xFF4805, Request{ClientCmdId::kCreateConnection, 5}));
 }
 
 TEST(HandleTable, GivesTablesWhoseHandlesMeetATagOfTheirOwnWhileOneIsFree) {

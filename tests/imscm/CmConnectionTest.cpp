@@ -25,21 +25,23 @@ protected:
 TEST_F(CmConnection, IsCreatedOrRefusedByTheModemsHandleAlone) {
     OpenConnection refused;
     manager->createConnection(service->handle, refused.client, "chat\0rest"s, &refused);
-    EXPECT_EQ(
-        sentCommand<CreateConnectionCommand>(ClientCmdId::kCreateConnection, 2, refused.connectionHandle).featureTags,
-        "chat");
+    const RcsIpcMessage refusedRequest =
+        expectRequest(ClientCmdId::kCreateConnection, 2, static_cast<int64_t>(refused.connectionHandle));
+    EXPECT_EQ(refusedRequest.record<CreateConnectionCommand>()->featureTags, "chat");
     OpenConnection created;
     manager->createConnection(service->handle, created.client, "chat", &created);
-    onlyRequest();
+    const RcsIpcMessage createdRequest = onlyRequest();
 
-    answer(ClientCmdId::kCreateConnection, kModemSuccess, refused.connectionHandle, 0);
-    answer(ClientCmdId::kCreateConnection, 1, created.connectionHandle, 9);
-    // A second answer, or one for a handle that was never given, is no connection's.
-    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle, 10);
-    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle + 1, 11);
+    modem.deliver(with(responseTo(refusedRequest), uint64_t{0}));
+    modem.deliver(with(responseTo(createdRequest, 1), uint64_t{9}));
+    // A second answer, one that names the handle alone, and one for a handle that was never given are no
+    // connection's.
+    modem.deliver(with(responseTo(createdRequest), uint64_t{10}));
+    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle, 11);
+    answer(ClientCmdId::kCreateConnection, kModemSuccess, created.connectionHandle + 1, 12);
     EXPECT_EQ(refused.client->calls.take(), Lines{"onConnectionEvent 3 chat"});
     EXPECT_EQ(created.client->calls.take(), Lines{"onConnectionEvent 6 chat"});
-    EXPECT_EQ(log.count("RCS_CLIENT_CMD_CREATECONNECTION Failed"), 2U);
+    EXPECT_EQ(log.count("RCS_CLIENT_CMD_CREATECONNECTION Failed"), 3U);
     EXPECT_TRUE(modem.takeRequests().empty()) << "the modem's connection 9 stays open";
 }
 

@@ -57,11 +57,13 @@ protected:
         const RcsIpcMessage request = onlyRequest();
         EXPECT_EQ(request.getClientCmdId(), id);
         EXPECT_EQ(request.getInstanceId(), instance);
-        // A trigger carries the number of its service above the client's value.
-        const bool trigger = id == ClientCmdId::kTriggerRegistration || id == ClientCmdId::kTriggerDeregistration ||
-                             id == ClientCmdId::kTriggerRegRestoration || id == ClientCmdId::kTriggerAcsRequest;
+        // A trigger carries the number of its service above the client's value, a creation its own number above the
+        // local handle.
+        const bool numbered = id == ClientCmdId::kTriggerRegistration || id == ClientCmdId::kTriggerDeregistration ||
+                              id == ClientCmdId::kTriggerRegRestoration || id == ClientCmdId::kTriggerAcsRequest ||
+                              id == ClientCmdId::kCreateConnection;
         const void* const sent = request.getUserData();
-        EXPECT_EQ(trigger ? clientUserData(sent) : fromUserData(sent), userData);
+        EXPECT_EQ(numbered ? clientUserData(sent) : fromUserData(sent), userData);
         return request;
     }
 

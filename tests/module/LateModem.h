@@ -1,8 +1,9 @@
 // A modem for the stress tests of the connection services. It makes a connection of its own for each creation that it
-// is asked for, but answers creations late and out of order; it keeps count of its connections that are open and of
-// the closes that name none. Any thread may call.
+// is asked for, but answers creations late and out of order, and as `Faults` says, some twice and some never; it keeps
+// count of its connections that are open and of the closes that name none. Any thread may call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -16,15 +17,25 @@
 
 class LateModem {
 public:
+    // One in so many creations, picked at random; 0 for none.
+    struct Faults {
+        unsigned doubled = 0;  // answered a second time, later, with the same connection
+        unsigned missing = 0;  // never answered
+    };
+
     // It answers every request of `modem` from now on, and outlives the module's use of it.
-    explicit LateModem(ModemControl& modem) : mModem(modem) {
+    LateModem(ModemControl& modem, Faults faults) : mModem(modem), mFaults(faults) {
         modem.onRequest([this](const RcsIpcMessage& request) { answer(request); });
     }
+    explicit LateModem(ModemControl& modem) : LateModem(modem, Faults{}) {}
+
+    // While it is quiet, it answers no creation and no verification until `answerHeld`.
+    void keepQuiet(bool quiet) { mQuiet = quiet; }
 
     // Answers the creations that it still holds, until the module has heard every answer and asks for no more.
     void answerHeld() {
         for (;;) {
-            std::vector<RcsIpcMessage> held;
+            std::vector<Held> held;
             {
                 const std::lock_guard lock(mMutex);
                 held.swap(mHeld);
@@ -32,7 +43,7 @@ public:
             if (held.empty()) {
                 return;
             }
-            for (const RcsIpcMessage& creation : held) {
+            for (const Held& creation : held) {
                 create(creation);
             }
             mModem.waitUntilIdle();
@@ -52,15 +63,28 @@ public:
     }
 
 private:
+    // A creation or a verification to answer, and the connection that it made if it was answered before.
+    struct Held {
+        RcsIpcMessage request;
+        uint64_t modemHandle = 0;
+    };
+
     // On the delivery thread.
     void answer(const RcsIpcMessage& request) {
         switch (request.getClientCmdId()) {
             case ClientCmdId::kVerifyFeatureTags:
-                mModem.send(with(responseTo(request), std::string()));
+                if (mQuiet) {
+                    const std::lock_guard lock(mMutex);
+                    mHeld.push_back({request});
+                } else {
+                    mModem.send(with(responseTo(request), std::string()));
+                }
                 break;
             case ClientCmdId::kCreateConnection: {
                 const std::lock_guard lock(mMutex);
-                mHeld.push_back(request);
+                if (!picked(mFaults.missing)) {
+                    mHeld.push_back({request});
+                }
                 break;
             }
             case ClientCmdId::kCloseConnection: {
@@ -75,12 +99,17 @@ private:
                 mModem.send(responseTo(request));
                 break;
         }
-        answerOneHeldNow();
+        if (!mQuiet) {
+            answerOneHeldNow();
+        }
     }
+
+    // With mMutex held.
+    bool picked(unsigned oneIn) { return oneIn != 0 && mRandom() % oneIn == 0; }
 
     // Now and then, a creation held back, picked at random.
     void answerOneHeldNow() {
-        RcsIpcMessage creation;
+        Held creation;
         {
             const std::lock_guard lock(mMutex);
             if (mHeld.empty() || mRandom() % 3 != 0) {
@@ -93,13 +122,26 @@ private:
         create(creation);
     }
 
-    // Makes the connection, and sends it a message that names the feature tags that it was asked for.
-    void create(const RcsIpcMessage& creation) {
+    // Makes the connection, and sends it a message that names the feature tags that it was asked for; or, for one
+    // made before, sends the answer again. A verification refuses no tag.
+    void create(const Held& held) {
+        const RcsIpcMessage& creation = held.request;
+        if (creation.getClientCmdId() == ClientCmdId::kVerifyFeatureTags) {
+            mModem.send(with(responseTo(creation), std::string()));
+            return;
+        }
+        if (held.modemHandle != 0) {
+            mModem.send(with(responseTo(creation), held.modemHandle));
+            return;
+        }
         uint64_t modemHandle = 0;
         {
             const std::lock_guard lock(mMutex);
             modemHandle = ++mLastHandle;
             mOpen.insert(modemHandle);
+            if (picked(mFaults.doubled)) {
+                mHeld.push_back({creation, modemHandle});
+            }
         }
         mModem.send(with(responseTo(creation), modemHandle));
         const std::string tags = creation.record<CreateConnectionCommand>()->featureTags;
@@ -109,9 +151,11 @@ private:
     }
 
     ModemControl& mModem;
+    const Faults mFaults;
+    std::atomic<bool> mQuiet = false;
     mutable std::mutex mMutex;  // guards the rest
     std::minstd_rand mRandom{18};
-    std::vector<RcsIpcMessage> mHeld;  // creations not answered yet
+    std::vector<Held> mHeld;  // requests to answer
     std::set<uint64_t> mOpen;
     uint64_t mLastHandle = 1000;
     size_t mStrayCloses = 0;

@@ -367,7 +367,7 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleSendsNothingAndIsClosedOnThe
     });
 }
 
-TEST(SharedSlot, ASipConnectionWithoutItsModemHandleStillClearsItsDialogs) {
+TEST(SharedSlot, ASipConnectionWithoutItsModemHandleKeepsItsDialogsUntilItsClosesCanGo) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);
         const auto subscriber = make<SessionClient>();
@@ -383,16 +383,24 @@ TEST(SharedSlot, ASipConnectionWithoutItsModemHandleStillClearsItsDialogs) {
         settle(modem);
         EXPECT_EQ(subscriber->calls.take(), (Calls{"active a [1: 1@192.0.2.1:10]", "active b [1: 1@192.0.2.1:20]"}));
 
-        // The modem hears nothing, but the dialogs end all the same.
+        // The modem hears nothing, so the closes fail, and the dialogs stay.
         connection.closeTransaction("b", 0, &status);
         EXPECT_EQ(status, Status::kFailure);
-        settle(modem);
-        EXPECT_EQ(subscriber->calls.take(), Calls{"closed b"});
         connection.closeAllTransactions(0, &status);
         EXPECT_EQ(status, Status::kFailure);
         settle(modem);
-        EXPECT_EQ(subscriber->calls.take(), Calls{"closed a"});
+        EXPECT_EQ(subscriber->calls.take(), Calls{});
         EXPECT_TRUE(modem.takeRequests().empty());
+
+        modem.deliver(with(responseTo(waiting.creation), uint64_t{5}));
+        connection.closeTransaction("b", 0, &status);
+        EXPECT_EQ(status, Status::kSuccess);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed b"});
+        connection.closeAllTransactions(0, &status);
+        EXPECT_EQ(status, Status::kSuccess);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed a"});
     });
 }
 

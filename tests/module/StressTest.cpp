@@ -9,6 +9,7 @@
 
 #include "aidl/factoryaidlservice.h"
 #include "aidl/uceaidlservice/Root.h"
+#include "android/ClockControl.h"
 #include "module/LateModem.h"
 #include "module/Storm.h"
 #include "support/CapabilityClients.h"
@@ -318,12 +319,13 @@ constexpr int kSharingClients = 3;
 constexpr int kRoundsOfEach = 30;
 
 // Plays `round` with numbers from 1 up on each of the clients' threads at once.
-void playSharing(const std::function<void(int number)>& round) {
+void playSharing(const std::function<void(int number)>& round, int clients = kSharingClients,
+                 int roundsOfEach = kRoundsOfEach) {
     std::vector<std::jthread> threads;
-    for (int client = 0; client < kSharingClients; ++client) {
-        threads.emplace_back([&round, client] {
-            for (int i = 0; i < kRoundsOfEach; ++i) {
-                round(1 + client * kRoundsOfEach + i);
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&round, client, roundsOfEach] {
+            for (int i = 0; i < roundsOfEach; ++i) {
+                round(1 + client * roundsOfEach + i);
             }
         });
     }
@@ -331,6 +333,25 @@ void playSharing(const std::function<void(int number)>& round) {
 
 std::string tagsOf(int number) {
     return "tag" + std::to_string(number) + ";";
+}
+
+// Ends a round of slot 1 by `way`: 0 closes its connection, 1 clears its service, 2 kills the service's client, and
+// any other lets the service go, for a later one of the slot to replace.
+void endSlotRound(rcssipaidlservice::ISipTransportService& service, SipTransportClient& owner, int64_t connection,
+                  int way) {
+    switch (way) {
+        case 0:
+            service.closeConnection(connection, {}, 0, kIgnored);
+            break;
+        case 1:
+            service.clearSipTransportService(kIgnored);
+            break;
+        case 2:
+            binder::kill(owner);
+            break;
+        default:
+            break;
+    }
 }
 
 // A client's transport service of slot 1 and a connection of it, which talks once the modem has made it, and ends in
@@ -356,19 +377,7 @@ void playSlotRound(Roster& roster, int number) {
     held->set(info.connection);
     info.connection->updateSessionContent(callId, {{1, sdpWithPort(1000 + number)}}, kIgnored);
     service->triggerRegistration(number, kIgnored);
-    switch (number % 4) {
-        case 0:
-            service->closeConnection(info.handle, {}, 0, kIgnored);
-            break;
-        case 1:
-            service->clearSipTransportService(kIgnored);
-            break;
-        case 2:
-            binder::kill(*owner);
-            break;
-        default:  // let go: a later service of the slot replaces it
-            break;
-    }
+    endSlotRound(*service, *owner, info.handle, number % 4);
     held->set(nullptr);
 }
 
@@ -408,6 +417,23 @@ TEST(Stress, ClientsSharingASlotLeaveNoConnectionOrDialogOpenAndHearOnlyTheirOwn
     });
 }
 
+// Has `client` send a message numbered `number` on the connection in `held` once the modem has made it.
+void talkOnceMade(CmConnectionClient& client, const std::shared_ptr<Held<imscmaidlservice::IImsCMConnection>>& held,
+                  int number) {
+    client.onCall = [held, number](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
+            connection->sendMessage({{}, {{imscmaidlservice::OutgoingMessage::kBytesKey, {'x'}}}}, number, kIgnored);
+        }
+    };
+}
+
+// Opens a service of the SIM for `owner`, and returns its handle once it is ready.
+int64_t openSimService(imscmaidlservice::IImsCmService& manager, const std::shared_ptr<CmServiceClient>& owner) {
+    manager.InitializeService("sim1", owner, 0, kIgnored, kIgnored);
+    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    return owner->handle;
+}
+
 // A client's connection-manager service of the SIM and a connection of it, as in the slot's rounds. Those that the
 // round leaves open are the test's to end.
 void playSimRound(Roster& roster, Inbox<std::shared_ptr<CmServiceClient>>& leftOpen, int number) {
@@ -418,14 +444,9 @@ void playSimRound(Roster& roster, Inbox<std::shared_ptr<CmServiceClient>>& leftO
     roster.add(number, owner);
     roster.add(number, user);
     const auto held = std::make_shared<Held<IImsCMConnection>>();
-    user->onCall = [held, number](const std::string& call) {
-        if (const auto connection = held->get(); connection != nullptr && call.starts_with("onConnectionEvent 6")) {
-            connection->sendMessage({{}, {{OutgoingMessage::kBytesKey, {'x'}}}}, number, kIgnored);
-        }
-    };
+    talkOnceMade(*user, held, number);
 
-    manager->InitializeService("sim1", owner, 0, kIgnored, kIgnored);
-    EXPECT_TRUE(owner->calls.waitForCount(1));  // ready, with its handle
+    openSimService(*manager, owner);
     ConnectionInfo info;
     manager->createConnection(owner->handle, user, tagsOf(number), &info);
     held->set(info.connection);
@@ -462,6 +483,204 @@ TEST(Stress, ClientsSharingASimLeaveNoConnectionOpenAndHearOnlyTheirOwn) {
         }
         expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
     });
+}
+
+// The clients of the rounds below, and how long the module waits at most for an answer (RFC 3261's 64 x T1).
+constexpr int kFaultyClients = 4;
+constexpr int64_t kAnswerWaitMillis = 32'000;
+// The modem answers one creation in two twice, and one in five never.
+constexpr LateModem::Faults kFaults{2, 5};
+// A round's second connection is known by its number plus this.
+constexpr int kSecondConnection = 10'000;
+
+void talkOnceMade(SipConnectionClient& client, const std::shared_ptr<Held<rcssipaidlservice::ISipConnection>>& held,
+                  int number) {
+    client.onCall = [held, number](const std::string& call) {
+        if (const auto connection = held->get(); connection != nullptr && call.starts_with("created")) {
+            connection->sendMessage({{}, {'x'}}, number, kIgnored);
+        }
+    };
+}
+
+// The clients of a round below, in the roster: a service's owner, the user of a connection closed before the modem
+// answers, under the round's number, and the user of one that talks once the modem has made it, under its own.
+template <typename Owner, typename User, typename Connection>
+struct FaultyRound {
+    FaultyRound(Roster& roster, int roundNumber) : number(roundNumber), second(roundNumber + kSecondConnection) {
+        roster.add(number, owner);
+        roster.add(number, closedFirst);
+        roster.add(second, talking);
+        talkOnceMade(*talking, held, second);
+    }
+
+    const int number;
+    const int second;
+    const std::shared_ptr<Owner> owner = SharedRefBase::make<Owner>();
+    const std::shared_ptr<User> closedFirst = SharedRefBase::make<User>();
+    const std::shared_ptr<User> talking = SharedRefBase::make<User>();
+    const std::shared_ptr<Held<Connection>> held = std::make_shared<Held<Connection>>();
+};
+
+// A round of slot 1, ended in one of three ways.
+void playFaultySlotRound(Roster& roster, int number) {
+    using namespace rcssipaidlservice;
+    const FaultyRound<SipTransportClient, SipConnectionClient, ISipConnection> round(roster, number);
+    const auto service = fromFactory<ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, round.owner);
+    SipConnectionInfo first;
+    service->createConnection(round.closedFirst, tagsOf(number), 0, &first, kIgnored);
+    service->closeConnection(first.handle, {}, 0, kIgnored);
+    SipConnectionInfo info;
+    service->createConnection(round.talking, tagsOf(round.second), 0, &info, kIgnored);
+    round.held->set(info.connection);
+    endSlotRound(*service, *round.owner, info.handle, number % 3);
+    round.held->set(nullptr);
+}
+
+// The same with the connection manager: a service of the SIM, whose connections share one table with all others.
+void playFaultySimRound(Roster& roster, int number) {
+    using namespace imscmaidlservice;
+    const auto manager = binder::findService<IImsCmService>();
+    const FaultyRound<CmServiceClient, CmConnectionClient, IImsCMConnection> round(roster, number);
+    const int64_t service = openSimService(*manager, round.owner);
+    ConnectionInfo first;
+    manager->createConnection(service, round.closedFirst, tagsOf(number), &first);
+    manager->closeConnection(service, first.connectionHandle, kIgnored);
+    ConnectionInfo info;
+    manager->createConnection(service, round.talking, tagsOf(round.second), &info);
+    round.held->set(info.connection);
+    switch (number % 3) {
+        case 0:
+            manager->closeConnection(service, info.connectionHandle, kIgnored);
+            manager->closeService(service, kIgnored);
+            break;
+        case 1:
+            manager->closeService(service, kIgnored);
+            break;
+        default:
+            binder::kill(*round.owner);
+            break;
+    }
+    round.held->set(nullptr);
+}
+
+HostDaemon& startWithSim(bool singleReg) {
+    HostDaemon& daemon = *HostDaemon::start(singleReg);
+    daemon.modem().insertSim(1, "sim1");
+    return daemon;
+}
+
+TEST(Stress, ClientsSharingASlotHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = startWithSim(true);
+        LateModem modem(daemon.modem(), kFaults);
+        Roster roster;
+        playSharing([&](int number) { playFaultySlotRound(roster, number); }, kFaultyClients);
+        const auto last = SharedRefBase::make<SipTransportClient>();
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
+        binder::kill(*last);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+    });
+}
+
+TEST(Stress, ClientsSharingASimHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    runInFreshProcess([] {
+        HostDaemon& daemon = startWithSim(false);
+        LateModem modem(daemon.modem(), kFaults);
+        Roster roster;
+        playSharing([&](int number) { playFaultySimRound(roster, number); }, kFaultyClients);
+        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+    });
+}
+
+// How a module that has waited in vain for many answers is made to stop waiting.
+enum class WaitEnds { kAfterItsTime, kWithTheLink };
+
+void endTheWait(HostDaemon& daemon, WaitEnds how) {
+    if (how == WaitEnds::kAfterItsTime) {
+        clockcontrol::advance(kAnswerWaitMillis);
+    } else {
+        RcsIpcIndication linkDown = makeIndication(1, IndicationType::kLinkLocalStatus);
+        linkDown.setBufferData({0});
+        daemon.modem().deliver(linkDown);
+    }
+}
+
+constexpr int kUnansweredRequests = 300;
+
+// Four clients ask for 300 connections that the modem never answers, and end each before the answer; once the wait
+// is over, one more client gets its connection, and the answers that still come close what they made.
+void expectAClientMoreConnectedOnceTheWaitIsOver(bool singleReg, WaitEnds how) {
+    HostDaemon& daemon = startWithSim(singleReg);
+    LateModem modem(daemon.modem());
+    modem.keepQuiet(true);
+    playSharing(
+        [&](int number) {
+            if (singleReg) {
+                const auto owner = SharedRefBase::make<SipTransportClient>();
+                const auto service = fromFactory<rcssipaidlservice::ISipTransportService>(
+                    &IImsFactory::createRcsSipTransportService, 1, owner);
+                rcssipaidlservice::SipConnectionInfo info;
+                service->createConnection(SharedRefBase::make<SipConnectionClient>(), tagsOf(number), 0, &info,
+                                          kIgnored);
+                binder::kill(*owner);
+            } else {
+                const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+                const auto owner = SharedRefBase::make<CmServiceClient>();
+                openSimService(*manager, owner);
+                imscmaidlservice::ConnectionInfo info;
+                manager->createConnection(owner->handle, SharedRefBase::make<CmConnectionClient>(), tagsOf(number),
+                                          &info);
+                if (number % 2 == 0) {
+                    manager->closeConnection(owner->handle, info.connectionHandle, kIgnored);
+                } else {
+                    binder::kill(*owner);
+                }
+            }
+        },
+        kFaultyClients, kUnansweredRequests / kFaultyClients);
+    binder::waitForDeathNotices();
+    settle(daemon);
+    endTheWait(daemon, how);
+    modem.keepQuiet(false);
+
+    const std::string tags = tagsOf(0);
+    if (singleReg) {
+        const auto owner = SharedRefBase::make<SipTransportClient>();
+        const auto user = SharedRefBase::make<SipConnectionClient>();
+        const auto service =
+            fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, owner);
+        rcssipaidlservice::SipConnectionInfo info;
+        service->createConnection(user, tags, 0, &info, kIgnored);
+        settle(daemon);
+        modem.answerHeld();
+        settle(daemon);
+        EXPECT_EQ(user->calls.take(), (std::vector<std::string>{"created 0", "message " + tags}));
+        binder::kill(*owner);
+    } else {
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = SharedRefBase::make<CmServiceClient>();
+        const auto user = SharedRefBase::make<CmConnectionClient>();
+        openSimService(*manager, owner);
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, user, tags, &info);
+        modem.answerHeld();
+        settle(daemon);
+        const auto calls = user->calls.take();
+        EXPECT_TRUE(!calls.empty() && calls.front() == "onConnectionEvent 6 " + tags) << testing::PrintToString(calls);
+        binder::kill(*owner);
+    }
+    binder::waitForDeathNotices();
+    settle(daemon);
+    EXPECT_EQ(modem.openConnections(), 0U);
+    EXPECT_EQ(modem.strayCloses(), 0U);
+}
+
+TEST(Stress, NoHandleWaitsLongerThanTheAnswerWaitForAnAnswerThatNeverComes) {
+    for (const bool singleReg : {true, false}) {
+        for (const WaitEnds how : {WaitEnds::kAfterItsTime, WaitEnds::kWithTheLink}) {
+            runInFreshProcess([&] { expectAClientMoreConnectedOnceTheWaitIsOver(singleReg, how); });
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sessionservice/ImsDialog.h"
 #include "sessionservice/SessionParser.h"
 #include "support/FakeResolver.h"
 #include "support/LogCapture.h"
@@ -144,6 +145,73 @@ TEST(SessionParser, ABadMediaLineKeepsOnlyTheLinesBeforeIt) {
         EXPECT_EQ(sdp.media.size(), 1u) << line;
         EXPECT_EQ(sdp.transport, Transport::kTcp) << line;
         EXPECT_TRUE(log.contains(logged)) << line;
+    }
+}
+
+TEST(SessionParser, ReadsTheExampleOfRfc4566AsBefore) {
+    const ParsedSdp sdp(
+        "v=0\r\no=jdoe 2890844526 2890842807 IN IP4 10.47.16.5\r\ns=SDP Seminar\r\n"
+        "i=A Seminar on the session description protocol\r\nu=http://www.example.com/seminars/sdp.pdf\r\n"
+        "e=j.doe@example.com (Jane Doe)\r\nc=IN IP4 224.2.17.12/127\r\nt=2873397496 2873404696\r\n"
+        "a=recvonly\r\nm=audio 49170 RTP/AVP 0\r\nm=video 51372 RTP/AVP 99\r\na=rtpmap:99 h263-1998/90000\r\n");
+    ASSERT_TRUE(sdp.ok);
+    EXPECT_EQ(sdp.media.size(), 2u);
+    EXPECT_EQ(sdp.media.at("audio")->ports, (Ports{49170, 49171}));
+    EXPECT_EQ(sdp.media.at("video")->ports, (Ports{51372, 51373}));
+    EXPECT_EQ(sdp.media.at("video")->ipAddresses, Addresses{"224.2.17.12"});
+    EXPECT_EQ(sdp.transport, Transport::kRtp);
+}
+
+// What the dialog holds of its ends, counted from what it reports: each record with its lists and their texts.
+size_t heldBytes(const ImsDialog& dialog) {
+    std::vector<SessionInfo> infos;
+    dialog.getSessionInfoVec(infos);
+    size_t bytes = 0;
+    for (const SessionInfo& info : infos) {
+        for (const SessionParamInfo& end : info.ends) {
+            bytes += sizeof end + end.ports.size() * sizeof(int32_t);
+            for (const std::string& address : end.ipAddresses) {
+                bytes += sizeof address + (address.size() > std::string().capacity() ? address.size() + 1 : 0);
+            }
+        }
+    }
+    return bytes;
+}
+
+std::string manyMedia(const std::string& connection, const std::string& port, int count) {
+    std::string sdp = "v=0\r\nc=" + connection + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        sdp += "m=m" + std::to_string(i) + " " + port + " RTP/AVP 0\r\n";
+    }
+    return sdp;
+}
+
+TEST(SessionParser, WhatADialogKeepsOfABodyGrowsInStepWithIt) {
+    const std::string longIpv6 = "ff15:1234:5678:9abc:def0:1234:5678:9a00";
+    const struct {
+        std::string sdp;
+        size_t keptMedia;  // all of them, or fewer
+    } cases[] = {
+        {manyMedia("IN IP4 224.2.1.1/127/256", "5004", 2000), 0},
+        {manyMedia("IN IP6 " + longIpv6 + "/256", "5004", 2000), 0},
+        {manyMedia("IN IP4 192.0.2.1", "1000/256", 2000), 0},
+        {manyMedia("IN IP4 224.2.1.1/127/256", "5004", 1), 1},
+        {manyMedia("IN IP4 192.0.2.1", "5004", 2000), 2000},
+    };
+    for (const auto& [sdp, keptMedia] : cases) {
+        LogCapture log;
+        ImsDialog dialog("call");
+        EXPECT_TRUE(dialog.updateSession({{1, sdp}}));
+        std::vector<SessionInfo> infos;
+        dialog.getSessionInfoVec(infos);
+        const size_t bound = SessionParser::kKeptBytesPerByte * sdp.size() + SessionParser::kKeptBytesBeyondBody;
+        EXPECT_LE(heldBytes(dialog), bound) << sdp.substr(0, 40);
+        if (keptMedia != 0) {
+            EXPECT_EQ(infos.size(), keptMedia) << sdp.substr(0, 40);
+        } else {
+            EXPECT_GT(infos.size(), 0u) << sdp.substr(0, 40);
+            EXPECT_TRUE(log.contains("not kept, the body allows")) << sdp.substr(0, 40);
+        }
     }
 }
 

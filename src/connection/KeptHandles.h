@@ -1,0 +1,66 @@
+// The local handles that stay taken for answers still to come, and how long each is waited for.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "connection/Requests.h"
+
+namespace connection {
+
+// RFC 3261's transaction timeout, 64 x T1: no answer to a request is waited for longer than this.
+inline constexpr int64_t kT1Millis = 500;
+inline constexpr int64_t kAnswerWaitMillis = 64 * kT1Millis;
+
+// Now, on the clock that answer waits are measured by.
+int64_t answerClockMillis();
+
+// A request whose answer names a local handle, and when the wait for that answer ends.
+struct Awaited {
+    Request request;
+    int64_t until = 0;
+};
+
+// The answer wait of a request that goes out now.
+inline Awaited awaitedFromNow(const Request& request) {
+    return {request, answerClockMillis() + kAnswerWaitMillis};
+}
+
+// Handles kept taken, each until the answer to its request has come, the link to the modem is lost, or the wait is
+// over. A request whose wait ended that way is remembered for as long again, by its number alone, so that the answer,
+// if it still comes, closes what it made. Not thread-safe: its owner guards it.
+class KeptHandles {
+public:
+    void keep(uint64_t handle, const Awaited& awaited) { mKept.insert_or_assign(handle, awaited); }
+
+    // Whether `handle` is still taken.
+    bool holds(uint64_t handle);
+    size_t heldCount();
+
+    // True when `answered` is awaited under `handle`, or its wait ended unanswered: it has come now, and what it made
+    // is to be closed. False for any other answer, which is not awaited, and changes nothing.
+    bool release(uint64_t handle, const Request& answered);
+
+    // The link to the modem is lost: every handle is free, and the answers are remembered as those whose wait ended.
+    void lapseAll();
+
+    // Moves the entries of `other` here.
+    void merge(KeptHandles&& other);
+
+    // Whether nothing is kept or remembered any longer.
+    bool empty();
+
+private:
+    struct Lapsed {
+        ClientCmdId command;
+        int64_t forgottenAt;
+    };
+
+    void expire();
+    void lapse(const Awaited& awaited, int64_t now);
+
+    std::map<uint64_t, Awaited> mKept;    // by handle
+    std::map<Requester, Lapsed> mLapsed;  // by request number, which no other request has had
+};
+
+}  // namespace connection
