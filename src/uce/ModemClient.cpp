@@ -1,6 +1,7 @@
 #include "uce/ModemClient.h"
 
 #include <atomic>
+#include <deque>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -25,33 +26,37 @@ uint32_t requestIdOf(uint16_t number, uint16_t serial) {
     return kModuleIds | uint32_t{number} << kSerialBits | serial;
 }
 
-// The numbers of the live services. A number is free again once its service has gone, and its next holder's
-// serials go on from where the last one's stopped, so that a late answer to a request of the last holder finds no
-// request of the next one. Any thread may call.
+// The numbers of the live services. A number is free again once its service has gone, yet it is given out again only
+// after every number freed before it, and its next holder's serials go on from where the last one's stopped: a late
+// answer to a request of a service that has gone finds a request of another only once the ids of the whole range
+// have been used since. Any thread may call.
 class ServiceNumbers {
 public:
+    ServiceNumbers() {
+        for (size_t number = 1; number < kNumbers; ++number) {
+            mFree.push_back({static_cast<uint16_t>(number), 0});
+        }
+    }
+
     // With the serial to start after; number 0 when every number is taken.
     std::pair<uint16_t, uint16_t> take() {
         const std::lock_guard lock(mLock);
-        for (size_t number = 1; number < kNumbers; ++number) {
-            if (!mTaken[number]) {
-                mTaken[number] = true;
-                return {static_cast<uint16_t>(number), mLastSerials[number]};
-            }
+        if (mFree.empty()) {
+            return {0, 0};
         }
-        return {0, 0};
+        const std::pair<uint16_t, uint16_t> taken = mFree.front();
+        mFree.pop_front();
+        return taken;
     }
 
     void release(uint16_t number, uint16_t lastSerial) {
         const std::lock_guard lock(mLock);
-        mTaken[number] = false;
-        mLastSerials[number] = lastSerial;
+        mFree.push_back({number, lastSerial});
     }
 
 private:
-    std::mutex mLock;  // guards the rest
-    std::vector<bool> mTaken = std::vector<bool>(kNumbers);
-    std::vector<uint16_t> mLastSerials = std::vector<uint16_t>(kNumbers);
+    std::mutex mLock;                                 // guards mFree
+    std::deque<std::pair<uint16_t, uint16_t>> mFree;  // the free numbers with their last serials, longest free first
 };
 
 // Never destroyed: services may come and go while the process ends.
@@ -243,11 +248,31 @@ bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     } else if (indication.GetIndType() == IndicationType::kSipResponse) {
         lock.unlock();
         UCE_IND_SIPRESPONSERECEIVED record;
-        if (indication.decodeIndicationData(record) && record.sipCode >= kFirstRefusalCode) {
+        if (!indication.decodeIndicationData(record)) {
+            return true;
+        }
+        if (record.sipCode >= kFirstRefusalCode) {
             finish(indication.getRequestId());
+        } else {
+            published(indication.getRequestId());
         }
     }
     return true;
+}
+
+// The network holds one publication of the service's at a time: the one that it accepted last takes the place of
+// those that it accepted before, whose republications come no more. Publications still unanswered stay open.
+void ModemClient::published(uint32_t requestId) {
+    const std::lock_guard lock(mLock);
+    const auto found = mOpen.find(requestId);
+    if (found == mOpen.end() || found->second.awaited.kind != Awaited::Kind::kPublication) {
+        return;
+    }
+    std::erase_if(mOpen, [&](const auto& entry) {
+        const Open& open = entry.second;
+        return entry.first != requestId && open.awaited.kind == Awaited::Kind::kPublication && open.published;
+    });
+    found->second.published = true;
 }
 
 std::optional<NotifyAnswer> ModemClient::readNotify(RcsIpcIndication& /*indication*/) {

@@ -42,7 +42,7 @@ struct Awaited {
     enum class Kind : uint8_t {
         kNothingMore,   // the response is all
         kResults,       // `results` capability results
-        kPublication,   // the SIP answer and the republications, while the service lives
+        kPublication,   // the SIP answer and the republications, until another publication is accepted
         kSubscription,  // the SIP answer, then NOTIFYs until one ends the subscription
     };
 
@@ -142,6 +142,7 @@ protected:
 private:
     struct Open {
         Awaited awaited;
+        bool published = false;  // a publication that the network has accepted
     };
 
     bool send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited);
@@ -151,6 +152,8 @@ private:
     // answer closes it.
     bool answersOpenRequest(const RcsIpcResponse& response);
     bool answersOpenRequest(const RcsIpcIndication& indication);
+    // The network accepted the request of `requestId`; if it is a publication, those that it accepted before end.
+    void published(uint32_t requestId);
 
     static uint64_t newSerial();
 

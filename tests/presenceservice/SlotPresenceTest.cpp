@@ -144,6 +144,34 @@ TEST_F(SlotPresence, KeepsNoRecordOfAnEndedQuery) {
     EXPECT_EQ(sample::answerCode(answers.back()), 481);
 }
 
+// The network keeps the publication that it accepted last, so a service holds no more open than that one and those
+// still unanswered, however often its client publishes.
+TEST_F(SlotPresence, HoldsOpenOnlyItsLatestAcceptedPublicationBesideThoseUnanswered) {
+    std::vector<RcsIpcMessage> publications;
+    for (int64_t userData = 1; userData <= 3; ++userData) {
+        service->publishCapability(pidf(tuple("org.gsma.rcs.isbot", kBob)), userData, &status);
+        publications.push_back(takeRequest(ClientCmdId::kPublishMyCap, userData));
+        modem.deliver(responseTo(publications.back()));
+    }
+    const auto& presence = static_cast<ImsPresenceServiceImpl&>(*service);
+    EXPECT_EQ(presence.openRequests(), 3U);
+    for (const size_t accepted : {0, 1}) {
+        modem.deliver(with(indicationFor(publications[accepted], IndicationType::kSipResponse),
+                           UCE_IND_SIPRESPONSERECEIVED{200}));
+    }
+    EXPECT_EQ(presence.openRequests(), 2U) << "the second in place of the first, and the third unanswered";
+    client->calls.take();
+
+    const auto republished = [&](const RcsIpcMessage& publication) {
+        modem.deliver(
+            with(indicationFor(publication, IndicationType::kRepublishResponse), UCE_IND_SIPRESPONSERECEIVED{200}));
+        return client->calls.take().size();
+    };
+    EXPECT_EQ(republished(publications[0]), 0U);
+    EXPECT_EQ(republished(publications[1]), 1U);
+    EXPECT_EQ(republished(publications[2]), 1U);
+}
+
 TEST_F(SlotPresence, ForgetsAPublicationWithItsResponseOrASuccessfulRepublication) {
     respond(ClientCmdId::kPublishMyCap, 1);
     EXPECT_EQ(hear(IndicationType::kSipResponse, 1, 403), "onSipResponseReceived 7 403 [Text] [why] 3");
