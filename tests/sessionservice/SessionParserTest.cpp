@@ -162,6 +162,38 @@ TEST(SessionParser, ReadsTheExampleOfRfc4566AsBefore) {
     EXPECT_EQ(sdp.transport, Transport::kRtp);
 }
 
+// RFC 3264 section 10.1: a host name that does not resolve fails the body, and one that does serves every medium.
+TEST(SessionParser, ReadsTheOfferAndAnswerOfRfc3264AsBefore) {
+    const std::string offer =
+        "v=0\r\no=alice 2890844526 2890844526 IN IP4 host.atlanta.example.com\r\ns=\r\n"
+        "c=IN IP4 host.atlanta.example.com\r\nt=0 0\r\nm=audio 49170 RTP/AVP 0 8 97\r\na=rtpmap:0 PCMU/8000\r\n"
+        "a=rtpmap:8 PCMA/8000\r\na=rtpmap:97 iLBC/8000\r\nm=video 51372 RTP/AVP 31 32\r\na=rtpmap:31 H261/90000\r\n"
+        "a=rtpmap:32 MPV/90000\r\n";
+    const std::string answer =
+        "v=0\r\no=bob 2808844564 2808844564 IN IP4 host.biloxi.example.com\r\ns=\r\n"
+        "c=IN IP4 host.biloxi.example.com\r\nt=0 0\r\nm=audio 49174 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+        "m=video 49170 RTP/AVP 32\r\na=rtpmap:32 MPV/90000\r\n";
+    for (const std::string& sdp : {offer, answer}) {
+        const ParsedSdp unresolved(sdp);
+        EXPECT_FALSE(unresolved.ok);
+        EXPECT_TRUE(unresolved.media.empty());
+    }
+
+    std::string resolved = answer;
+    resolved.replace(resolved.find("c=IN IP4 ") + 9, std::string_view("host.biloxi.example.com").size(),
+                     fakeresolver::kKnownHost);
+    const ParsedSdp sdp(resolved);
+    ASSERT_TRUE(sdp.ok);
+    ASSERT_EQ(sdp.media.size(), 2u);
+    EXPECT_EQ(sdp.media.at("audio")->ports, (Ports{49174, 49175}));
+    EXPECT_EQ(sdp.media.at("video")->ports, (Ports{49170, 49171}));
+    for (const auto& [name, info] : sdp.media) {
+        EXPECT_EQ(info->ipAddresses, Addresses{fakeresolver::kKnownAddress}) << name;
+        EXPECT_EQ(info->ipType, IpAddressType::kIpv4) << name;
+    }
+    EXPECT_EQ(sdp.transport, Transport::kRtp);
+}
+
 // What the dialog holds of its ends, counted from what it reports: each record with its lists and their texts.
 size_t heldBytes(const ImsDialog& dialog) {
     std::vector<SessionInfo> infos;
