@@ -12,11 +12,13 @@ namespace uce {
 template <typename Listener>
 class ListenerMap {
 public:
-    // An existing entry under `handle` stays. A null listener is not entered.
+    // An existing entry under `handle` stays. A null listener is not entered, nor any once the map is closed.
     void add(int64_t handle, const std::shared_ptr<Listener>& listener) {
         if (listener != nullptr) {
             const std::lock_guard lock(mLock);
-            mListeners.try_emplace(handle, listener);
+            if (!mClosed) {
+                mListeners.try_emplace(handle, listener);
+            }
         }
     }
 
@@ -26,10 +28,12 @@ public:
         removed = mListeners.extract(handle);
     }
 
-    void clear() {
+    // Forgets every listener and takes none from now on: once this returns, no listener is called any more.
+    void close() {
         Map removed;
         const std::lock_guard lock(mLock);
         removed.swap(mListeners);
+        mClosed = true;
     }
 
     size_t size() const {
@@ -64,8 +68,9 @@ private:
         return mListeners;
     }
 
-    mutable std::mutex mLock;  // guards mListeners
+    mutable std::mutex mLock;  // guards mListeners and mClosed
     Map mListeners;
+    bool mClosed = false;
 };
 
 }  // namespace uce

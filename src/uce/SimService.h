@@ -54,7 +54,7 @@ public:
     // it with no lock held.
     void DeInit() {
         end();
-        mlistnerlist.clear();
+        mlistnerlist.close();
     }
 
     uint32_t decodingVersion() const override { return mPresenceVersion; }
@@ -71,7 +71,7 @@ protected:
     // forgets the listeners, without waiting.
     void leaveProxy() {
         mProxy.RemoveListener(this);
-        mlistnerlist.clear();
+        mlistnerlist.close();
     }
 
     bool hasCurrentHal() const { return mHalLevel >= HalLevel::k2_3; }

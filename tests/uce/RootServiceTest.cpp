@@ -79,6 +79,27 @@ TEST_F(RootService, HandsOutServicesByHandleUntilTheyAreDestroyed) {
     EXPECT_EQ(modem.listenerCount(), 1U);
 }
 
+// A destroyed service that its client still holds takes no listener: nobody hears from it once the call returns.
+TEST_F(RootService, ADestroyedServiceTellsNoListenerAddedAfterwards) {
+    createBoth();
+    const auto heldOptions = options();
+    const auto heldPresence = presence();
+    ASSERT_TRUE(heldOptions && heldPresence);
+    optionsClient->calls.take();
+    presenceClient->calls.take();
+
+    root->destroyOptionsService(optionsClient->serviceHandle);
+    root->destroyPresenceService(presenceClient->serviceHandle);
+    const auto lateOptions = make<clients::SimOptions>();
+    const auto latePresence = make<clients::SimPresence>();
+    heldOptions->addListener(optionsClient->serviceHandle, lateOptions, 2, &status);
+    heldPresence->addListener(presenceClient->serviceHandle, latePresence, 2, &status);
+    loop.drain();
+    for (auto* calls : {&optionsClient->calls, &lateOptions->calls, &presenceClient->calls, &latePresence->calls}) {
+        EXPECT_EQ(calls->take(), Calls{});
+    }
+}
+
 TEST_F(RootService, GivesAServiceWhoseAddressIsTakenTheNextHandle) {
     const auto service = make<OptionsServiceImpl>(1, modem.proxy(), &loop);
     uce::ServiceTable<OptionsServiceImpl> table;
