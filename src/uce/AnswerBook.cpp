@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "android/SystemClock.h"
 #include "imsframework/ImsLog.h"
 
 namespace uce {
@@ -121,7 +122,23 @@ void AnswerBook::routeIncomingOptions(RcsIpcIndication& indication, const Servic
 
 void AnswerBook::open(const Transaction& transaction) {
     const std::lock_guard lock(mLock);
-    mOptionsWaiting.insert_or_assign(transaction, Waiting{});
+    expireLocked();
+    const int64_t until = android::uptimeMillis() + kOptionsAnswerWaitMillis;
+    mOptionsWaiting.insert_or_assign(transaction, Waiting{.services = {}, .until = until});
+    mOptionsByAge.emplace_back(until, transaction);
+}
+
+void AnswerBook::expireLocked() {
+    const int64_t now = android::uptimeMillis();
+    while (!mOptionsByAge.empty() && mOptionsByAge.front().first <= now) {
+        const auto& [until, transaction] = mOptionsByAge.front();
+        // One that came again waits anew.
+        if (const auto found = mOptionsWaiting.find(transaction);
+            found != mOptionsWaiting.end() && found->second.until == until) {
+            mOptionsWaiting.erase(found);
+        }
+        mOptionsByAge.pop_front();
+    }
 }
 
 void AnswerBook::handTo(const Transaction& transaction, uint64_t service) {
@@ -155,6 +172,7 @@ bool AnswerBook::routed(const Transaction& transaction) {
 bool AnswerBook::claimOptionsAnswer(const ModemClient& service, eInstanceID2 instance, uint32_t transactionId) {
     {
         const std::lock_guard lock(mLock);
+        expireLocked();
         const auto found = mOptionsWaiting.find({instance, transactionId});
         if (found != mOptionsWaiting.end() &&
             std::ranges::find(found->second.services, service.serial()) != found->second.services.end()) {
@@ -171,6 +189,7 @@ void AnswerBook::forget(const ModemClient& service) {
     std::vector<Transaction> abandoned;
     {
         const std::lock_guard lock(mLock);
+        expireLocked();
         for (auto waiting = mOptionsWaiting.begin(); waiting != mOptionsWaiting.end();) {
             auto& [transaction, state] = *waiting;
             if (std::erase(state.services, service.serial()) != 0 && state.services.empty() && !state.routing) {
@@ -184,11 +203,6 @@ void AnswerBook::forget(const ModemClient& service) {
     for (const Transaction& transaction : abandoned) {
         answerForDevice(transaction);
     }
-}
-
-size_t AnswerBook::openOptions() {
-    const std::lock_guard lock(mLock);
-    return mOptionsWaiting.size();
 }
 
 void AnswerBook::answerForDevice(const Transaction& transaction) {

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,11 @@ namespace uce {
 // Owned by the root service or a slot manager. Any thread may call.
 class AnswerBook {
 public:
+    // How long an incoming OPTIONS waits for a client's answer: RFC 3261's transaction timeout, 64 x T1. The network
+    // has given up on it by then, and a later answer is refused.
+    static constexpr int64_t kT1Millis = 500;
+    static constexpr int64_t kOptionsAnswerWaitMillis = 64 * kT1Millis;
+
     using Services = std::vector<std::shared_ptr<ModemClient>>;
     // The live services of the indication's instance, as they are when it is asked.
     using LiveServices = std::function<Services()>;
@@ -53,12 +59,10 @@ public:
     void waitForRoutes();
 
     // Whether the answer of `service` to the incoming OPTIONS `transactionId` of `instance` may go out: the OPTIONS
-    // was handed to that service and has no answer yet. It has one from now on.
+    // was handed to that service, has no answer yet and came within kOptionsAnswerWaitMillis. It has one from now on.
     bool claimOptionsAnswer(const ModemClient& service, eInstanceID2 instance, uint32_t transactionId);
     // `service` has ended: an incoming OPTIONS that waits for it alone is answered for the device.
     void forget(const ModemClient& service);
-    // The incoming OPTIONS that wait for a client's answer.
-    size_t openOptions();
 
 private:
     // One route that has begun and not yet ended.
@@ -87,9 +91,14 @@ private:
     // An incoming OPTIONS that waits for a client's answer.
     struct Waiting {
         std::vector<uint64_t> services;  // those that it was handed to, by serial
+        int64_t until = 0;               // when the wait ends, on `android::uptimeMillis`
         bool routing = true;             // while it is, its route answers it if no one is left to
     };
+    // Forgets the incoming OPTIONS whose wait is over. With mLock held.
+    void expireLocked();
+
     std::map<Transaction, Waiting> mOptionsWaiting;
+    std::deque<std::pair<int64_t, Transaction>> mOptionsByAge;  // when each wait ends, the first to end first
     uint64_t mRoutesBegun = 0;
     std::vector<Route> mRoutes;  // those in flight
     std::condition_variable mRouteEnded;

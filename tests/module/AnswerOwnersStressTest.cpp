@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "android/ClockControl.h"
 #include "module/SharedScene.h"
 #include "support/FreshProcess.h"
+#include "uce/AnswerBook.h"
 
 namespace {
 
@@ -160,11 +162,19 @@ void expectOneAnswerToAnOptions(bool singleReg, uint32_t newer) {
     EXPECT_EQ(accepted, 1U);
     EXPECT_EQ(optionsAnswers(modem), (std::vector<std::pair<uint32_t, uint16_t>>{{kFirst, 200}}));
 
+    // One that no client answers within the transaction's time takes no answer afterwards.
+    const uint32_t late = kFirst + newer + 2;
+    sendIncomingOptions(modem, late);
+    settle(modem);
+    clockcontrol::advance(uce::AnswerBook::kOptionsAnswerWaitMillis);
+    EXPECT_FALSE(scene.clients[0]->answerOptions(static_cast<int32_t>(late)));
+    EXPECT_EQ(optionsAnswers(modem), (std::vector<std::pair<uint32_t, uint16_t>>{}));
+
     // Their deaths not yet handled, the listeners are told in vain.
     for (const auto& client : scene.clients) {
         binder::kill(*client->options);
     }
-    const uint32_t unheard = kFirst + newer + 2;
+    const uint32_t unheard = late + 1;
     sendIncomingOptions(modem, unheard);
     binder::waitForDeathNotices();
     settle(modem);
