@@ -375,29 +375,37 @@ TEST(SharedSlot, AClosedPresenceServiceHearsNothingWhateverOthersDo) {
     });
 }
 
-// Keeps the module's main loop busy until it is let go, so that whatever a close leaves to the loop waits.
+// Keeps the module's main loop busy from construction until destruction, so that whatever a close leaves to the
+// loop waits. The loop is held once the constructor returns, and has let go of the hold once the destructor returns.
 class MainLoopHold final : public ImsEventBase {
 public:
     explicit MainLoopHold(ModemControl& modem) : ImsEventBase(&modem.waitForModuleLoop()) {
         mLoop->postToQueue(this, std::make_shared<ImsEvent>("hold"));
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mStage == Stage::kHeld; });
     }
-    ~MainLoopHold() override { release(); }
+    ~MainLoopHold() override {
+        std::unique_lock lock(mMutex);
+        mStage = Stage::kReleased;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return mStage == Stage::kLeft; });
+    }
 
     void handleEvent(std::shared_ptr<ImsEvent> /*event*/) override {
         std::unique_lock lock(mMutex);
-        mReleased.wait(lock, [&] { return mDone; });
-    }
-
-    void release() {
-        const std::lock_guard lock(mMutex);
-        mDone = true;
-        mReleased.notify_all();
+        mStage = Stage::kHeld;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return mStage == Stage::kReleased; });
+        mStage = Stage::kLeft;
+        mChanged.notify_all();
     }
 
 private:
-    std::mutex mMutex;  // guards mDone
-    std::condition_variable mReleased;
-    bool mDone = false;
+    enum class Stage { kPosted, kHeld, kReleased, kLeft };
+
+    std::mutex mMutex;  // guards mStage
+    std::condition_variable mChanged;
+    Stage mStage = Stage::kPosted;
 };
 
 // A client that closes inside the first of two NOTIFYs that come back to back hears nothing of the second, whenever
