@@ -7,13 +7,6 @@
 
 namespace uce {
 
-namespace {
-
-constexpr uint16_t kSipOk = 200;
-constexpr char kOkPhrase[] = "OK";
-
-}  // namespace
-
 // A route, counted from before its services are asked for until it has let go of them.
 class AnswerBook::InFlight {
 public:
@@ -81,7 +74,7 @@ void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& servi
     for (const auto& reader : readers) {
         const std::optional<NotifyAnswer> read = reader->readNotify(indication);
         if (numbered && read && read->endsSubscription) {
-            reader->finish(requestId);
+            reader->subscriptionEnded(requestId);
         }
         answer = answer ? answer : read;
     }
@@ -209,8 +202,7 @@ void AnswerBook::answerForDevice(const Transaction& transaction) {
     IMS_LOG(kFlow, "UceProxy::IncomingOptionResponse tid[%d] is answered for the device",
             static_cast<int>(transaction.second));
     RCS_IPC_CDSTATUSUPATE answer;
-    answer.sipCode = kSipOk;
-    answer.reasonPhrase = {sizeof kOkPhrase, kOkPhrase};
+    answerOk(answer);
     auto request = std::make_unique<RcsIpcRequest>();
     request->setInstanceId(static_cast<uint16_t>(transaction.first));
     request->IncomingOptionResponse(transaction.second, &answer, /*contactBlocked=*/false);

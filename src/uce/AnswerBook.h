@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "imsframework/SipTimers.h"
 #include "uce/ModemClient.h"
 
 namespace uce {
@@ -26,10 +27,8 @@ namespace uce {
 // Owned by the root service or a slot manager. Any thread may call.
 class AnswerBook {
 public:
-    // How long an incoming OPTIONS waits for a client's answer: RFC 3261's transaction timeout, 64 x T1. The network
-    // has given up on it by then, and a later answer is refused.
-    static constexpr int64_t kT1Millis = 500;
-    static constexpr int64_t kOptionsAnswerWaitMillis = 64 * kT1Millis;
+    // How long an incoming OPTIONS waits for a client's answer. A later answer is refused.
+    static constexpr int64_t kOptionsAnswerWaitMillis = kSipTransactionTimeoutMillis;
 
     using Services = std::vector<std::shared_ptr<ModemClient>>;
     // The live services of the indication's instance, as they are when it is asked.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "uce/CallGate.h"
+
 namespace uce {
 
 // The listeners of one service, by client handle. Safe to use from any thread; no listener is called or released
@@ -16,7 +18,7 @@ public:
     void add(int64_t handle, const std::shared_ptr<Listener>& listener) {
         if (listener != nullptr) {
             const std::lock_guard lock(mLock);
-            if (!mClosed) {
+            if (!mCalls.closed()) {
                 mListeners.try_emplace(handle, listener);
             }
         }
@@ -28,12 +30,13 @@ public:
         removed = mListeners.extract(handle);
     }
 
-    // Forgets every listener and takes none from now on: once this returns, no listener is called any more.
+    // Forgets every listener and takes none from now on: once this returns, no listener is called any more. It
+    // waits for the calls under way on other threads.
     void close() {
+        mCalls.close();
         Map removed;
         const std::lock_guard lock(mLock);
         removed.swap(mListeners);
-        mClosed = true;
     }
 
     size_t size() const {
@@ -47,7 +50,10 @@ public:
     size_t forEach(Notify notify) const {
         size_t reached = 0;
         for (const auto& [handle, listener] : snapshot()) {
-            if (holds(handle, listener) && notify(*listener).isOk()) {
+            const auto call = [&, &handle = handle, &listener = listener] {
+                return holds(handle, listener) && notify(*listener).isOk();
+            };
+            if (mCalls.pass(call)) {
                 ++reached;
             }
         }
@@ -68,9 +74,9 @@ private:
         return mListeners;
     }
 
-    mutable std::mutex mLock;  // guards mListeners and mClosed
+    mutable std::mutex mLock;  // guards mListeners
     Map mListeners;
-    bool mClosed = false;
+    mutable CallGate mCalls;
 };
 
 }  // namespace uce

@@ -86,6 +86,13 @@ NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
     return {notify.transactionId, code, ends};
 }
 
+void answerOk(RCS_IPC_CDSTATUSUPATE& record) {
+    constexpr uint16_t kSipOk = 200;
+    static constexpr char kOkPhrase[] = "OK";
+    record.sipCode = kSipOk;
+    record.reasonPhrase = {sizeof kOkPhrase, kOkPhrase};
+}
+
 uint32_t unownedRequestId() {
     static std::atomic<uint16_t> lastSerial = 0;
     return requestIdOf(0, ++lastSerial);
@@ -108,8 +115,14 @@ ModemClient::~ModemClient() {
     if (mAnswers != nullptr) {
         mAnswers->forget(*this);
     }
+    const std::lock_guard lock(mLock);
+    releaseNumberLocked();
+}
+
+void ModemClient::releaseNumberLocked() {
     if (mNumber != 0) {
         serviceNumbers().release(mNumber, mLastSerial);
+        mNumber = 0;
     }
 }
 
@@ -127,9 +140,17 @@ bool ModemClient::holds(uint32_t requestId) const {
     return mOpen.contains(requestId);
 }
 
-void ModemClient::finish(uint32_t requestId) {
+void ModemClient::subscriptionEnded(uint32_t requestId) {
     const std::lock_guard lock(mLock);
-    mOpen.erase(requestId);
+    const auto found = mOpen.find(requestId);
+    if (found == mOpen.end() || found->second.awaited.kind != Awaited::Kind::kSubscription) {
+        return;
+    }
+    if (found->second.accepted) {
+        mOpen.erase(found);
+    } else {
+        found->second.ended = true;
+    }
 }
 
 size_t ModemClient::openRequests() const {
@@ -138,10 +159,11 @@ size_t ModemClient::openRequests() const {
 }
 
 void ModemClient::end() {
-    mEnded = true;
+    mHearing.close();
     {
         const std::lock_guard lock(mLock);
         mOpen.clear();
+        releaseNumberLocked();
     }
     mProxy.RemoveListener(this);
     if (mAnswers != nullptr) {
@@ -168,6 +190,10 @@ bool ModemClient::claimOptionsAnswer(uint32_t transactionId) const {
 
 std::optional<uint32_t> ModemClient::open(Awaited awaited) {
     const std::lock_guard lock(mLock);
+    // An ended service's answers reach no one, so it holds nothing open.
+    if (!hearing()) {
+        return unownedRequestId();
+    }
     if (mNumber == 0 || mOpen.size() == kSerials) {
         IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
         return std::nullopt;
@@ -176,10 +202,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
     do {
         requestId = requestIdOf(mNumber, ++mLastSerial);
     } while (mOpen.contains(requestId));
-    // An ended service's answers reach no one, so it holds nothing open.
-    if (!mEnded) {
-        mOpen.emplace(requestId, Open{awaited});
-    }
+    mOpen.emplace(requestId, Open{awaited});
     return requestId;
 }
 
@@ -251,28 +274,32 @@ bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
         if (!indication.decodeIndicationData(record)) {
             return true;
         }
-        if (record.sipCode >= kFirstRefusalCode) {
-            finish(indication.getRequestId());
-        } else {
-            published(indication.getRequestId());
-        }
+        answered(indication.getRequestId(), record.sipCode < kFirstRefusalCode);
     }
     return true;
 }
 
-// The network holds one publication of the service's at a time: the one that it accepted last takes the place of
-// those that it accepted before, whose republications come no more. Publications still unanswered stay open.
-void ModemClient::published(uint32_t requestId) {
+// A refusal closes the request. The network holds one publication of the service's at a time: the one that it
+// accepted last takes the place of those that it accepted before, whose republications come no more, while
+// publications still unanswered stay open. A subscription that a NOTIFY has ended closes with its answer.
+void ModemClient::answered(uint32_t requestId, bool accepted) {
     const std::lock_guard lock(mLock);
     const auto found = mOpen.find(requestId);
-    if (found == mOpen.end() || found->second.awaited.kind != Awaited::Kind::kPublication) {
+    if (found == mOpen.end()) {
         return;
     }
-    std::erase_if(mOpen, [&](const auto& entry) {
-        const Open& open = entry.second;
-        return entry.first != requestId && open.awaited.kind == Awaited::Kind::kPublication && open.published;
-    });
-    found->second.published = true;
+    Open& open = found->second;
+    if (!accepted || open.ended) {
+        mOpen.erase(found);
+        return;
+    }
+    if (open.awaited.kind == Awaited::Kind::kPublication) {
+        std::erase_if(mOpen, [&](const auto& entry) {
+            const Open& other = entry.second;
+            return entry.first != requestId && other.awaited.kind == Awaited::Kind::kPublication && other.accepted;
+        });
+    }
+    open.accepted = true;
 }
 
 std::optional<NotifyAnswer> ModemClient::readNotify(RcsIpcIndication& /*indication*/) {

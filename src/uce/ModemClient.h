@@ -1,7 +1,6 @@
 // The base of the four capability services: their end of the exchange with one modem instance.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
+#include "uce/CallGate.h"
 #include "uce/NotifySteps.h"
 
 namespace uce {
@@ -43,7 +43,7 @@ struct Awaited {
         kNothingMore,   // the response is all
         kResults,       // `results` capability results
         kPublication,   // the SIP answer and the republications, until another publication is accepted
-        kSubscription,  // the SIP answer, then NOTIFYs until one ends the subscription
+        kSubscription,  // the SIP answer, and NOTIFYs until one ends the subscription, in either order (RFC 6665)
     };
 
     Kind kind = Kind::kNothingMore;
@@ -53,14 +53,18 @@ struct Awaited {
 // An id of the module's that no service holds: for the answers that the owner of the services gives on its own.
 uint32_t unownedRequestId();
 
+// Makes `record` a 200 "OK" answer to an incoming OPTIONS, which claims no capabilities until they are added.
+void answerOk(RCS_IPC_CDSTATUSUPATE& record);
+
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
 // Whose an answer is, is known by construction. Every request that a service sends has an id that carries the
 // service's own number, which no other live service has, and the service holds the request as open until its final
-// answer (a failed status, a refusal, the last result, the NOTIFY that ends a subscription) or the service's end. An
-// answer under one of the module's ids is for the service that holds it open, and for no one else: when none does,
-// it is dropped. An answer under an id that the module did not set is for every service of its instance, as if each
-// were alone. A NOTIFY and an incoming OPTIONS are left to the owner of the instance's services (uce/AnswerBook.h).
+// answer (a failed status, a refusal, the last result, a subscription's answer and its ending NOTIFY) or the
+// service's end, when it gives its number back. An answer under one of the module's ids is for the service that holds
+// it open, and for no one else: when none does, it is dropped. An answer under an id that the module did not set is
+// for every service of its instance, as if each were alone. A NOTIFY and an incoming OPTIONS are left to the owner of
+// the instance's services (uce/AnswerBook.h).
 class ModemClient : public RcsRespIndListener {
 public:
     eInstanceID2 instanceId() const { return mInstanceId; }
@@ -72,16 +76,17 @@ public:
 
     // Whether this service holds the request of `requestId` open.
     bool holds(uint32_t requestId) const;
-    // The request of `requestId` has had its final answer.
-    void finish(uint32_t requestId);
+    // A NOTIFY has ended the subscription of `requestId`, which closes once its SIP answer has come too.
+    void subscriptionEnded(uint32_t requestId);
     // How many requests the service holds open.
     size_t openRequests() const;
 
-    // From now on the service hears nothing from the modem: no answer to its requests and nothing that its owner
-    // hands out, not even what was being handed out when this was called, and it forgets its open requests. Requests
-    // still go out. Any thread may call, inside a callback too; call it with no lock held that a callback may need.
+    // From now on the service hears nothing from the modem, and tells its clients nothing: no answer to its requests
+    // and nothing that its owner hands out, not even what was being handed out when this was called, and it forgets
+    // its open requests. Requests still go out, under ids that no service holds. Any thread may call, inside a
+    // callback too; call it with no lock held that a callback may need, for it waits for the calls under way.
     void end();
-    bool hearing() const { return !mEnded; }
+    bool hearing() const { return !mHearing.closed(); }
 
     // What the network sends an instance, which the owner of the instance's services hands to each of them
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when
@@ -131,6 +136,13 @@ protected:
     bool accept(RcsIpcResponse* response, uint32_t version);
     bool accept(RcsIpcIndication* indication, uint32_t version);
 
+    // Makes `call`, which tells a client something, while the service hears: whether it was made and reached the
+    // client.
+    template <typename Call>
+    bool tellClient(Call call) const {
+        return mHearing.pass(call);
+    }
+
     // What a version response reports; nothing when it does not decode.
     static std::optional<uint32_t> decodeVersion(const RcsIpcResponse& response);
 
@@ -142,7 +154,8 @@ protected:
 private:
     struct Open {
         Awaited awaited;
-        bool published = false;  // a publication that the network has accepted
+        bool accepted = false;  // the network's SIP answer accepted it
+        bool ended = false;     // a subscription that a NOTIFY has ended
     };
 
     bool send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited);
@@ -152,15 +165,17 @@ private:
     // answer closes it.
     bool answersOpenRequest(const RcsIpcResponse& response);
     bool answersOpenRequest(const RcsIpcIndication& indication);
-    // The network accepted the request of `requestId`; if it is a publication, those that it accepted before end.
-    void published(uint32_t requestId);
+    // The network's SIP answer to the request of `requestId` came, and accepted it or not.
+    void answered(uint32_t requestId, bool accepted);
+    // Takes this service's number back, once it holds nothing open under it.
+    void releaseNumberLocked();
 
     static uint64_t newSerial();
 
     const uint64_t mSerial;
-    uint16_t mNumber = 0;  // in its request ids, which no other live service has; 0 when none was free
-    std::atomic<bool> mEnded = false;
+    mutable CallGate mHearing;
     mutable std::mutex mLock;        // guards the rest
+    uint16_t mNumber = 0;            // in its request ids, which no other live service has; 0 when it has none
     uint16_t mLastSerial = 0;        // of the latest request's id
     std::map<uint32_t, Open> mOpen;  // by request id
     // The requests that wait, while the service holds them.

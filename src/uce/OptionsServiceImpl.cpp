@@ -16,7 +16,6 @@ constexpr const char* kTag = "OptionServiceImpl";
 
 constexpr int16_t kSipOk = 200;
 constexpr int16_t kLastSipCode = 699;
-constexpr char kOkPhrase[] = "OK";
 
 OptionsCapabilityInfo toAidl(const OptionsCapWrapper& caps) {
     OptionsCapabilityInfo info{.sdp = caps.sdp};
@@ -202,8 +201,7 @@ UceStatus OptionsServiceImpl::responseIncomingOptionsInternal(int64_t /*serviceH
 }
 
 bool OptionsServiceImpl::FillIncomingOptionsResp(const OptionsCapWrapper& caps, RCS_IPC_CDSTATUSUPATE& record) {
-    record.sipCode = kSipOk;
-    record.reasonPhrase = {sizeof kOkPhrase, kOkPhrase};
+    uce::answerOk(record);
     IMS_LOG(kFlow, " OptionsServiceImpl::IncomingOptionResponse CapMask[%u]", caps.capabilities.getCapabilityMask());
     if (!uce::packCapabilities(caps.capabilities, record) || !uce::lendUnlessEmpty(caps.sdp, record.sdp)) {
         return false;

@@ -71,6 +71,7 @@ SlotManager::~SlotManager() {
     mProxy.RemoveListener(&mRouter);
 }
 
+// Services live on slots alone: what comes for another instance is for none of them, and this manager leaves it be.
 void SlotManager::Router::NotifyIpcIndication(RcsIpcIndication* indication) {
     if (indication != nullptr && isValidSlot(indication->getInstanceId()) &&
         indication->GetIndType() == mManager.mHandedOut) {

@@ -54,7 +54,7 @@ protected:
     // Calls `call` on `listener` while the service hears; whether the call reached the client.
     template <typename Listener, typename Call>
     bool tell(const std::shared_ptr<Listener>& listener, Call call) const {
-        return listener != nullptr && hearing() && call(*listener).isOk();
+        return listener != nullptr && tellClient([&] { return call(*listener).isOk(); });
     }
 
     // What a new client is told first.

@@ -170,13 +170,16 @@ void expectOneAnswerToAnOptions(bool singleReg, uint32_t newer) {
     EXPECT_FALSE(scene.clients[0]->answerOptions(static_cast<int32_t>(late)));
     EXPECT_EQ(optionsAnswers(modem), (std::vector<std::pair<uint32_t, uint16_t>>{}));
 
-    // Their deaths not yet handled, the listeners are told in vain.
-    for (const auto& client : scene.clients) {
-        binder::kill(*client->options);
-    }
+    // Their deaths noticed but not yet handled, for the main loop is held, the listeners are told in vain.
     const uint32_t unheard = late + 1;
-    sendIncomingOptions(modem, unheard);
-    binder::waitForDeathNotices();
+    {
+        const MainLoopHold hold(modem);
+        for (const auto& client : scene.clients) {
+            binder::kill(*client->options);
+        }
+        binder::waitForDeathNotices();
+        sendIncomingOptions(modem, unheard);
+    }
     settle(modem);
     const auto answers = optionsAnswers(modem);
     EXPECT_EQ(std::ranges::count(answers, std::pair<uint32_t, uint16_t>{unheard, 200}), 1) << "module's answer";

@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "aidl/uceaidlservice/Root.h"
 #include "android/LogControl.h"
 #include "android/properties.h"
 #include "binder/BinderControl.h"
-#include "imsframework/DaemonBase.h"
 #include "module/SharedScene.h"
 #include "support/CapabilityClients.h"
 #include "support/FreshProcess.h"
@@ -374,39 +371,6 @@ TEST(SharedSlot, AClosedPresenceServiceHearsNothingWhateverOthersDo) {
         EXPECT_EQ(scene.heard(), (std::vector<Calls>{{}, {}, {}}));
     });
 }
-
-// Keeps the module's main loop busy from construction until destruction, so that whatever a close leaves to the
-// loop waits. The loop is held once the constructor returns, and has let go of the hold once the destructor returns.
-class MainLoopHold final : public ImsEventBase {
-public:
-    explicit MainLoopHold(ModemControl& modem) : ImsEventBase(&modem.waitForModuleLoop()) {
-        mLoop->postToQueue(this, std::make_shared<ImsEvent>("hold"));
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mStage == Stage::kHeld; });
-    }
-    ~MainLoopHold() override {
-        std::unique_lock lock(mMutex);
-        mStage = Stage::kReleased;
-        mChanged.notify_all();
-        mChanged.wait(lock, [&] { return mStage == Stage::kLeft; });
-    }
-
-    void handleEvent(std::shared_ptr<ImsEvent> /*event*/) override {
-        std::unique_lock lock(mMutex);
-        mStage = Stage::kHeld;
-        mChanged.notify_all();
-        mChanged.wait(lock, [&] { return mStage == Stage::kReleased; });
-        mStage = Stage::kLeft;
-        mChanged.notify_all();
-    }
-
-private:
-    enum class Stage { kPosted, kHeld, kReleased, kLeft };
-
-    std::mutex mMutex;  // guards mStage
-    std::condition_variable mChanged;
-    Stage mStage = Stage::kPosted;
-};
 
 // A client that closes inside the first of two NOTIFYs that come back to back hears nothing of the second, whenever
 // the main loop gets to the rest of the close. Once no presence service is live, the server hears that there is no

@@ -2,7 +2,9 @@
 // interfaces, each in a process of its own.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "aidl/uceaidlservice/Root.h"
 #include "binder/BinderControl.h"
+#include "imsframework/DaemonBase.h"
 #include "module/StartedModule.h"
 #include "support/CapabilityClients.h"
 
@@ -22,6 +25,39 @@ inline constexpr uint32_t kTransaction = 258;
 // What a contact's capabilities NOTIFY brings each kind of client.
 inline constexpr const char* kSimDelivery = "onListContactCapInfoReceived [sip:friends@example.com] 1";
 inline constexpr const char* kSlotDelivery = "onSubscriptionInfoReceived 0 0 1 1";
+
+// Keeps the module's main loop busy from construction until destruction, so that whatever a close leaves to the
+// loop waits. The loop is held once the constructor returns, and has let go of the hold once the destructor returns.
+class MainLoopHold final : public ImsEventBase {
+public:
+    explicit MainLoopHold(ModemControl& modem) : ImsEventBase(&modem.waitForModuleLoop()) {
+        mLoop->postToQueue(this, std::make_shared<ImsEvent>("hold"));
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [&] { return mStage == Stage::kHeld; });
+    }
+    ~MainLoopHold() override {
+        std::unique_lock lock(mMutex);
+        mStage = Stage::kReleased;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return mStage == Stage::kLeft; });
+    }
+
+    void handleEvent(std::shared_ptr<ImsEvent> /*event*/) override {
+        std::unique_lock lock(mMutex);
+        mStage = Stage::kHeld;
+        mChanged.notify_all();
+        mChanged.wait(lock, [&] { return mStage == Stage::kReleased; });
+        mStage = Stage::kLeft;
+        mChanged.notify_all();
+    }
+
+private:
+    enum class Stage { kPosted, kHeld, kReleased, kLeft };
+
+    std::mutex mMutex;  // guards mStage
+    std::condition_variable mChanged;
+    Stage mStage = Stage::kPosted;
+};
 
 // What the two listeners of a client heard since the last look, the presence listener's first.
 template <typename Presence, typename Options>

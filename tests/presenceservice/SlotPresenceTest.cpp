@@ -115,7 +115,8 @@ TEST_F(SlotPresence, RemembersTheUserDataOfAcceptedQueriesOnly) {
     }
 }
 
-// A query that the modem or the network refuses leaves nothing behind, and neither does one that a NOTIFY ends.
+// A query that the modem or the network refuses leaves nothing behind, and neither does one that a NOTIFY ends once
+// its SIP answer has come, before or after the NOTIFY (RFC 6665 lets the NOTIFY overtake the answer).
 TEST_F(SlotPresence, KeepsNoRecordOfAnEndedQuery) {
     const auto subscribe = [&] {
         service->getContactCapability({kBob}, 7, &status);
@@ -132,7 +133,17 @@ TEST_F(SlotPresence, KeepsNoRecordOfAnEndedQuery) {
     notify.subscriptionState = "terminated;reason=timeout";
     RcsIpcIndication terminated = with(indicationFor(ended, IndicationType::kNotify), notify);
     modem.deliver(terminated);
-    EXPECT_EQ(static_cast<ImsPresenceServiceImpl&>(*service).openRequests(), 0U);
+    const auto& presence = static_cast<ImsPresenceServiceImpl&>(*service);
+    EXPECT_EQ(presence.openRequests(), 1U) << "awaits the SIP answer";
+    client->calls.take();
+    modem.deliver(with(indicationFor(ended, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200}));
+    EXPECT_EQ(client->calls.take().size(), 1U) << "the answer that the NOTIFY overtook";
+    EXPECT_EQ(modem.takeRequests().size(), 1U) << "the NOTIFY's answer";
+    const RcsIpcMessage answeredFirst = subscribe();
+    modem.deliver(responseTo(answeredFirst));
+    modem.deliver(with(indicationFor(answeredFirst, IndicationType::kSipResponse), UCE_IND_SIPRESPONSERECEIVED{200}));
+    modem.deliver(with(indicationFor(answeredFirst, IndicationType::kNotify), notify));
+    EXPECT_EQ(presence.openRequests(), 0U);
 
     // What comes for them afterwards reaches no one, and the NOTIFY tells the server that the subscription is gone.
     client->calls.take();
