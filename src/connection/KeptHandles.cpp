@@ -8,16 +8,17 @@ int64_t answerClockMillis() {
     return android::uptimeMillis();
 }
 
-void KeptHandles::lapse(const Awaited& awaited, int64_t now) {
-    mLapsed.insert_or_assign(awaited.request.number, Lapsed{awaited.request.command, now + kAnswerWaitMillis});
+void KeptHandles::lapse(const Awaited& awaited, int64_t lapsedAt) {
+    mLapsed.insert_or_assign(awaited.request.number, Lapsed{awaited.request.command, lapsedAt + kAnswerWaitMillis});
 }
 
 void KeptHandles::expire() {
     const int64_t now = answerClockMillis();
     std::erase_if(mLapsed, [&](const auto& entry) { return entry.second.forgottenAt <= now; });
     for (auto entry = mKept.begin(); entry != mKept.end();) {
+        // However late this runs, a request is remembered for as long again from the end of its wait.
         if (entry->second.until <= now) {
-            lapse(entry->second, now);
+            lapse(entry->second, entry->second.until);
             entry = mKept.erase(entry);
         } else {
             ++entry;
@@ -25,8 +26,7 @@ void KeptHandles::expire() {
     }
 }
 
-bool KeptHandles::holds(uint64_t handle) {
-    expire();
+bool KeptHandles::holds(uint64_t handle) const {
     return mKept.contains(handle);
 }
 
@@ -42,7 +42,7 @@ bool KeptHandles::release(uint64_t handle, const Request& answered) {
         return true;
     }
     const auto lapsed = mLapsed.find(answered.number);
-    if (answered.number == kNoRequester || lapsed == mLapsed.end() || lapsed->second.command != answered.command) {
+    if (lapsed == mLapsed.end() || lapsed->second.command != answered.command) {
         return false;
     }
     mLapsed.erase(lapsed);
@@ -62,9 +62,9 @@ void KeptHandles::merge(KeptHandles&& other) {
     mLapsed.merge(other.mLapsed);
 }
 
-bool KeptHandles::empty() {
+size_t KeptHandles::awaitedCount() {
     expire();
-    return mKept.empty() && mLapsed.empty();
+    return mKept.size() + mLapsed.size();
 }
 
 }  // namespace connection

@@ -5,12 +5,11 @@
 #include <map>
 
 #include "connection/Requests.h"
+#include "imsframework/SipTimers.h"
 
 namespace connection {
 
-// RFC 3261's transaction timeout, 64 x T1: no answer to a request is waited for longer than this.
-inline constexpr int64_t kT1Millis = 500;
-inline constexpr int64_t kAnswerWaitMillis = 64 * kT1Millis;
+inline constexpr int64_t kAnswerWaitMillis = kSipTransactionTimeoutMillis;
 
 // Now, on the clock that answer waits are measured by.
 int64_t answerClockMillis();
@@ -33,9 +32,10 @@ class KeptHandles {
 public:
     void keep(uint64_t handle, const Awaited& awaited) { mKept.insert_or_assign(handle, awaited); }
 
-    // Whether `handle` is still taken.
-    bool holds(uint64_t handle);
+    // How many handles are still taken.
     size_t heldCount();
+    // Whether `handle` is still taken, as of the latest count.
+    bool holds(uint64_t handle) const;
 
     // True when `answered` is awaited under `handle`, or its wait ended unanswered: it has come now, and what it made
     // is to be closed. False for any other answer, which is not awaited, and changes nothing.
@@ -47,8 +47,8 @@ public:
     // Moves the entries of `other` here.
     void merge(KeptHandles&& other);
 
-    // Whether nothing is kept or remembered any longer.
-    bool empty();
+    // How many answers may still come: those awaited and those remembered.
+    size_t awaitedCount();
 
 private:
     struct Lapsed {
@@ -57,7 +57,7 @@ private:
     };
 
     void expire();
-    void lapse(const Awaited& awaited, int64_t now);
+    void lapse(const Awaited& awaited, int64_t lapsedAt);
 
     std::map<uint64_t, Awaited> mKept;    // by handle
     std::map<Requester, Lapsed> mLapsed;  // by request number, which no other request has had

@@ -23,11 +23,12 @@ LateAnswers::~LateAnswers() {
 }
 
 void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles) {
-    if (handles.empty() || tag == nullptr || !tag->value().has_value()) {
+    const size_t awaited = handles.awaitedCount();
+    if (awaited == 0 || tag == nullptr || !tag->value().has_value()) {
         return;
     }
     IMS_LOG(kDetail, "%s - awaiting the modem's answers for %d connections of a service that is gone", kTag,
-            static_cast<int>(handles.heldCount()));
+            static_cast<int>(awaited));
     const uint8_t value = *tag->value();
     std::optional<Answer> missed;
     std::vector<std::unique_ptr<const HandleTag>> freed;  // let go with no lock held

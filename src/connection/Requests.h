@@ -37,8 +37,7 @@ auto addressedTo(eInstanceID2 instance, Encoder encoder) {
 // above the handle (`Request`).
 using Requester = uint32_t;
 
-// What an answer to no request of ours carries, and the requests of a connection manager's connections, which carry
-// the local handle alone.
+// What an answer to no request of ours carries.
 inline constexpr Requester kNoRequester = 0;
 
 // A number that no other requester in the process has had lately; never kNoRequester.

@@ -102,7 +102,7 @@ bool SessionParser::parseSDP(PeerInfo peer, std::string text, SessionsByMedia& s
         size_t& keptForMedia = keptByMedia[media];
         const size_t bytes = keptBytes(media, *info);
         if (kept - keptForMedia + bytes > allowed) {
-            IMS_LOG(kError, "%s: parseSDP: media lines from the %dth on not kept, the body allows %d bytes", kTag,
+            IMS_LOG(kError, "%s: parseSDP: media lines from number %d on not kept, the body allows %d bytes", kTag,
                     static_cast<int>(index + 1), static_cast<int>(allowed));
             return false;
         }

@@ -114,6 +114,19 @@ TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillCo
     EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
 }
 
+// However late the table is next looked at, a lapsed answer is remembered for as long as its wait from the wait's
+// end, and no longer.
+TEST(HandleTable, RemembersALapsedAnswerFromTheEndOfItsWait) {
+    HandleTable<int> table(toUserData(0x48));
+    keepFor(table, 2);
+    clockcontrol::advance(kAnswerWaitMillis + kAnswerWaitMillis / 2);
+    EXPECT_NE(table.add(std::make_shared<int>()), kNoHandle);
+    clockcontrol::advance(kAnswerWaitMillis / 2 - 1);
+    EXPECT_TRUE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 1}));
+    clockcontrol::advance(1);
+    EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
+}
+
 TEST(HandleTable, FreesEveryKeptHandleWhenTheLinkIsLost) {
     HandleTable<int> table(toUserData(0x48));
     keepFor(table, static_cast<int>(kHandlesPerOwner));

@@ -10,6 +10,7 @@
 #include "aidl/factoryaidlservice.h"
 #include "aidl/uceaidlservice/Root.h"
 #include "android/ClockControl.h"
+#include "connection/KeptHandles.h"
 #include "module/LateModem.h"
 #include "module/Storm.h"
 #include "support/CapabilityClients.h"
@@ -485,9 +486,8 @@ TEST(Stress, ClientsSharingASimLeaveNoConnectionOpenAndHearOnlyTheirOwn) {
     });
 }
 
-// The clients of the rounds below, and how long the module waits at most for an answer (RFC 3261's 64 x T1).
+// The clients of the rounds below.
 constexpr int kFaultyClients = 4;
-constexpr int64_t kAnswerWaitMillis = 32'000;
 // The modem answers one creation in two twice, and one in five never.
 constexpr LateModem::Faults kFaults{2, 5};
 // A round's second connection is known by its number plus this.
@@ -597,7 +597,7 @@ enum class WaitEnds { kAfterItsTime, kWithTheLink };
 
 void endTheWait(HostDaemon& daemon, WaitEnds how) {
     if (how == WaitEnds::kAfterItsTime) {
-        clockcontrol::advance(kAnswerWaitMillis);
+        clockcontrol::advance(connection::kAnswerWaitMillis);
     } else {
         RcsIpcIndication linkDown = makeIndication(1, IndicationType::kLinkLocalStatus);
         linkDown.setBufferData({0});

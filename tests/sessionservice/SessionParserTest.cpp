@@ -194,6 +194,23 @@ TEST(SessionParser, ReadsTheOfferAndAnswerOfRfc3264AsBefore) {
     EXPECT_EQ(sdp.transport, Transport::kRtp);
 }
 
+// RFC 4317 section 2.2: the answer declines the video with port 0, which is read as any other port, and accepts the
+// audio.
+TEST(SessionParser, ReadsAnAnswerThatDeclinesAStreamOfRfc4317AsBefore) {
+    const std::string answer =
+        std::string("v=0\r\no=bob 2808844564 2808844564 IN IP4 host.biloxi.example.com\r\ns=\r\n") + "c=IN IP4 " +
+        fakeresolver::kKnownHost +
+        "\r\nt=0 0\r\nm=audio 49172 RTP/AVP 99\r\na=rtpmap:99 iLBC/8000\r\n"
+        "m=video 0 RTP/AVP 31\r\na=rtpmap:31 H261/90000\r\n";
+    const ParsedSdp sdp(answer);
+    ASSERT_TRUE(sdp.ok);
+    ASSERT_EQ(sdp.media.size(), 2u);
+    EXPECT_EQ(sdp.media.at("audio")->ports, (Ports{49172, 49173}));
+    EXPECT_EQ(sdp.media.at("video")->ports, (Ports{0, 1}));
+    EXPECT_EQ(sdp.media.at("audio")->ipAddresses, Addresses{fakeresolver::kKnownAddress});
+    EXPECT_EQ(sdp.transport, Transport::kRtp);
+}
+
 // What the dialog holds of its ends, counted from what it reports: each record with its lists and their texts.
 size_t heldBytes(const ImsDialog& dialog) {
     std::vector<SessionInfo> infos;
