@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
@@ -249,6 +249,13 @@ void deliverEach(PresencePair& services, const std::vector<sample::Hostile>& sha
     }
 }
 
+// The CPU time of the process so far.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Lines and time with logging in its default mode, which a process reads once: so in a process of their own, forked
 // before anything has logged. The child writes its findings into `fd`.
 void measureLoggedCosts(int fd) {
@@ -258,19 +265,24 @@ void measureLoggedCosts(int fd) {
     std::atomic<size_t> diagLines = 0;
     logcat::setSink([&](const logcat::Line&) { ++logcatLines; });
     diag::setSink([&](const diag::Record&) { ++diagLines; });
+    // The lines that `run` writes on the busier output, and its CPU time, which the benchmarks without logging take
+    // too.
+    const auto metered = [&](const auto& run) {
+        logcatLines = diagLines = 0;
+        const double start = cpuSeconds();
+        run();
+        return std::pair{std::max(logcatLines.load(), diagLines.load()), cpuSeconds() - start};
+    };
     HostileCost worst;
     PresencePair services;
     deliverEach(services, sample::hostileNotifies(), [&](const std::string& name, const auto& deliver) {
-        logcatLines = diagLines = 0;
-        const auto start = std::chrono::steady_clock::now();
-        deliver();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (const size_t lines = std::max(logcatLines.load(), diagLines.load()); lines > worst.lines) {
+        const auto [lines, seconds] = metered(deliver);
+        if (lines > worst.lines) {
             worst.lines = lines;
             worst.linesShape = name;
         }
-        if (took.count() > worst.seconds) {
-            worst.seconds = took.count();
+        if (seconds > worst.seconds) {
+            worst.seconds = seconds;
             worst.secondsShape = name;
         }
     });
@@ -279,12 +291,9 @@ void measureLoggedCosts(int fd) {
     Workload workload(kContacts);
     workload.run();  // to warm up
     for (int run = 0; run < kListRuns; ++run) {
-        logcatLines = diagLines = 0;
-        const auto start = std::chrono::steady_clock::now();
-        workload.run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        list.lines = std::max(logcatLines.load(), diagLines.load());
-        list.seconds = std::min(list.seconds, took.count());
+        const auto [lines, seconds] = metered([&] { workload.run(); });
+        list.lines = lines;
+        list.seconds = std::min(list.seconds, seconds);
     }
     logcat::setSink(nullptr);
     diag::setSink(nullptr);
