@@ -360,6 +360,14 @@ void measurePeakHeap(HostileCost& worst) {
 
 namespace {
 
+// The heap that one round of `road` takes, after one round, so that what lasts from one round to the next is not
+// counted.
+template <typename Road>
+HeapUse heapUseOfARound(Road& road) {
+    road.run();
+    return heapUseOf([&] { road.run(); });
+}
+
 // One round to warm up, the profiled one, and then one on which the heap is metered, so that the meter costs the
 // profiled round nothing.
 template <typename Road>
@@ -398,8 +406,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&times);
 
     Workload workload(kContacts);
-    workload.run();  // so that what lasts from one NOTIFY to the next is not counted
-    const HeapUse heap = heapUseOf([&] { workload.run(); });
+    const HeapUse heap = heapUseOfARound(workload);
     const auto peakHeap = static_cast<double>(heap.peak);
     std::printf("\n%zu contacts inflate to %zu bytes.\n", kContacts, workload.inflatedSize());
     std::printf("notify_vs_inflate %.2f\n", times.of("notify", kContacts) / times.of("inflate", kContacts));
@@ -408,8 +415,7 @@ int main(int argc, char** argv) {
     std::printf("peak_heap_vs_body %.2f\n", peakHeap / static_cast<double>(workload.inflatedSize()));
     std::printf("notify_heap_blocks %zu\n", heap.blocks);
     Trees trees(kContacts);
-    trees.run();
-    std::printf("trees_heap_blocks %zu\n", heapUseOf([&] { trees.run(); }).blocks);
+    std::printf("trees_heap_blocks %zu\n", heapUseOfARound(trees).blocks);
     std::printf("\nWith logging as on a device, one NOTIFY of %zu contacts:\n", kContacts);
     std::printf("logged_lines_per_contact %.1f\n", static_cast<double>(logged.list.lines) / kContacts);
     std::printf("logged_notify_ms %.2f\n", logged.list.seconds * 1000);

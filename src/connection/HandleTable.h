@@ -17,13 +17,7 @@
 namespace connection {
 
 inline constexpr uint64_t kNoHandle = 0;
-inline constexpr size_t kHandlesPerOwner = 256;
-
-// 0xFFttnn: tt is the owner's tag, nn the counter.
-inline uint64_t generateHandle(uint8_t tag, uint8_t counter) {
-    constexpr uint64_t kPrefix = 0xFF0000;
-    return kPrefix | tag * kHandlesPerOwner | counter;
-}
+inline constexpr size_t kHandlesPerOwner = size_t{1} << kCounterBits;
 
 // kByAddress: the tag is the low byte of the owner's address, for handles that are only looked up in their own
 // table. kUniqueInProcess: no other such table that lives at the same time has the tag, for handles by which the

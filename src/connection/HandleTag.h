@@ -23,9 +23,16 @@ private:
     std::optional<uint8_t> mValue;
 };
 
-// The tag that a handle of the form 0xFFttnn was made with.
+// A handle has the form 0xFFttnn: tt is its owner's tag, nn a counter of the owner's.
+inline constexpr int kCounterBits = 8;
+
+inline uint64_t generateHandle(uint8_t tag, uint8_t counter) {
+    constexpr uint64_t kPrefix = 0xFF0000;
+    return kPrefix | uint64_t{tag} << kCounterBits | counter;
+}
+
+// The tag that a handle was made with.
 inline uint8_t tagOfHandle(uint64_t handle) {
-    constexpr int kCounterBits = 8;
     return static_cast<uint8_t>(handle >> kCounterBits);
 }
 
