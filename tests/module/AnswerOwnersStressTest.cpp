@@ -118,20 +118,24 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
     EXPECT_EQ(notifyAnswers(modem), (std::vector<std::pair<uint32_t, uint16_t>>{{2, 200}, {3, 481}}));
 }
 
+// Runs `expect` for each of `sizes`, each time in a fresh process.
+template <typename Sizes, typename Expect>
+void expectForEach(const Sizes& sizes, Expect expect) {
+    for (const auto size : sizes) {
+        runInFreshProcess([&] { expect(size); });
+    }
+}
+
 // The bound of the memory that used to forget, one past it, and well past it.
 constexpr size_t kForgottenAfter = 16'384;
 constexpr size_t kFloods[] = {kForgottenAfter + 1, 2 * kForgottenAfter};
 
 TEST(AnswerOwnersStress, AnAnswerReachesItsSimAskerHoweverMuchAnotherClientAsks) {
-    for (const size_t flood : kFloods) {
-        runInFreshProcess([flood] { expectAnswersToReachTheirAsker<SimClient>(false, flood); });
-    }
+    expectForEach(kFloods, [](size_t flood) { expectAnswersToReachTheirAsker<SimClient>(false, flood); });
 }
 
 TEST(AnswerOwnersStress, AnAnswerReachesItsSlotAskerHoweverMuchAnotherClientAsks) {
-    for (const size_t flood : kFloods) {
-        runInFreshProcess([flood] { expectAnswersToReachTheirAsker<SlotClient>(true, flood); });
-    }
+    expectForEach(kFloods, [](size_t flood) { expectAnswersToReachTheirAsker<SlotClient>(true, flood); });
 }
 
 // Every client hears an OPTIONS and `newer` ones after it, then all four answer it: one answer goes out, and so
@@ -190,15 +194,11 @@ constexpr uint32_t kOptionsForgottenAfter = 1'024;
 constexpr uint32_t kNewerOptions[] = {kOptionsForgottenAfter + 1, 4 * kOptionsForgottenAfter};
 
 TEST(AnswerOwnersStress, AnIncomingOptionsOfTheSimTakesOneAnswerHoweverManyComeAfter) {
-    for (const uint32_t newer : kNewerOptions) {
-        runInFreshProcess([newer] { expectOneAnswerToAnOptions<SimClient>(false, newer); });
-    }
+    expectForEach(kNewerOptions, [](uint32_t newer) { expectOneAnswerToAnOptions<SimClient>(false, newer); });
 }
 
 TEST(AnswerOwnersStress, AnIncomingOptionsOfTheSlotTakesOneAnswerHoweverManyComeAfter) {
-    for (const uint32_t newer : kNewerOptions) {
-        runInFreshProcess([newer] { expectOneAnswerToAnOptions<SlotClient>(true, newer); });
-    }
+    expectForEach(kNewerOptions, [](uint32_t newer) { expectOneAnswerToAnOptions<SlotClient>(true, newer); });
 }
 
 }  // namespace

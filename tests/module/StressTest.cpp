@@ -569,27 +569,30 @@ HostDaemon& startWithSim(bool singleReg) {
     return daemon;
 }
 
-TEST(Stress, ClientsSharingASlotHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
-    runInFreshProcess([] {
-        HostDaemon& daemon = startWithSim(true);
+// Clients of one slot or SIM play the faulty rounds of `playRound` side by side, then `afterwards` runs; once all have
+// ended, nothing is left.
+template <typename PlayRound, typename Afterwards>
+void expectNothingLeftOfFaultyRounds(bool singleReg, PlayRound playRound, Afterwards afterwards) {
+    runInFreshProcess([&] {
+        HostDaemon& daemon = startWithSim(singleReg);
         LateModem modem(daemon.modem(), kFaults);
         Roster roster;
-        playSharing([&](int number) { playFaultySlotRound(roster, number); }, kFaultyClients);
-        const auto last = SharedRefBase::make<SipTransportClient>();
-        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
-        binder::kill(*last);
+        playSharing([&](int number) { playRound(roster, number); }, kFaultyClients);
+        afterwards();
         expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
     });
 }
 
-TEST(Stress, ClientsSharingASimHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
-    runInFreshProcess([] {
-        HostDaemon& daemon = startWithSim(false);
-        LateModem modem(daemon.modem(), kFaults);
-        Roster roster;
-        playSharing([&](int number) { playFaultySimRound(roster, number); }, kFaultyClients);
-        expectNothingLeftOnceAllHaveEnded(daemon, modem, roster);
+TEST(Stress, ClientsSharingASlotHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    expectNothingLeftOfFaultyRounds(true, playFaultySlotRound, [] {
+        const auto last = SharedRefBase::make<SipTransportClient>();
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, 1, last);
+        binder::kill(*last);
     });
+}
+
+TEST(Stress, ClientsSharingASimHearOnlyTheirOwnAnswersThoughTheyComeLateTwiceOrNever) {
+    expectNothingLeftOfFaultyRounds(false, playFaultySimRound, [] {});
 }
 
 // How a module that has waited in vain for many answers is made to stop waiting.
