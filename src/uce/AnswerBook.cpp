@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "android/SystemClock.h"
+#include "imsframework/CallGate.h"
 #include "imsframework/ImsLog.h"
 
 namespace uce {
@@ -46,6 +47,9 @@ bool AnswerBook::route(RcsIpcIndication& indication, const LiveServices& live) {
 }
 
 void AnswerBook::waitForRoutes() {
+    if (CallGate::insideCall()) {
+        return;
+    }
     std::unique_lock lock(mLock);
     if (std::ranges::any_of(mRoutes, [](const Route& route) { return route.thread == std::this_thread::get_id(); })) {
         return;

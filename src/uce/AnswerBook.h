@@ -52,9 +52,9 @@ public:
     }
 
     // Returns once every route that had begun when it was called has ended, so that a service that was live no
-    // longer before the call hears nothing of them afterwards. On a thread that is routing, it returns at once, so
-    // that a client may close its service while it is told of a message. Call it with no lock held that a client's
-    // callback may need.
+    // longer before the call hears nothing of them afterwards. On a thread that is routing or inside a call to a
+    // client (CallGate), it returns at once, so that a client may close its service while it is told of a message.
+    // Call it with no lock held that a client's callback may need.
     void waitForRoutes();
 
     // Whether the answer of `service` to the incoming OPTIONS `transactionId` of `instance` may go out: the OPTIONS

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "uce/CallGate.h"
+#include "imsframework/CallGate.h"
 
 namespace uce {
 
@@ -30,8 +30,8 @@ public:
         removed = mListeners.extract(handle);
     }
 
-    // Forgets every listener and takes none from now on: once this returns, no listener is called any more. It
-    // waits for the calls under way on other threads.
+    // Forgets every listener and takes none from now on: once this returns, no call to a listener begins. Made
+    // outside every call to a client, it waits for the calls under way on other threads (CallGate).
     void close() {
         mCalls.close();
         Map removed;

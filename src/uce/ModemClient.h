@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "imsframework/CallGate.h"
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
-#include "uce/CallGate.h"
 #include "uce/NotifySteps.h"
 
 namespace uce {

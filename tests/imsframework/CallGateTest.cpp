@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <future>
+#include <thread>
+
+#include "imsframework/CallGate.h"
+#include "support/Deadline.h"
+
+namespace {
+
+// A close on another thread returns only once the call under way is done, and no call is made afterwards.
+TEST(CallGate, ClosesOnceTheCallsOfOtherThreadsAreDone) {
+    CallGate gate;
+    std::atomic<bool> closeReturned = false;
+    std::promise<void> entered;
+    std::thread caller([&] {
+        EXPECT_TRUE(gate.pass([&] {
+            entered.set_value();
+            while (!gate.closed()) {
+                std::this_thread::yield();
+            }
+            EXPECT_FALSE(closeReturned) << "close returned during a call";
+            return true;
+        }));
+    });
+    entered.get_future().wait();
+    std::thread closer([&] {
+        gate.close();
+        closeReturned = true;
+    });
+    caller.join();
+    closer.join();
+    EXPECT_TRUE(closeReturned);
+    bool called = false;
+    EXPECT_FALSE(gate.pass([&] { return called = true; }));
+    EXPECT_FALSE(called);
+}
+
+// A call may close the gate it passes: the close does not wait for it.
+TEST(CallGate, MayBeClosedInsideACall) {
+    CallGate gate;
+    EXPECT_TRUE(gate.pass([&] {
+        gate.close();
+        return true;
+    }));
+    EXPECT_FALSE(gate.pass([] { return true; }));
+    EXPECT_FALSE(gate.pass([] { return false; }));
+}
+
+// Two threads, each inside a call of one gate, close the other's gate at once: neither waits for the other, and
+// neither gate lets a call through afterwards.
+TEST(CallGate, ClosesInsideCallsOnTwoThreadsDoNotWaitForEachOther) {
+    finishesInTime("two closes made inside calls", [] {
+        CallGate first;
+        CallGate second;
+        std::barrier bothInside(2);
+        const auto closeTheOther = [&](CallGate& passed, CallGate& other) {
+            EXPECT_TRUE(passed.pass([&] {
+                bothInside.arrive_and_wait();
+                other.close();
+                return true;
+            }));
+        };
+        std::thread one([&] { closeTheOther(first, second); });
+        std::thread two([&] { closeTheOther(second, first); });
+        one.join();
+        two.join();
+        EXPECT_FALSE(first.pass([] { return true; }));
+        EXPECT_FALSE(second.pass([] { return true; }));
+    });
+}
+
+// A thread knows that it is inside a call, through any gate, for as long as the call lasts.
+TEST(CallGate, KnowsWhetherItsThreadIsInsideACall) {
+    CallGate gate;
+    EXPECT_FALSE(CallGate::insideCall());
+    EXPECT_TRUE(gate.pass([] { return CallGate::insideCall(); }));
+    EXPECT_FALSE(CallGate::insideCall());
+}
+
+}  // namespace
