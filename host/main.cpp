@@ -19,7 +19,8 @@ constexpr size_t kLogBufferLines = 100;
 constexpr const char* kUsage =
     "usage: rcs-host [--single-reg] [--log]\n"
     "  --single-reg  voice and RCS share one IMS registration\n"
-    "  --log         also show the module's log\n";
+    "  --log         also show the module's log\n"
+    "  -h, --help    show this and exit\n";
 
 void setUpLogging(bool show) {
     if (show) {
@@ -58,8 +59,12 @@ int main(int argc, char** argv) {
             singleReg = true;
         } else if (option == "--log") {
             showLog = true;
+        } else if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return EXIT_SUCCESS;
         } else {
-            std::fputs(kUsage, stderr);
+            std::fprintf(stderr, "rcs-host: unknown argument '%.*s'\n%s", static_cast<int>(option.size()),
+                         option.data(), kUsage);
             return kExitUsage;
         }
     }
