@@ -101,6 +101,11 @@ Kind kindOf(const KnownTag* known) {
     return known != nullptr ? known->kind : Kind::kUnknown;
 }
 
+// The elements that are only a text, which the element around them takes.
+bool isLeafKind(Kind kind) {
+    return kind == Kind::kLeaf || kind == Kind::kLeafKnownByEndTag;
+}
+
 // The tags that PIDF's own elements take, which a parent may refuse.
 bool isPidfKind(Kind kind) {
     switch (kind) {
@@ -244,6 +249,11 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
+        // Whatever element is open, a leaf's start tag changes nothing in it, and `processExtension` has offered it the
+        // leaf's text: offered again, the tags would only write lines.
+        if (isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+            return;
+        }
     }
     open.ProcessUnMarshall(tag.name, value, extension);
     if (extension != nullptr) {
