@@ -129,6 +129,9 @@ struct XMLPresenceDecoder::Tag {
     bool isEnd;
     Kind kind;
 
+    // A start tag that changes nothing in any element that can be open: it brings no element, and no text yet.
+    bool startsNothing() const { return !isEnd && (isLeafKind(kind) || kind == Kind::kBasic); }
+
     // For a name without a prefix.
     static Tag ofLocalName(const char* name) {
         const bool isEnd = *name == '/';
@@ -214,6 +217,10 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         m_HasRoot = true;
         return kHandled;
     }
+    // Only its lines would tell of such a tag.
+    if (tag.startsNothing() && !ImsLog::isEnabled()) {
+        return kHandled;
+    }
     XMLElement* open = top();
     const bool wasInsideRefused = insideRefused();
     const bool refusedBefore = open != nullptr && isRefusing(*open, tag);
@@ -249,8 +256,7 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
-        // Whatever element is open, a leaf's start tag changes nothing in it, and `processExtension` has offered it the
-        // leaf's text: offered again, the tags would only write lines.
+        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines.
         if (isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
             return;
         }
