@@ -7,6 +7,7 @@
 
 #include "imsframework/ImsLog.h"
 #include "xml/inc/XMLFile.h"
+#include "xml/src/PidfTags.h"
 #include "xml/src/Text.h"
 
 namespace {
@@ -37,19 +38,19 @@ struct KnownTag {
 constexpr KnownTag kKnownTags[] = {
     {"tuple", "/tuple", Kind::kTuple},
     {"status", "/status", Kind::kStatus},
-    {"basic", "/basic", Kind::kBasic},
+    {"basic", xml::tag::kBasicEnd, Kind::kBasic},
     {"service-description", "/service-description", Kind::kServiceDescription},
-    {"service-id", "/service-id", Kind::kLeaf},
-    {"version", "/version", Kind::kLeaf},
-    {"description", "/description", Kind::kLeaf},
+    {"service-id", xml::tag::kServiceIdEnd, Kind::kLeaf},
+    {"version", xml::tag::kVersionEnd, Kind::kLeaf},
+    {"description", xml::tag::kDescriptionEnd, Kind::kLeaf},
     {"contact", "/contact", Kind::kContact},
     {"timestamp", "/timestamp", Kind::kTimestamp},
     {"servcaps", "/servcaps", Kind::kServcaps},
-    {"audio", "/audio", Kind::kLeaf},
-    {"video", "/video", Kind::kLeafKnownByEndTag},
+    {"audio", xml::tag::kAudioEnd, Kind::kLeaf},
+    {"video", xml::tag::kVideoEnd, Kind::kLeafKnownByEndTag},
     {"duplex", "/duplex", Kind::kDuplex},
     {"supported", "/supported", Kind::kSupported},
-    {"full", "/full", Kind::kLeafKnownByEndTag},
+    {"full", xml::tag::kFullEnd, Kind::kLeafKnownByEndTag},
     {"note", "/note", Kind::kNote},
     {"presence", "/presence", Kind::kPresence},
 };
