@@ -111,22 +111,24 @@ void deliverByHand(const UCE_IND_NOTIFYMSGRECEIVED& notify, int32_t requestId,
     pugi::xml_document rlmi;
     rlmi.load_buffer_inplace(const_cast<char*>(parts[0].second.data()), parts[0].second.size());
     const pugi::xml_node list = rlmi.child("list");
-    const PresRlmiInfo info{.uri = list.attribute("uri").value(),
-                            .version = list.attribute("version").as_int(),
-                            .fullState = list.attribute("fullState").as_bool(),
-                            .name = list.child("name").text().get(),
-                            .requestId = requestId,
-                            .subscriptionState = stateNamed(valueAfter(notify.subscriptionState, "", ";")),
-                            .expires = std::atoi(std::string(valueAfter(notify.subscriptionState, "expires=", ";")).c_str()),
-                            .terminatedReason = std::string(valueAfter(notify.subscriptionState, "reason=", ""))};
+    const PresRlmiInfo info{
+        .uri = list.attribute("uri").value(),
+        .version = list.attribute("version").as_int(),
+        .fullState = list.attribute("fullState").as_bool(),
+        .name = list.child("name").text().get(),
+        .requestId = requestId,
+        .subscriptionState = stateNamed(valueAfter(notify.subscriptionState, "", ";")),
+        .expires = std::atoi(std::string(valueAfter(notify.subscriptionState, "expires=", ";")).c_str()),
+        .terminatedReason = std::string(valueAfter(notify.subscriptionState, "reason=", ""))};
     std::vector<PresResInfo> batch;
     for (pugi::xml_node resource : list.children("resource")) {
         const pugi::xml_node instance = resource.child("instance");
-        PresResInfo& entry = batch.emplace_back(PresResInfo{.resourceUri = resource.attribute("uri").value(),
-                                                            .name = resource.child("name").text().get(),
-                                                            .instanceState = stateNamed(instance.attribute("state").value()),
-                                                            .instanceId = instance.attribute("id").value(),
-                                                            .reason = instance.attribute("reason").value()});
+        PresResInfo& entry =
+            batch.emplace_back(PresResInfo{.resourceUri = resource.attribute("uri").value(),
+                                           .name = resource.child("name").text().get(),
+                                           .instanceState = stateNamed(instance.attribute("state").value()),
+                                           .instanceId = instance.attribute("id").value(),
+                                           .reason = instance.attribute("reason").value()});
         if (const auto found = documents.find(instance.attribute("cid").value()); found != documents.end()) {
             entry.presentityUri = found->second.entity;
             entry.tuples = found->second.tuples;

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "android/LogControl.h"
-#include "bench/HandmadeRoad.h"
 #include "android/properties.h"
+#include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
@@ -79,8 +79,8 @@ struct Transcript final : clients::SimPresence {
                 << static_cast<int>(resource.instanceState) << " [" << resource.instanceId << "] [" << resource.reason
                 << "] [" << resource.presentityUri << "] " << resource.tuples.size() << '\n';
             for (const auto& tuple : resource.tuples) {
-                out << "  tuple [" << tuple.featureTag << "] [" << tuple.contactUri << "] [" << tuple.timestamp
-                    << "] [" << tuple.version << "]\n";
+                out << "  tuple [" << tuple.featureTag << "] [" << tuple.contactUri << "] [" << tuple.timestamp << "] ["
+                    << tuple.version << "]\n";
             }
         }
         text += out.str();
@@ -232,7 +232,12 @@ void road(benchmark::State& state) {
     }
 }
 
-BENCHMARK(road<Workload>)->Name("notify")->Arg(kFewContacts)->Arg(kContacts)->Arg(kManyContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(road<Workload>)
+    ->Name("notify")
+    ->Arg(kFewContacts)
+    ->Arg(kContacts)
+    ->Arg(kManyContacts)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(inflateOnly)->Name("inflate")->Arg(kContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(road<Trees>)->Name("trees")->Arg(kContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(road<Handmade>)->Name("handmade")->Arg(kContacts)->Unit(benchmark::kMillisecond);
@@ -246,9 +251,10 @@ public:
 
     bool ReportContext(const Context& context) override {
         const bool reported = ConsoleReporter::ReportContext(context);
-        GetErrorStream() << "A warning above that the library was built as DEBUG speaks of libbenchmark itself, as the\n"
-                            "distribution builds it: its own code between the timed batches keeps its checks. What it\n"
-                            "times, the loops of this program, is built for release.\n";
+        GetErrorStream()
+            << "A warning above that the library was built as DEBUG speaks of libbenchmark itself, as the\n"
+               "distribution builds it: its own code between the timed batches keeps its checks. What it\n"
+               "times, the loops of this program, is built for release.\n";
         return reported;
     }
 
@@ -416,8 +422,8 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-// For a profiler, which counts what these do: one NOTIFY of the list by our road or by hand, or one round of the general
-// libraries.
+// For a profiler, which counts what these do: one NOTIFY of the list by our road or by hand, or one round of the
+// general libraries.
 [[gnu::noinline]] void deliverOneNotify(Workload& workload) {
     workload.run();
 }
@@ -502,31 +508,34 @@ void printInstructions() {
     const Profiled& byHand = kProfiled[1];
     const Profiled& trees = kProfiled[2];
     if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
-        std::printf("\nFor the ratios in instructions, which hold on any machine, install valgrind, or count each road as\n"
-                    "  %s\nand compare the lines \"Collected\" that it prints.\n",
-                    callgrindCommand(ours, "rcs-bench", kContacts).c_str());
+        std::printf(
+            "\nFor the ratios in instructions, which hold on any machine, install valgrind, or count each road as\n"
+            "  %s\nand compare the lines \"Collected\" that it prints.\n",
+            callgrindCommand(ours, "rcs-bench", kContacts).c_str());
         return;
     }
     std::printf("\nInstructions of one NOTIFY, logging off, as callgrind counts them:\n  %s\n",
                 callgrindCommand(ours, "rcs-bench", kContacts).c_str());
     std::printf("and the same with %s for the hand-made road, %s for the trees road.\n", byHand.flag, trees.flag);
     std::printf("%8s %14s %14s %8s\n", "contacts", "ours", "by hand", "ratio");
-    double ratio = 0;
+    const auto ratio = [](uint64_t a, uint64_t b) { return static_cast<double>(a) / static_cast<double>(b); };
+    uint64_t ourCount = 0;
+    uint64_t handCount = 0;
     for (const size_t contacts : kCountedContacts) {
         const uint64_t our = instructionsOf(ours, contacts);
         const uint64_t their = instructionsOf(byHand, contacts);
         require(our != 0 && their != 0, "callgrind to count both roads");
         std::printf("%8zu %14llu %14llu %8.3f\n", contacts, static_cast<unsigned long long>(our),
-                    static_cast<unsigned long long>(their), static_cast<double>(our) / static_cast<double>(their));
+                    static_cast<unsigned long long>(their), ratio(our, their));
         if (contacts == kContacts) {
-            ratio = static_cast<double>(our) / static_cast<double>(their);
-            const uint64_t built = instructionsOf(trees, contacts);
-            require(built != 0, "callgrind to count the trees road");
-            std::printf("notify_vs_trees_instructions %.3f (the trees road %llu)\n",
-                        static_cast<double>(our) / static_cast<double>(built), static_cast<unsigned long long>(built));
+            ourCount = our;
+            handCount = their;
         }
     }
-    std::printf("notify_vs_handmade %.3f\n", ratio);
+    const uint64_t built = instructionsOf(trees, kContacts);
+    require(built != 0, "callgrind to count the trees road");
+    std::printf("notify_vs_handmade %.3f\n", ratio(ourCount, handCount));
+    std::printf("notify_vs_trees_instructions %.3f\n", ratio(ourCount, built));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ YORF_EXCEPTION_CODES SipHeader::setName(const SipString& newName) {
     }
     // A name that is one token, as names are, needs no look for white space around it.
     const auto token = SipMatchToken::isToken(newName.view()) ? sip_utility::WholeMatch{newName.view(), false}
-                                                                : sip_utility::matchWhole(newName, SipMatchToken());
+                                                              : sip_utility::matchWhole(newName, SipMatchToken());
     if (!token.isValid()) {
         IMS_LOG(kError, "SipHeader::setName | parsing failed");
         return status = kSipBadArgument;

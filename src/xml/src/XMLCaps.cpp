@@ -6,7 +6,7 @@
 xr_ns_caps_duplextypes::xr_ns_caps_duplextypes() : XMLElement(kTexts) {}
 
 int xr_ns_caps_duplextypes::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    std::unique_ptr<xr_string>* field = xml::isTag(name, xml::tag::kFullEnd)  ? &mFull
+    std::unique_ptr<xr_string>* field = xml::isTag(name, xml::tag::kFullEnd) ? &mFull
                                         : xml::equals(name, "/half")         ? &mHalf
                                         : xml::equals(name, "/receive-only") ? &mReceiveOnly
                                         : xml::equals(name, "/send-only")    ? &mSendOnly
