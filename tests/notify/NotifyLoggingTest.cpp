@@ -138,8 +138,9 @@ std::string peerDocument(size_t shape) {
 class PeerDocumentLogging : public testing::TestWithParam<std::tuple<size_t, bool, Service>> {};
 
 TEST_P(PeerDocumentLogging, ChangesNothingOfWhatItBrings) {
-    const auto [shape, gzipped, service] = GetParam();
-    expectTheSameWithoutLogging(service, [&] {
+    const size_t shape = std::get<0>(GetParam());
+    const bool gzipped = std::get<1>(GetParam());
+    expectTheSameWithoutLogging(std::get<2>(GetParam()), [&] {
         const std::string document = peerDocument(shape);
         return gzipped ? sample::gzipNotify(sample::kPidfType, document)
                        : sample::plainNotify(sample::kPidfType, document);
