@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -25,6 +26,7 @@
 
 #include "android/LogControl.h"
 #include "android/properties.h"
+#include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
@@ -42,6 +44,8 @@ constexpr eInstanceID2 kInstance = 1;
 constexpr size_t kContacts = 250;
 constexpr size_t kFewContacts = 40;
 constexpr size_t kManyContacts = 400;
+// The sizes at which the instructions of either road are counted.
+constexpr size_t kCountedContacts[] = {50, 250, 500};
 
 void require(bool holds, const char* expectation) {
     if (!holds) {
@@ -62,6 +66,30 @@ struct ContactCounter final : clients::SimPresence {
     size_t complete = 0;
 };
 
+// All that the lists' batches carry, one line per field.
+struct Transcript final : clients::SimPresence {
+    ndk::ScopedAStatus onListContactCapInfoReceived(const uceaidlservice::PresRlmiInfo& list,
+                                                    const std::vector<uceaidlservice::PresResInfo>& batch) override {
+        std::ostringstream out;
+        out << "list [" << list.uri << "] " << list.version << ' ' << list.fullState << " [" << list.name << "] "
+            << list.requestId << ' ' << static_cast<int>(list.subscriptionState) << ' ' << list.expires << " ["
+            << list.terminatedReason << "] " << batch.size() << '\n';
+        for (const auto& resource : batch) {
+            out << " resource [" << resource.resourceUri << "] [" << resource.name << "] "
+                << static_cast<int>(resource.instanceState) << " [" << resource.instanceId << "] [" << resource.reason
+                << "] [" << resource.presentityUri << "] " << resource.tuples.size() << '\n';
+            for (const auto& tuple : resource.tuples) {
+                out << "  tuple [" << tuple.featureTag << "] [" << tuple.contactUri << "] [" << tuple.timestamp << "] ["
+                    << tuple.version << "]\n";
+            }
+        }
+        text += out.str();
+        return ndk::ScopedAStatus::ok();
+    }
+
+    std::string text;
+};
+
 // One NOTIFY, and a service to take it.
 class Workload {
 public:
@@ -73,6 +101,17 @@ public:
         mIndication.attach(std::move(notify));
         mService->addListener(0, mClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
+
+    // What a listener is given of one NOTIFY. Once.
+    std::string transcript() {
+        const auto transcript = ndk::SharedRefBase::make<Transcript>();
+        mService->addListener(0, transcript, 1, static_cast<int>(uce::ListenerOrigin::kAdded));
+        run();
+        return transcript->text;
+    }
+
+    const UCE_IND_NOTIFYMSGRECEIVED& record() const { return *mIndication.record<UCE_IND_NOTIFYMSGRECEIVED>(); }
+    int32_t requestId() const { return static_cast<int32_t>(mIndication.getRequestId()); }
 
     size_t inflatedSize() const { return mBody.size(); }
 
@@ -93,12 +132,30 @@ private:
         ndk::SharedRefBase::make<PresenceServiceImpl>(kInstance, mModem.proxy(), &mLoop);
 };
 
-void notify(benchmark::State& state) {
-    Workload workload(state.range(0));
-    for ([[maybe_unused]] auto iteration : state) {
-        workload.run();
+// The same NOTIFY by the road that an engineer would write by hand for it, without bounds or logging.
+class Handmade {
+public:
+    explicit Handmade(size_t contacts) : mContacts(contacts), mNotify(mOurs.record()), mRequestId(mOurs.requestId()) {}
+
+    void run() {
+        deliverByHand(mNotify, mRequestId, *mClient);
+        require(std::exchange(mClient->complete, 0) == mContacts, "every contact to arrive by hand with its tuples");
     }
-}
+
+    // Whether the listeners of both roads are given the same.
+    bool deliversAsOurs() {
+        const auto transcript = ndk::SharedRefBase::make<Transcript>();
+        deliverByHand(mNotify, mRequestId, *transcript);
+        return !transcript->text.empty() && transcript->text == mOurs.transcript();
+    }
+
+private:
+    const size_t mContacts;
+    Workload mOurs{mContacts};
+    const UCE_IND_NOTIFYMSGRECEIVED mNotify;
+    const int32_t mRequestId;
+    const std::shared_ptr<ContactCounter> mClient = ndk::SharedRefBase::make<ContactCounter>();
+};
 
 // Into `out` from `offset` on.
 void inflateInto(std::string& out, const std::string& gzipped, size_t offset = 0) {
@@ -167,16 +224,23 @@ private:
     std::string mMessage;
 };
 
-void trees(benchmark::State& state) {
-    Trees workload(state.range(0));
+template <typename Road>
+void road(benchmark::State& state) {
+    Road workload(state.range(0));
     for ([[maybe_unused]] auto iteration : state) {
         workload.run();
     }
 }
 
-BENCHMARK(notify)->Arg(kFewContacts)->Arg(kContacts)->Arg(kManyContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(road<Workload>)
+    ->Name("notify")
+    ->Arg(kFewContacts)
+    ->Arg(kContacts)
+    ->Arg(kManyContacts)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(inflateOnly)->Name("inflate")->Arg(kContacts)->Unit(benchmark::kMillisecond);
-BENCHMARK(trees)->Arg(kContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(road<Trees>)->Name("trees")->Arg(kContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(road<Handmade>)->Name("handmade")->Arg(kContacts)->Unit(benchmark::kMillisecond);
 
 // Keeps, of each benchmark, the fastest of its repetitions in CPU time, and shows it beside the median in real time.
 // Other work on the machine only ever adds time, to real time more than to CPU time: the fastest repetition is the
@@ -184,6 +248,15 @@ BENCHMARK(trees)->Arg(kContacts)->Unit(benchmark::kMillisecond);
 class FastestRuns final : public benchmark::ConsoleReporter {
 public:
     FastestRuns() : ConsoleReporter(OO_None) {}
+
+    bool ReportContext(const Context& context) override {
+        const bool reported = ConsoleReporter::ReportContext(context);
+        GetErrorStream()
+            << "A warning above that the library was built as DEBUG speaks of libbenchmark itself, as the\n"
+               "distribution builds it: its own code between the timed batches keeps its checks. What it\n"
+               "times, the loops of this program, is built for release.\n";
+        return reported;
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -349,8 +422,13 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-// For a profiler, which counts what these two do: one NOTIFY of the list, or one round of the general libraries.
+// For a profiler, which counts what these do: one NOTIFY of the list by our road or by hand, or one round of the
+// general libraries.
 [[gnu::noinline]] void deliverOneNotify(Workload& workload) {
+    workload.run();
+}
+
+[[gnu::noinline]] void deliverOneByHand(Handmade& workload) {
     workload.run();
 }
 
@@ -371,27 +449,111 @@ HeapUse heapUseOfARound(Road& road) {
 // One round to warm up, the profiled one, and then one on which the heap is metered, so that the meter costs the
 // profiled round nothing.
 template <typename Road>
-int profileOnce(void (*profiled)(Road&), const char* blocksLine) {
+int profileOnce(void (*profiled)(Road&), const char* blocksLine, size_t contacts) {
     property_set("vendor.ims.logging", "0");
-    Road road(kContacts);
+    Road road(contacts);
     road.run();
     profiled(road);
     std::printf("%s %zu\n", blocksLine, heapUseOf([&] { road.run(); }).blocks);
     return EXIT_SUCCESS;
 }
 
+// The roads that a profiler can count, by their flag.
+struct Profiled {
+    const char* flag;
+    const char* function;  // the one that callgrind counts
+    int (*once)(size_t contacts);
+};
+constexpr Profiled kProfiled[] = {
+    {"--one-notify", "deliverOneNotify",
+     [](size_t contacts) { return profileOnce(deliverOneNotify, "notify_heap_blocks", contacts); }},
+    {"--one-handmade", "deliverOneByHand",
+     [](size_t contacts) { return profileOnce(deliverOneByHand, "handmade_heap_blocks", contacts); }},
+    {"--one-trees", "buildOneTrees",
+     [](size_t contacts) { return profileOnce(buildOneTrees, "trees_heap_blocks", contacts); }},
+};
+
+std::string callgrindCommand(const Profiled& road, const std::string& program, size_t contacts) {
+    return std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='") + road.function +
+           "*' " + program + ' ' + road.flag + ' ' + std::to_string(contacts);
+}
+
+// The instructions that callgrind counts in one round of `road`, which this program runs in a process of its own;
+// 0 if that fails.
+uint64_t instructionsOf(const Profiled& road, size_t contacts) {
+    char program[4096] = "";
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) {
+        return 0;
+    }
+    program[length] = '\0';
+    FILE* output = popen((callgrindCommand(road, program, contacts) + " 2>&1 >/dev/null").c_str(), "r");
+    if (output == nullptr) {
+        return 0;
+    }
+    uint64_t instructions = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, output) != nullptr) {
+        if (const char* collected = std::strstr(line, "Collected : ")) {
+            instructions = std::strtoull(collected + std::strlen("Collected : "), nullptr, 10);
+        }
+    }
+    return pclose(output) == 0 ? instructions : 0;
+}
+
+// Instruction counts hold on any machine, where times do not: ours beside the hand-made road at each size, and beside
+// the trees road at the benchmark's.
+void printInstructions() {
+    const Profiled& ours = kProfiled[0];
+    const Profiled& byHand = kProfiled[1];
+    const Profiled& trees = kProfiled[2];
+    if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
+        std::printf(
+            "\nFor the ratios in instructions, which hold on any machine, install valgrind, or count each road as\n"
+            "  %s\nand compare the lines \"Collected\" that it prints.\n",
+            callgrindCommand(ours, "rcs-bench", kContacts).c_str());
+        return;
+    }
+    std::printf("\nInstructions of one NOTIFY, logging off, as callgrind counts them:\n  %s\n",
+                callgrindCommand(ours, "rcs-bench", kContacts).c_str());
+    std::printf("and the same with %s for the hand-made road, %s for the trees road.\n", byHand.flag, trees.flag);
+    std::printf("%8s %14s %14s %8s\n", "contacts", "ours", "by hand", "ratio");
+    const auto ratio = [](uint64_t a, uint64_t b) { return static_cast<double>(a) / static_cast<double>(b); };
+    uint64_t ourCount = 0;
+    uint64_t handCount = 0;
+    for (const size_t contacts : kCountedContacts) {
+        const uint64_t our = instructionsOf(ours, contacts);
+        const uint64_t their = instructionsOf(byHand, contacts);
+        require(our != 0 && their != 0, "callgrind to count both roads");
+        std::printf("%8zu %14llu %14llu %8.3f\n", contacts, static_cast<unsigned long long>(our),
+                    static_cast<unsigned long long>(their), ratio(our, their));
+        if (contacts == kContacts) {
+            ourCount = our;
+            handCount = their;
+        }
+    }
+    const uint64_t built = instructionsOf(trees, kContacts);
+    require(built != 0, "callgrind to count the trees road");
+    std::printf("notify_vs_handmade %.3f\n", ratio(ourCount, handCount));
+    std::printf("notify_vs_trees_instructions %.3f\n", ratio(ourCount, built));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--one-notify") {
-        return profileOnce(deliverOneNotify, "notify_heap_blocks");
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--one-trees") {
-        return profileOnce(buildOneTrees, "trees_heap_blocks");
+    if (argc == 2 || argc == 3) {
+        for (const Profiled& road : kProfiled) {
+            if (std::string_view(argv[1]) == road.flag) {
+                return road.once(argc == 3 ? std::stoul(argv[2]) : kContacts);
+            }
+        }
     }
     const LoggedCosts logged = loggedCosts();
     HostileCost hostile = logged.hostile;
     property_set("vendor.ims.logging", "0");
+    for (const size_t contacts : kCountedContacts) {
+        require(Handmade(contacts).deliversAsOurs(), "the hand-made road to deliver what ours does");
+    }
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.
     std::string options[] = {"rcs-bench", "--benchmark_repetitions=30", "--benchmark_min_time=0.05",
@@ -411,6 +573,7 @@ int main(int argc, char** argv) {
     std::printf("\n%zu contacts inflate to %zu bytes.\n", kContacts, workload.inflatedSize());
     std::printf("notify_vs_inflate %.2f\n", times.of("notify", kContacts) / times.of("inflate", kContacts));
     std::printf("notify_vs_trees %.2f\n", times.of("notify", kContacts) / times.of("trees", kContacts));
+    std::printf("notify_vs_handmade_time %.2f\n", times.of("notify", kContacts) / times.of("handmade", kContacts));
     std::printf("growth_400_vs_40 %.2f\n", times.of("notify", kManyContacts) / times.of("notify", kFewContacts));
     std::printf("peak_heap_vs_body %.2f\n", peakHeap / static_cast<double>(workload.inflatedSize()));
     std::printf("notify_heap_blocks %zu\n", heap.blocks);
@@ -427,4 +590,6 @@ int main(int argc, char** argv) {
     std::printf("hostile_seconds %.2f (%s)\n", hostile.seconds, hostile.secondsShape.c_str());
     std::printf("hostile_peak_heap_mb %.1f (%s)\n", static_cast<double>(hostile.peakHeap) / kMegabyte,
                 hostile.peakHeapShape.c_str());
+
+    printInstructions();
 }

@@ -93,6 +93,12 @@ ImsLog& ImsLog::getInstance() {
     return instance;
 }
 
+bool ImsLog::readEnabled() {
+    const bool enabled = getInstance().writesAnything();
+    sEnabled.store(enabled ? 1 : 0, std::memory_order_relaxed);
+    return enabled;
+}
+
 void ImsLog::printLog(int level, const char* file, int line, const char* format, ...) {
     va_list args;
     va_start(args, format);

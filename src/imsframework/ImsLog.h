@@ -2,6 +2,7 @@
 // "vendor.ims.logging" says. Any thread may call, with any lock held.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +76,11 @@ public:
     // The first call reads the properties; a later change of them takes effect in the next process.
     static ImsLog& getInstance();
 
-    // False when the mode writes nothing at all. Inline, because the parsers ask on their hot paths.
+    // False when the mode writes nothing at all. Inline, because the parsers ask on their hot paths: with logging off
+    // it costs one load and one branch.
     static bool isEnabled() {
-        static const bool enabled = getInstance().writesAnything();
-        return enabled;
+        const int8_t known = sEnabled.load(std::memory_order_relaxed);
+        return known != 0 && (known > 0 || readEnabled());
     }
 
     // The message is cut at 511 characters, its thread-id prefix included.
@@ -107,6 +109,12 @@ private:
     bool writesTo(Mode output) const { return mMode == output || mMode == Mode::kBoth; }
     bool writesAnything() const { return writesTo(Mode::kLogcat) || writesTo(Mode::kDiagnostics); }
 
+    // Reads the mode, the first time, for `isEnabled`.
+    static bool readEnabled();
+
     static int32_t m_isDebuggableBuild;  // -1 until the constructor has read it
+    // Whether the mode writes anything: 1 or 0, or -1 until `readEnabled` has said. Every thread that reads it first
+    // stores the same value.
+    static inline std::atomic<int8_t> sEnabled{-1};
     const Mode mMode;
 };

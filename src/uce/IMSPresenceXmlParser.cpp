@@ -182,8 +182,8 @@ void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple, const TupleEx
 }
 
 // The tree of a PIDF document; null when it does not read as one. Open an arena before it.
-std::unique_ptr<xr_presence> readPresence(const char* pidf) {
-    return std::unique_ptr<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
+xml::ArenaTree<xr_presence> readPresence(const char* pidf) {
+    return xml::ArenaTree<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
 // Checks each tuple once, then calls `reserve` with the number kept and `take(tuple, extensions)` for each of them.
@@ -245,7 +245,7 @@ IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
 xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
     const xml::DocumentArena arena;
-    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
+    const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return nullptr;
     }
@@ -264,7 +264,7 @@ std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const c
     const xml::DocumentArena arena;
     std::optional<TupleInfos> tuples;
     {
-        const std::unique_ptr<xr_presence> tree = readPresence(pidf);
+        const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
         if (!tree) {
             return std::nullopt;
         }
@@ -293,7 +293,7 @@ std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const c
 
 std::optional<std::string> entityOfPidf(const char* pidf) {
     const xml::DocumentArena arena;
-    const std::unique_ptr<xr_presence> tree = readPresence(pidf);
+    const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return std::nullopt;
     }
@@ -337,7 +337,7 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
     const xml::DocumentArena arena;
     ListContext context;
-    const std::unique_ptr<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
+    const xml::ArenaTree<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));
     if (!tree || !tree->mUri || tree->mResources.empty() || !isUsable(tree->mResources.at(0))) {
         return nullptr;
     }

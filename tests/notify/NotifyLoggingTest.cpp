@@ -8,10 +8,12 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "android/properties.h"
 #include "support/FreshProcess.h"
 #include "support/NotifyContents.h"
+#include "uce/ServiceNames.h"
 
 namespace {
 
@@ -97,5 +99,83 @@ INSTANTIATE_TEST_SUITE_P(OfContacts, ListNotifyLogging,
                              return std::to_string(std::get<0>(param.param)) + '_' +
                                     serviceName(std::get<1>(param.param));
                          });
+
+constexpr size_t kPeerShapes = 7;
+
+// Documents as peers write them, and elements where a parent refuses them: with logging off the reader passes over the
+// tags that change nothing, and lets a tree go with its arena.
+std::string peerDocument(size_t shape) {
+    using namespace uce::service;
+    const std::string chat = sample::tuple("tel:+15550100", kChatSession, kVersion2);
+    const std::string video = sample::tuple("tel:+15550100", kMmtel, kVersion1,
+                                            "<caps:audio>true</caps:audio><caps:video>true</caps:video><caps:duplex>"
+                                            "<caps:supported><caps:full/><caps:half/></caps:supported></caps:duplex>");
+    const std::string bare =
+        "<tuple id=\"b\"><status><basic>open</basic></status><service-description>"
+        "<service-id>" +
+        std::string(kChatSession) +
+        "</service-id><version>2.0</version>"
+        "<description>chat</description></service-description><servcaps><audio>false</audio>"
+        "<video>true</video></servcaps><contact>sip:b@example.com</contact>"
+        "<timestamp>2024-01-01T00:00:00Z</timestamp></tuple>";
+    const std::string shapes[] = {
+        chat + video,
+        bare,
+        "<rpid:person><rpid:activities><rpid:on-the-phone><rpid:note>deep</rpid:note></rpid:on-the-phone>"
+        "</rpid:activities></rpid:person>" +
+            chat,
+        "<sd:session-data>" + chat + "</sd:session-data>" + video,
+        "<op:willingness><op:basic>open</op:basic></op:willingness><tuple id=\"o\"><op:service-id>x</op:service-id>"
+        "<status><basic>open</basic><op:version>1.0</op:version></status><caps:video>true</caps:video>"
+        "<basic>closed</basic><contact>sip:o@example.com</contact><full/></tuple>" +
+            chat,
+        "<presence entity=\"sip:inner@example.com\">" + chat + "</presence>" + video,
+        chat + chat + "<note>twice</note>",
+    };
+    return sample::pidf("tel:+15550100", shapes[shape]);
+}
+
+class PeerDocumentLogging : public testing::TestWithParam<std::tuple<size_t, bool, Service>> {};
+
+TEST_P(PeerDocumentLogging, ChangesNothingOfWhatItBrings) {
+    const size_t shape = std::get<0>(GetParam());
+    const bool gzipped = std::get<1>(GetParam());
+    expectTheSameWithoutLogging(std::get<2>(GetParam()), [&] {
+        const std::string document = peerDocument(shape);
+        return gzipped ? sample::gzipNotify(sample::kPidfType, document)
+                       : sample::plainNotify(sample::kPidfType, document);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShape, PeerDocumentLogging,
+                         testing::Combine(testing::Range<size_t>(0, kPeerShapes), testing::Bool(),
+                                          testing::Values(Service::kPerSim, Service::kPerSlot)),
+                         [](const testing::TestParamInfo<PeerDocumentLogging::ParamType>& param) {
+                             return std::to_string(std::get<0>(param.param)) +
+                                    (std::get<1>(param.param) ? "_gzipped_" : "_plain_") +
+                                    serviceName(std::get<2>(param.param));
+                         });
+
+// A list whose documents are those above, and whose resources have several instances.
+class ListOfPeerDocumentsLogging : public testing::TestWithParam<Service> {};
+
+TEST_P(ListOfPeerDocumentsLogging, ChangesNothingOfWhatItBrings) {
+    expectTheSameWithoutLogging(GetParam(), [] {
+        std::vector<sample::Part> parts(1);
+        std::string resources;
+        for (size_t shape = 0; shape < kPeerShapes; ++shape) {
+            const std::string cid = "peer" + std::to_string(shape) + "@example.com";
+            resources += "  <resource uri=\"" + sample::contactUri(shape) +
+                         "\"><instance id=\"a\" state=\"pending\"/><instance id=\"b\" state=\"active\" cid=\"" + cid +
+                         "\"/></resource>\n";
+            parts.push_back(sample::pidfPart(cid, peerDocument(shape)));
+        }
+        parts.front() = sample::rlmiPart(sample::rlmi(resources));
+        return sample::gzipNotify(sample::kListType, sample::multipart(parts));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EachService, ListOfPeerDocumentsLogging, testing::Values(Service::kPerSim, Service::kPerSlot),
+                         [](const testing::TestParamInfo<Service>& param) { return serviceName(param.param); });
 
 }  // namespace

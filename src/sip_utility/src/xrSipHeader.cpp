@@ -31,6 +31,11 @@ SipHeader::SipHeader(const SipString& headerName, const SipString& headerValue) 
 SipHeader::~SipHeader() = default;
 
 YORF_EXCEPTION_CODES SipHeader::parseValue(const SipString& headerValue) {
+    // The grammar would take such a value whole, and find no parameters after it.
+    if (params.headerType == SipHeaderType::kOther && SipNonAuthHeaderMatchValue::isPlainWord(headerValue.view())) {
+        value.assign(headerValue.view());
+        return kSipOk;
+    }
     SipLWSStrStream s(SipStrStream::Borrowed{headerValue.view()});
     if (!sip_utility::takeMatch(s, SipHeaderMatchValue(params.headerType), value)) {
         IMS_LOG(kError, "SipHeader::SipHeader | value parsing failed");
@@ -57,7 +62,9 @@ YORF_EXCEPTION_CODES SipHeader::setName(const SipString& newName) {
         IMS_LOG(kError, "SipHeader::setName | name was NULL or empty");
         return status = kSipBadArgument;
     }
-    const auto token = sip_utility::matchWhole(newName, SipMatchToken());
+    // A name that is one token, as names are, needs no look for white space around it.
+    const auto token = SipMatchToken::isToken(newName.view()) ? sip_utility::WholeMatch{newName.view(), false}
+                                                              : sip_utility::matchWhole(newName, SipMatchToken());
     if (!token.isValid()) {
         IMS_LOG(kError, "SipHeader::setName | parsing failed");
         return status = kSipBadArgument;

@@ -61,6 +61,10 @@ unsigned SipHeaderMatchValue::doMatch(const SipStrStream& s, unsigned off) {
     }
 }
 
+bool SipNonAuthHeaderMatchValue::isPlainWord(std::string_view text) {
+    return !text.empty() && kPlainWordChars.runAt(text) == text.size();
+}
+
 unsigned SipNonAuthHeaderMatchValue::doMatch(const SipStrStream& s, unsigned off) {
     return sip_utility::matchWords(s, off, SipHeaderMatchIHeaderChars());
 }

@@ -19,6 +19,10 @@ private:
 class SipNonAuthHeaderMatchValue : public SipMatch {
 public:
     unsigned doMatch(const SipStrStream& s, unsigned off) override;
+
+    // Whether all of `text`, which is not empty, is one word of visible bytes without quotes, brackets or ";": what
+    // this rule takes whole, with nothing after it, and what most values are.
+    static bool isPlainWord(std::string_view text);
 };
 
 // One word: visible characters, quoted strings and URIs in angle brackets, up to white space or ";". A stray ">",

@@ -140,6 +140,10 @@ unsigned SipMatchToken::doMatch(const SipStrStream& s, unsigned off) {
     return kTokenChars.runAt(s.rest(off));
 }
 
+bool SipMatchToken::isToken(std::string_view text) {
+    return !text.empty() && kTokenChars.runAt(text) == text.size();
+}
+
 bool SipMatchToken::matchChar(char c) {
     return XrSipIsToken(toByte(c));
 }

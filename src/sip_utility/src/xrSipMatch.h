@@ -57,6 +57,9 @@ class SipMatchToken : public SipMatchCharSet {
 public:
     unsigned doMatch(const SipStrStream& s, unsigned off) override;
     bool matchChar(char c) override;
+
+    // Whether all of `text`, which is not empty, is one token.
+    static bool isToken(std::string_view text);
 };
 
 // 1*uric

@@ -6,10 +6,11 @@
 // A tree read while an arena is open is deleted before that arena closes, so open the arena first:
 //
 //     const xml::DocumentArena arena;
-//     const std::unique_ptr<xr_presence> tree(unmarshaller->UnMarshall(text));
+//     const xml::ArenaTree<xr_presence> tree(unmarshaller->UnMarshall(text));
 //
-// Deleting such a tree runs its destructors, and the arena keeps their blocks for what is allocated next. Outside any
-// arena, everything comes from the heap and goes back to it as before.
+// Deleting such a tree runs its destructors, and the arena keeps their blocks for what is allocated next; an
+// `xml::ArenaTree` (XMLElement.h) lets the tree go with the arena instead when logging is off. Outside any arena,
+// everything comes from the heap and goes back to it as before.
 //
 // An arena belongs to the thread that opened it. Arenas nest; the innermost takes what is allocated, so a tree is
 // changed only while its own arena is the innermost, or outside any arena if it was made there.

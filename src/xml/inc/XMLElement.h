@@ -100,6 +100,17 @@ public:
 
 namespace xml {
 
+// Ends the tree of a document. A tree that lies in an open arena goes with that arena when logging is off: its
+// destructors would only hand its blocks back to the arena and write lines that nobody reads. With logging on, and for
+// a tree on the heap, they run.
+struct TreeDisposal {
+    void operator()(XMLObject* root) const;
+};
+
+// A tree read while the arena that holds it is open, which must close after it.
+template <typename T>
+using ArenaTree = std::unique_ptr<T, TreeDisposal>;
+
 // Whether `object`, which may be NULL, is of the class T.
 template <typename T>
 bool isA(const XMLObject* object) {

@@ -13,6 +13,8 @@ public:
     void pop();
     // NULL when the stack is empty.
     void* top() const;
+    // The same, inline: the readers ask for every tag.
+    void* innermost() const { return empty() ? top() : mSlots[mTop]; }
 
     bool empty() const { return mTop < 0; }
     int32_t size() const { return mTop + 1; }

@@ -8,6 +8,7 @@
 
 #include "xml/inc/XMLElement.h"
 #include "xml/inc/XMLList.h"
+#include "xml/src/PidfTags.h"
 #include "xml/src/Text.h"
 
 namespace xml {

@@ -10,7 +10,7 @@ int xr_status::ProcessUnMarshall(const char* name, const char* value, XMLElement
     if (name == nullptr || value == nullptr) {
         return kRefused;
     }
-    if (xml::equals(name, "/basic")) {
+    if (xml::isTag(name, xml::tag::kBasicEnd)) {
         return xml::takeChoice(mBasic, xml::kBasicStatusTexts, xml::Match::kBeginning, value, child);
     }
     return xml::takeExtension(mExtensions, name, value, child);

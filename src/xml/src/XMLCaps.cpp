@@ -6,7 +6,7 @@
 xr_ns_caps_duplextypes::xr_ns_caps_duplextypes() : XMLElement(kTexts) {}
 
 int xr_ns_caps_duplextypes::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    std::unique_ptr<xr_string>* field = xml::equals(name, "/full")           ? &mFull
+    std::unique_ptr<xr_string>* field = xml::isTag(name, xml::tag::kFullEnd) ? &mFull
                                         : xml::equals(name, "/half")         ? &mHalf
                                         : xml::equals(name, "/receive-only") ? &mReceiveOnly
                                         : xml::equals(name, "/send-only")    ? &mSendOnly
@@ -40,10 +40,10 @@ int xr_ns_caps_duplextype::ProcessUnMarshall(const char* name, const char*, XMLE
 }
 
 int xml::ServiceCaps::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (xml::equals(name, "/audio")) {
+    if (xml::isTag(name, xml::tag::kAudioEnd)) {
         return takeChoice(mAudio, kCapsFlagTexts, Match::kWhole, value, child);
     }
-    if (xml::equals(name, "/video")) {
+    if (xml::isTag(name, xml::tag::kVideoEnd)) {
         return takeChoice(mVideo, kCapsFlagTexts, Match::kWhole, value, child);
     }
     return xml::equals(name, "duplex") ? takeChild(mDuplex, child) : kAccepted;

@@ -26,6 +26,12 @@ xml::Text xml::copyText(const char* text) {
     return copy;
 }
 
+void xml::TreeDisposal::operator()(XMLObject* root) const {
+    if (ImsLog::isEnabled() || !DocumentArena::holds(root)) {
+        delete root;
+    }
+}
+
 void* XMLObject::operator new(size_t size) {
     return xml::DocumentArena::allocateObject(size);
 }

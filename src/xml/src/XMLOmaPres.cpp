@@ -30,7 +30,7 @@ int OmaElement::ProcessUnMarshallAttribute(const char* name, const char* value, 
 }
 
 int OmaBasicElement::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (xml::equals(name, "/basic")) {
+    if (xml::isTag(name, xml::tag::kBasicEnd)) {
         return takeChoice(mBasic, kBasicStatusTexts, Match::kBeginning, value, child);
     }
     return takeExtension(mExtensions, name, value, child);
@@ -53,13 +53,13 @@ xr_ns_oma_pres_service_description::~xr_ns_oma_pres_service_description() {
 }
 
 int xr_ns_oma_pres_service_description::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (xml::equals(name, "/service-id")) {
+    if (xml::isTag(name, xml::tag::kServiceIdEnd)) {
         return takeLoggedText(mServiceId, value, child);
     }
-    if (xml::equals(name, "/version")) {
+    if (xml::isTag(name, xml::tag::kVersionEnd)) {
         return takeLoggedText(mVersion, value, child);
     }
-    if (xml::equals(name, "/description")) {
+    if (xml::isTag(name, xml::tag::kDescriptionEnd)) {
         return takeLoggedText(mDescription, value, child);
     }
     return xml::takeExtension(mExtensions, name, value, child);

@@ -7,6 +7,7 @@
 
 #include "imsframework/ImsLog.h"
 #include "xml/inc/XMLFile.h"
+#include "xml/src/PidfTags.h"
 #include "xml/src/Text.h"
 
 namespace {
@@ -37,19 +38,19 @@ struct KnownTag {
 constexpr KnownTag kKnownTags[] = {
     {"tuple", "/tuple", Kind::kTuple},
     {"status", "/status", Kind::kStatus},
-    {"basic", "/basic", Kind::kBasic},
+    {"basic", xml::tag::kBasicEnd, Kind::kBasic},
     {"service-description", "/service-description", Kind::kServiceDescription},
-    {"service-id", "/service-id", Kind::kLeaf},
-    {"version", "/version", Kind::kLeaf},
-    {"description", "/description", Kind::kLeaf},
+    {"service-id", xml::tag::kServiceIdEnd, Kind::kLeaf},
+    {"version", xml::tag::kVersionEnd, Kind::kLeaf},
+    {"description", xml::tag::kDescriptionEnd, Kind::kLeaf},
     {"contact", "/contact", Kind::kContact},
     {"timestamp", "/timestamp", Kind::kTimestamp},
     {"servcaps", "/servcaps", Kind::kServcaps},
-    {"audio", "/audio", Kind::kLeaf},
-    {"video", "/video", Kind::kLeafKnownByEndTag},
+    {"audio", xml::tag::kAudioEnd, Kind::kLeaf},
+    {"video", xml::tag::kVideoEnd, Kind::kLeafKnownByEndTag},
     {"duplex", "/duplex", Kind::kDuplex},
     {"supported", "/supported", Kind::kSupported},
-    {"full", "/full", Kind::kLeafKnownByEndTag},
+    {"full", xml::tag::kFullEnd, Kind::kLeafKnownByEndTag},
     {"note", "/note", Kind::kNote},
     {"presence", "/presence", Kind::kPresence},
 };
@@ -101,6 +102,11 @@ Kind kindOf(const KnownTag* known) {
     return known != nullptr ? known->kind : Kind::kUnknown;
 }
 
+// The elements that are only a text, which the element around them takes.
+bool isLeafKind(Kind kind) {
+    return kind == Kind::kLeaf || kind == Kind::kLeafKnownByEndTag;
+}
+
 // The tags that PIDF's own elements take, which a parent may refuse.
 bool isPidfKind(Kind kind) {
     switch (kind) {
@@ -123,6 +129,9 @@ struct XMLPresenceDecoder::Tag {
     const char* name;  // NUL-terminated; an end tag keeps its '/'
     bool isEnd;
     Kind kind;
+
+    // A start tag that changes nothing in any element that can be open: it brings no element, and no text yet.
+    bool startsNothing() const { return !isEnd && (isLeafKind(kind) || kind == Kind::kBasic); }
 
     // For a name without a prefix.
     static Tag ofLocalName(const char* name) {
@@ -209,6 +218,10 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         m_HasRoot = true;
         return kHandled;
     }
+    // Only its lines would tell of such a tag.
+    if (tag.startsNothing() && !ImsLog::isEnabled()) {
+        return kHandled;
+    }
     XMLElement* open = top();
     const bool wasInsideRefused = insideRefused();
     const bool refusedBefore = open != nullptr && isRefusing(*open, tag);
@@ -244,6 +257,10 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
+        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines.
+        if (isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+            return;
+        }
     }
     open.ProcessUnMarshall(tag.name, value, extension);
     if (extension != nullptr) {
