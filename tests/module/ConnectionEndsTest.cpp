@@ -1,0 +1,149 @@
+// What ends the connections of several clients, through the started module's binder interfaces: a modem that restarts
+// takes its handles with it, and a close ends what existed when it was made, and nothing that came after.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aidl/connectionaidlservice.h"
+#include "aidl/rcssipaidlservice/Transport.h"
+#include "modem/Connections.h"
+#include "module/StartedModule.h"
+#include "support/FreshProcess.h"
+#include "support/SessionClient.h"
+#include "support/SipClients.h"
+
+namespace {
+
+using namespace scene;
+using Status = rcssipaidlservice::SipTransportStatusCode;
+
+// A client's transport service of the slot, with connections that the modem has made.
+struct TransportClient {
+    struct Connection {
+        std::shared_ptr<SipConnectionClient> user = make<SipConnectionClient>();
+        rcssipaidlservice::SipConnectionInfo info;
+    };
+
+    // `count` connections, which the modem makes as the handles from `firstModemHandle` on.
+    TransportClient(ModemControl& modem, uint64_t firstModemHandle, size_t count) : connections(count) {
+        settle(modem);
+        owner->calls.take();
+        for (size_t i = 0; i < count; ++i) {
+            Status status{};
+            service->createConnection(connections[i].user, "tag;", 0, &connections[i].info, &status);
+            for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+                modem.deliver(with(responseTo(verification), std::string()));
+            }
+            for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+                modem.deliver(with(responseTo(creation), firstModemHandle + i));
+            }
+            EXPECT_EQ(connections[i].user->calls.take(), Calls{"created 0"});
+        }
+    }
+
+    rcssipaidlservice::ISipConnection& connection(size_t i) { return *connections[i].info.connection; }
+
+    // Everything that its connections heard since the last look.
+    Calls heard() {
+        Calls calls;
+        for (const Connection& connection : connections) {
+            for (std::string& call : connection.user->calls.take()) {
+                calls.push_back(std::move(call));
+            }
+        }
+        return calls;
+    }
+
+    const std::shared_ptr<SipTransportClient> owner = make<SipTransportClient>();
+    const std::shared_ptr<rcssipaidlservice::ISipTransportService> service =
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, kInstance,
+                                                             owner);
+    std::vector<Connection> connections;
+};
+
+std::shared_ptr<SessionClient> subscribeToSessions(ModemControl& modem) {
+    const auto subscriber = make<SessionClient>();
+    connectionaidlservice::StatusCode subscribed{};
+    fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+        ->subscribeForSessionUpdate(subscriber, &subscribed);
+    settle(modem);
+    return subscriber;
+}
+
+void reportLinkDown(ModemControl& modem) {
+    RcsIpcIndication indication = makeIndication(kInstance, IndicationType::kLinkLocalStatus);
+    indication.setBufferData({0});
+    modem.deliver(indication);
+}
+
+TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClientsModemConnections) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        constexpr size_t kPerClient = 3;
+        std::vector<std::unique_ptr<TransportClient>> old;
+        for (uint64_t client = 0; client < 4; ++client) {
+            old.push_back(std::make_unique<TransportClient>(modem, 1 + client * kPerClient, kPerClient));
+        }
+        Status status{};
+        old[0]->connection(0).updateSessionContent("old", {{1, sdpWithPort(10)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"active old [1: 1@192.0.2.1:10]"});
+
+        // The old connections stay, for their clients to close, and their dialogs end with the link.
+        reportLinkDown(modem);
+        settle(modem);
+        for (const auto& client : old) {
+            EXPECT_EQ(client->heard(), Calls(kPerClient, "destroyed 0 0"));
+        }
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed old"});
+
+        // The modem comes back and gives the same numbers to a new client's connections.
+        TransportClient fresh(modem, 1, old.size() * kPerClient);
+        fresh.connection(0).updateSessionContent("fresh", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"active fresh [1: 1@192.0.2.1:20]"});
+        modem.takeRequests();
+
+        // What the modem sends by those numbers reaches the new client alone.
+        for (uint64_t modemHandle = 1; modemHandle <= fresh.connections.size(); ++modemHandle) {
+            modem.deliver(
+                with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                     CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+            modem.deliver(with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 7), modemHandle));
+        }
+        EXPECT_EQ(fresh.heard().size(), 2 * fresh.connections.size());
+
+        // The old connections' commands fail and send nothing, their closes too, and nothing of the new client ends.
+        for (const auto& client : old) {
+            for (size_t i = 0; i < kPerClient; ++i) {
+                rcssipaidlservice::ISipConnection& stale = client->connection(i);
+                Status sent = Status::kSuccess;
+                Status closed = Status::kSuccess;
+                Status allClosed = Status::kSuccess;
+                Status statusSet = Status::kSuccess;
+                stale.sendMessage({{{4001, "a"}}, {'x'}}, 1, &sent);
+                stale.closeTransaction("fresh", 2, &closed);
+                stale.closeAllTransactions(3, &allClosed);
+                stale.setStatus("tag;", rcssipaidlservice::RcsSessionStatus{1}, 4, &statusSet);
+                EXPECT_EQ((std::vector<Status>{sent, closed, allClosed, statusSet}),
+                          std::vector<Status>(4, Status::kFailure));
+                client->service->closeConnection(client->connections[i].info.handle, rcssipaidlservice::ReasonCode{}, 0,
+                                                 &status);
+                EXPECT_EQ(status, Status::kSuccess);
+            }
+        }
+        settle(modem);
+        EXPECT_EQ(modem.takeRequests().size(), 0U);
+        EXPECT_EQ(fresh.heard(), Calls{});
+        EXPECT_EQ(subscriber->calls.take(), Calls{});
+        for (const auto& client : old) {
+            EXPECT_EQ(client->heard(), Calls(kPerClient, "destroyed 0 0"));
+        }
+    });
+}
+
+}  // namespace
