@@ -10,6 +10,7 @@
 #include "aidl/connectionaidlservice.h"
 #include "aidl/rcssipaidlservice/Transport.h"
 #include "modem/Connections.h"
+#include "module/SharedScene.h"
 #include "module/StartedModule.h"
 #include "support/FreshProcess.h"
 #include "support/SessionClient.h"
@@ -143,6 +144,40 @@ TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClien
         for (const auto& client : old) {
             EXPECT_EQ(client->heard(), Calls(kPerClient, "destroyed 0 0"));
         }
+    });
+}
+
+TEST(ConnectionEnds, ClosesOfDialogsEndOnlyThoseThatExistedWhenTheyWereCalled) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        rcssipaidlservice::ISipConnection& connection = client.connection(0);
+        Status status{};
+        connection.updateSessionContent("all", {{1, sdpWithPort(10)}}, &status);
+        connection.updateSessionContent("one", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take().size(), 2U);
+
+        // Each close returns before the main loop, which tells the subscriber, can take it up; the dialogs that
+        // begin at once, one of them under a closed Call-ID, live on.
+        {
+            const MainLoopHold hold(modem);
+            connection.closeTransaction("one", 0, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+            connection.updateSessionContent("one", {{1, sdpWithPort(30)}}, &status);
+            connection.closeAllTransactions(0, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+            connection.updateSessionContent("new", {{1, sdpWithPort(40)}}, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+        }
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), (Calls{"closed one", "active one [1: 1@192.0.2.1:30]", "closed all",
+                                                   "closed one", "active new [1: 1@192.0.2.1:40]"}));
+
+        connection.closeAllTransactions(0, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed new"});
     });
 }
 
