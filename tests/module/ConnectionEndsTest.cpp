@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "aidl/connectionaidlservice.h"
+#include "aidl/imscmaidlservice/Service.h"
 #include "aidl/rcssipaidlservice/Transport.h"
 #include "modem/Connections.h"
 #include "module/SharedScene.h"
 #include "module/StartedModule.h"
+#include "support/CmClients.h"
 #include "support/FreshProcess.h"
 #include "support/SessionClient.h"
 #include "support/SipClients.h"
@@ -178,6 +180,57 @@ TEST(ConnectionEnds, ClosesOfDialogsEndOnlyThoseThatExistedWhenTheyWereCalled) {
         connection.closeAllTransactions(0, &status);
         settle(modem);
         EXPECT_EQ(subscriber->calls.take(), Calls{"closed new"});
+    });
+}
+
+// A close made inside a callback waits for nothing, and once it returns the connection's listeners hear nothing more,
+// although a walk under way on another thread had already found the connection.
+TEST(ConnectionEnds, NoCallReachesASipConnectionOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 2);
+        // The loss of the link tells the first connection, then the second; the first's client closes the second.
+        client.connections[0].user->onCall = [&](const std::string& call) {
+            if (call == "destroyed 0 0") {
+                Status status{};
+                client.service->closeConnection(client.connections[1].info.handle, rcssipaidlservice::ReasonCode{3}, 0,
+                                                &status);
+            }
+        };
+        reportLinkDown(modem);
+        EXPECT_EQ(client.connections[0].user->calls.take(), Calls{"destroyed 0 0"});
+        EXPECT_EQ(client.connections[1].user->calls.take(), Calls{"destroyed 0 3"});
+    });
+}
+
+TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        const auto first = make<CmConnectionClient>();
+        const auto second = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, first, "tag", &info);
+        info.connection->addListener(second, &token, &status);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{5}));
+        }
+        EXPECT_EQ(first->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        EXPECT_EQ(second->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        // The first listener hears a message and closes the connection, before the second hears it.
+        first->onCall = [&](const std::string& /*call*/) {
+            manager->closeConnection(owner->handle, info.connectionHandle, &status);
+        };
+        modem.deliver(
+            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+        EXPECT_EQ(first->calls.take(), Calls{"handleIncomingMessage 5002=t 5001=x"});
+        EXPECT_EQ(second->calls.take(), Calls{});
     });
 }
 
