@@ -227,10 +227,11 @@ size_t heldBytes(const ImsDialog& dialog) {
     return bytes;
 }
 
-std::string manyMedia(const std::string& connection, const std::string& port, int count) {
+std::string manyMedia(const std::string& connection, const std::string& port, int count,
+                      const std::string& name = "m") {
     std::string sdp = "v=0\r\nc=" + connection + "\r\n";
     for (int i = 0; i < count; ++i) {
-        sdp += "m=m" + std::to_string(i) + " " + port + " RTP/AVP 0\r\n";
+        sdp += "m=" + name + std::to_string(i) + " " + port + " RTP/AVP 0\r\n";
     }
     return sdp;
 }
@@ -262,6 +263,41 @@ TEST(SessionParser, WhatADialogKeepsOfABodyGrowsInStepWithIt) {
             EXPECT_TRUE(log.contains("not kept, the body allows")) << sdp.substr(0, 40);
         }
     }
+}
+
+TEST(SessionParser, WhatADialogKeepsInAllIsBoundedByItsLargestBody) {
+    // Offer, answer and a re-offer that adds a stream keep everything.
+    {
+        LogCapture log;
+        ImsDialog dialog("call");
+        const std::string audio = "v=0\r\nc=IN IP4 192.0.2.1\r\nm=audio 49170 RTP/AVP 0\r\n";
+        EXPECT_TRUE(dialog.updateSession({{1, audio}}));
+        EXPECT_TRUE(dialog.updateSession({{2, audio}}));
+        EXPECT_TRUE(dialog.updateSession({{1, audio + "m=video 51372 RTP/AVP 31\r\n"}}));
+        std::vector<SessionInfo> infos;
+        dialog.getSessionInfoVec(infos);
+        ASSERT_EQ(infos.size(), 2u);
+        EXPECT_EQ(infos[0].ends.size(), 2u);
+        EXPECT_FALSE(log.contains("not kept"));
+    }
+
+    // A peer that keeps re-offering new media in bodies of 64 KiB grows the dialog no further than one of them may.
+    LogCapture log;
+    ImsDialog dialog("call");
+    constexpr size_t kBodyBytes = 64 * 1024;
+    constexpr int kMediaPerBody = 2600;  // about 25 bytes a line
+    size_t largest = 0;
+    for (int offer = 0; offer < 10; ++offer) {
+        std::string sdp = manyMedia("IN IP4 192.0.2.1", "5004", kMediaPerBody, "o" + std::to_string(offer) + "m");
+        sdp.resize(std::max(sdp.size(), kBodyBytes), '\n');
+        largest = std::max(largest, sdp.size());
+        dialog.updateSession({{1, sdp}});
+    }
+    EXPECT_LE(heldBytes(dialog), ImsDialog::keptBytesAllowed(largest));
+    EXPECT_TRUE(log.contains("not kept, the dialog allows"));
+    std::vector<SessionInfo> infos;
+    dialog.getSessionInfoVec(infos);
+    EXPECT_GE(infos.size(), static_cast<size_t>(kMediaPerBody)) << "the first offer's media stay";
 }
 
 }  // namespace
