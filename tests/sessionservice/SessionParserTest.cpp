@@ -46,7 +46,12 @@ TEST(SessionParser, ExpandsConnectionAddresses) {
         {"IN IP6 FF15::101/0", {"FF15::101"}},
         {"IN IP6 " + highestIpv6 + "/2", {highestIpv6}},
         {"IN IP6 192.0.2.1/2", {}},
+        {"IN IP4  192.0.2.10", {"192.0.2.10"}},
+        {"IN IP4 192.0.2.10\t", {"192.0.2.10"}},
+        {"IN IP4 \t224.2.1.1/127/2 \t", {"224.2.1.1", "224.2.1.2"}},
+        {"IN IP4 192.0.2.10\tunknown.example.com", {"192.0.2.10"}},
     };
+    const size_t lookups = fakeresolver::lookupCount();
     for (const auto& [line, addresses] : cases) {
         const ParsedSdp sdp = withConnection(line);
         ASSERT_TRUE(sdp.ok) << line;
@@ -54,7 +59,23 @@ TEST(SessionParser, ExpandsConnectionAddresses) {
         EXPECT_EQ(audio.ipAddresses, addresses) << line;
         EXPECT_EQ(audio.ipType, line.starts_with("IN IP4") ? IpAddressType::kIpv4 : IpAddressType::kIpv6) << line;
     }
+    EXPECT_EQ(fakeresolver::lookupCount(), lookups) << "no literal is taken for a name";
     EXPECT_EQ(withConnection("IN IP4 224.2.1.1/127/256").media.at("audio")->ipAddresses.back(), "224.2.2.0");
+}
+
+// A multicast line that asks for more addresses than a line gives yields the first of them, and the body the media
+// that its bound leaves room for.
+TEST(SessionParser, CapsTheAddressesOfAConnectionLine) {
+    for (const std::string count : {"257", "2000000000"}) {
+        LogCapture log;
+        const ParsedSdp sdp("c=IN IP4 224.2.1.1/127/" + count +
+                            "\r\nm=audio 5004 RTP/AVP 0\r\nm=video 5006 RTP/AVP 0\r\n");
+        EXPECT_TRUE(log.contains("too many addresses (" + count + "), the first 256 kept")) << count;
+        ASSERT_FALSE(sdp.media.empty()) << count;
+        EXPECT_EQ(sdp.media.at("audio")->ipAddresses.size(), 256u) << count;
+        EXPECT_EQ(sdp.media.at("audio")->ipAddresses.back(), "224.2.2.0") << count;
+    }
+    EXPECT_EQ(withConnection("IN IP6 FF15::101/4294967298").media.at("audio")->ipAddresses.size(), 256u);
 }
 
 TEST(SessionParser, ABadConnectionLineFailsTheWholeBody) {
@@ -65,13 +86,10 @@ TEST(SessionParser, ABadConnectionLineFailsTheWholeBody) {
         {"", "miss [0] param!"},
         {"IN IP4 ", "miss [2] param!"},
         {"IN IPX 192.0.2.1", "unexpected addr type:[IPX]"},
-        {"IN IP4  192.0.2.1", "getIPAddrFromName failure"},
+        {"IN IP4 \t", "getIPAddrFromName failure"},
         {"IN IP6 FF15::101/127/3", "getIPAddrFromName failure"},
         {"IN IP4 unknown.example.com", "gethostbyname_r failure with null result"},
         {"IN IP4 broken.example.com", "gethostbyname_r failure"},
-        {"IN IP4 224.2.1.1/127/257", "too many addresses"},
-        {"IN IP4 224.2.1.1/127/2000000000", "too many addresses"},
-        {"IN IP6 FF15::101/4294967298", "too many addresses"},
     };
     for (const auto& [line, logged] : cases) {
         LogCapture log;
