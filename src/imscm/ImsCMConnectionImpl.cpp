@@ -111,9 +111,10 @@ bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessag
 
 template <typename Call>
 void ImsCMConnectionImpl::tellAll(Call call, const char* failureText) {
-    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
+    for (const auto& entry : m_ConnListenerList.entries()) {
+        Listener& listener = *entry.second;
         // Each through the gate, so that a listener that closes the connection is the last to hear of it.
-        if (mCalls.pass([&] { return !call(*listener).isOk(); })) {
+        if (mCalls.pass([&] { return !call(listener).isOk(); })) {
             IMS_LOG_TEXT(kFlow, failureText, kTag);
         }
     }
