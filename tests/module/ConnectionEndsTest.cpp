@@ -234,4 +234,31 @@ TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasRet
     });
 }
 
+// The service's close is the loop's work, but what the modem sends meanwhile reaches the service's listeners no more.
+TEST(ConnectionEnds, NoCallReachesAConnectionManagerServiceOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto closing = make<CmServiceClient>();
+        const auto staying = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        for (const auto& client : {staying, closing}) {
+            manager->InitializeService(kIccId, client, 0, &token, &status);
+            settle(modem);
+            EXPECT_EQ(client->calls.take(), (Calls{"onServiceReady 2 for 0", "onStatusChange 2"}));
+        }
+        const int64_t closingHandle = closing->handle;
+        {
+            const MainLoopHold hold(modem);
+            manager->closeService(closingHandle, &status);
+            modem.deliver(with(makeIndication(kInstance, IndicationType::kAcsConnectionStatus, 4),
+                               RCS_IPC_ACS_CONNECTION_STATUS{1}));
+        }
+        settle(modem);
+        EXPECT_EQ(closing->calls.take(), Calls{});
+        EXPECT_EQ(staying->calls.take(), Calls{"onAcsConnectionStatusChange 1 for 4"});
+    });
+}
+
 }  // namespace
