@@ -11,11 +11,7 @@
 //
 // Numbers are decimal. What an input opened is closed at its end, and the link to the modem is lost then too.
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -348,52 +344,15 @@ std::unique_ptr<Client> startClient(bool singleReg) {
     return std::make_unique<ManagerClient>(*daemon);
 }
 
-// Whole messages over a pipe: a length, then the bytes. False once the other end is gone.
-bool transfer(int fd, char* bytes, size_t size, bool writing) {
-    while (size != 0) {
-        const ssize_t moved = writing ? write(fd, bytes, size) : read(fd, bytes, size);
-        if (moved < 0 && errno == EINTR) {
-            continue;
-        }
-        if (moved <= 0) {
-            return false;
-        }
-        bytes += moved;
-        size -= static_cast<size_t>(moved);
-    }
-    return true;
-}
-
-bool writeMessage(int fd, std::string message) {
-    uint64_t length = message.size();
-    return transfer(fd, reinterpret_cast<char*>(&length), sizeof length, true) &&
-           transfer(fd, message.data(), message.size(), true);
-}
-
-bool readMessage(int fd, std::string& message) {
-    uint64_t length = 0;
-    if (!transfer(fd, reinterpret_cast<char*>(&length), sizeof length, false)) {
-        return false;
-    }
-    message.resize(length);
-    return transfer(fd, message.data(), message.size(), false);
-}
-
-int gToTwin = -1;
-int gFromTwin = -1;
-
-// The twin handles each input in single registration until this process ends; it answers each once it is done.
-[[noreturn]] void runTwin(int inputs, int outcomes) {
-    property_set("vendor.ims.logging", kLoggingMode);
-    property_set("ro.debuggable", "1");
-    const std::unique_ptr<Client> client = startClient(true);
-    for (std::string input; readMessage(inputs, input);) {
-        client->handle(input);
-        if (!writeMessage(outcomes, "done")) {
-            break;
-        }
-    }
-    _exit(EXIT_SUCCESS);  // what it made is left to the system
+// The twin, in single registration; it says when it is done.
+std::string handleInSingleRegistration(std::string_view input) {
+    static Client* const client = [] {
+        property_set("vendor.ims.logging", kLoggingMode);
+        property_set("ro.debuggable", "1");
+        return startClient(true).release();
+    }();
+    client->handle(input);
+    return "done";
 }
 
 }  // namespace
@@ -401,29 +360,13 @@ int gFromTwin = -1;
 // The diagnostics channel alone, whose lines go nowhere.
 const char kLoggingMode[] = "2";
 
-// Before any thread of the module exists.
 void beforeLogging() {
-    int toTwin[2];
-    int fromTwin[2];
-    require(pipe(toTwin) == 0 && pipe(fromTwin) == 0, "pipes to a twin");
-    const pid_t twin = fork();
-    require(twin >= 0, "a twin process");
-    if (twin == 0) {
-        close(toTwin[1]);
-        close(fromTwin[0]);
-        runTwin(toTwin[0], fromTwin[1]);
-    }
-    close(toTwin[0]);
-    close(fromTwin[1]);
-    signal(SIGPIPE, SIG_IGN);  // a twin that has gone is a finding, told by `require`
-    gToTwin = toTwin[1];
-    gFromTwin = fromTwin[0];
+    startTwin(handleInSingleRegistration);
 }
 
 void fuzz(std::string_view input) {
     static Client* const client = startClient(false).release();
-    require(writeMessage(gToTwin, std::string(input)), "the twin to take the input");
+    sendToTwin(input);
     client->handle(input);
-    std::string done;
-    require(readMessage(gFromTwin, done), "the single-registration twin to handle the input");
+    twinOutcome();
 }

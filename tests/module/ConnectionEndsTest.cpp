@@ -67,15 +67,6 @@ struct TransportClient {
     std::vector<Connection> connections;
 };
 
-std::shared_ptr<SessionClient> subscribeToSessions(ModemControl& modem) {
-    const auto subscriber = make<SessionClient>();
-    connectionaidlservice::StatusCode subscribed{};
-    fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
-        ->subscribeForSessionUpdate(subscriber, &subscribed);
-    settle(modem);
-    return subscriber;
-}
-
 void reportLinkDown(ModemControl& modem) {
     RcsIpcIndication indication = makeIndication(kInstance, IndicationType::kLinkLocalStatus);
     indication.setBufferData({0});
