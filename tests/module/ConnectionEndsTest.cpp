@@ -73,6 +73,11 @@ void reportLinkDown(ModemControl& modem) {
     modem.deliver(indication);
 }
 
+void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+}
+
 TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClientsModemConnections) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);
@@ -104,9 +109,7 @@ TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClien
 
         // What the modem sends by those numbers reaches the new client alone.
         for (uint64_t modemHandle = 1; modemHandle <= fresh.connections.size(); ++modemHandle) {
-            modem.deliver(
-                with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
-                     CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+            sendIncomingMessage(modem, modemHandle);
             modem.deliver(with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 7), modemHandle));
         }
         EXPECT_EQ(fresh.heard().size(), 2 * fresh.connections.size());
@@ -171,6 +174,32 @@ TEST(ConnectionEnds, ClosesOfDialogsEndOnlyThoseThatExistedWhenTheyWereCalled) {
         connection.closeAllTransactions(0, &status);
         settle(modem);
         EXPECT_EQ(subscriber->calls.take(), Calls{"closed new"});
+    });
+}
+
+// A creation that the loss of the link finds waiting is over: an answer that still comes has what it made closed.
+TEST(ConnectionEnds, ASipConnectionsCreationAwaitedAtTheLinksLossIsClosedOnItsAnswer) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 0);
+        TransportClient::Connection waiting;
+        Status status{};
+        client.service->createConnection(waiting.user, "tag;", 0, &waiting.info, &status);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.deliver(with(responseTo(verification), std::string()));
+        }
+        const std::vector<RcsIpcMessage> creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+        reportLinkDown(modem);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"destroyed 0 0"});
+
+        modem.deliver(with(responseTo(creations.front()), uint64_t{9}));
+        const std::vector<RcsIpcMessage> closes = takeRequests(modem, ClientCmdId::kCloseConnection);
+        ASSERT_EQ(closes.size(), 1U);
+        EXPECT_EQ(closes.front().record<CloseConnectionCommand>()->modemHandle, 9U);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{});
+        sendIncomingMessage(modem, 9);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{});
     });
 }
 
