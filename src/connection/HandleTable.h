@@ -135,9 +135,9 @@ public:
 
     // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and so is every
     // wait that `endsWait(object)` returns for an object that stays; an answer that still comes is told apart as
-    // `release` says.
+    // `release` says. The objects that it passed to `endsWait`, which an object added later is not among.
     template <typename EndsWait = KeptFor (*)(Object&)>
-    void lapseAll(EndsWait endsWait = keepsNone) {
+    Entries lapseAll(EndsWait endsWait = keepsNone) {
         const std::lock_guard lock(mLock);
         mKept.lapseAll();
         for (const auto& [handle, object] : mEntries) {
@@ -145,6 +145,7 @@ public:
                 mKept.lapse(*awaited);
             }
         }
+        return mEntries;
     }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which

@@ -156,8 +156,7 @@ void ImsSipTransportServiceImpl::onLinkLocalStatus(const RcsIpcIndication& indic
     }
     // With the link, the waits for answers end: the handles of closed connections are free, and an answer that still
     // comes closes what it made.
-    mConnectionList.lapseAll(connection::loseLink<ImsSipConnectionImpl>);
-    for (const auto& [handle, connection] : mConnectionList.entries()) {
+    for (const auto& [handle, connection] : mConnectionList.lapseAll(connection::loseLink<ImsSipConnectionImpl>)) {
         connection->endDialogs();
         IMS_LOG(kDetail, "%s :HandleIpcIndicationposting onDestroyed because RCS_LINK_LOCAL_STATUS_IND received", kTag);
         connection->reportDestruction(ReasonCode::kUnspecified);
