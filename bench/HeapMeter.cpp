@@ -64,5 +64,5 @@ HeapUse heapUseOf(const std::function<void()>& work) {
     tMetering = true;
     work();
     tMetering = false;
-    return {static_cast<size_t>(tPeak), tBlocks};
+    return {static_cast<size_t>(tPeak), static_cast<size_t>(std::max<ptrdiff_t>(tHeld, 0)), tBlocks};
 }

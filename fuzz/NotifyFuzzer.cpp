@@ -4,10 +4,6 @@
 //
 // A twin of this process, with logging off, handles each input too: the answers and callbacks must be the same.
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -75,65 +71,13 @@ std::string handle(clients::RecordedPresence& services, std::string_view input, 
     return outcome;
 }
 
-// Whole messages over a pipe: a length, then the bytes. False once the other end is gone. The fuzzer's own timer
-// interrupts the calls.
-bool writeFully(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-bool writeMessage(int fd, std::string_view message) {
-    const uint64_t length = message.size();
-    return writeFully(fd, {reinterpret_cast<const char*>(&length), sizeof length}) && writeFully(fd, message);
-}
-
-bool readFully(int fd, char* bytes, size_t size) {
-    while (size != 0) {
-        const ssize_t got = read(fd, bytes, size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool readMessage(int fd, std::string& message) {
-    uint64_t length = 0;
-    if (!readFully(fd, reinterpret_cast<char*>(&length), sizeof length)) {
-        return false;
-    }
-    message.resize(length);
-    return readFully(fd, message.data(), message.size());
-}
-
-// The pipe ends to and from the twin.
-int gToTwin = -1;
-int gFromTwin = -1;
-
-// The twin handles each input that comes until this process ends.
-[[noreturn]] void runTwin(int inputs, int outcomes) {
-    property_set("vendor.ims.logging", "0");
-    clients::RecordedPresence services;
-    for (std::string input; readMessage(inputs, input);) {
-        if (!writeMessage(outcomes, handle(services, input, nullptr))) {
-            break;
-        }
-    }
-    _exit(EXIT_SUCCESS);  // what it made is left to the system, as its twin's is
+// The twin, with logging off.
+std::string handleWithoutLogging(std::string_view input) {
+    static clients::RecordedPresence* const services = [] {
+        property_set("vendor.ims.logging", "0");
+        return new clients::RecordedPresence;
+    }();
+    return handle(*services, input, nullptr);
 }
 
 }  // namespace
@@ -142,30 +86,14 @@ int gFromTwin = -1;
 const char kLoggingMode[] = "3";
 
 void beforeLogging() {
-    int toTwin[2];
-    int fromTwin[2];
-    require(pipe(toTwin) == 0 && pipe(fromTwin) == 0, "pipes to a twin");
-    const pid_t twin = fork();
-    require(twin >= 0, "a twin process");
-    if (twin == 0) {
-        close(toTwin[1]);
-        close(fromTwin[0]);
-        runTwin(toTwin[0], fromTwin[1]);
-    }
-    close(toTwin[0]);
-    close(fromTwin[1]);
-    signal(SIGPIPE, SIG_IGN);  // a twin that has gone is a finding, told by `require`
-    gToTwin = toTwin[1];
-    gFromTwin = fromTwin[0];
+    startTwin(handleWithoutLogging);
 }
 
 void fuzz(std::string_view input) {
     static auto* const lines = new LineCounts;
     static auto* const services = new clients::RecordedPresence;
 
-    require(writeMessage(gToTwin, input), "the twin to take the input");
+    sendToTwin(input);
     const std::string logged = handle(*services, input, lines);
-    std::string withoutLogging;
-    require(readMessage(gFromTwin, withoutLogging), "the twin to handle the input");
-    require(logged == withoutLogging, "a NOTIFY is answered and delivered alike, whatever the logging");
+    require(logged == twinOutcome(), "a NOTIFY is answered and delivered alike, whatever the logging");
 }

@@ -133,11 +133,19 @@ public:
         return mKept.release(handle, answered);
     }
 
-    // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and an answer
-    // that still comes is told apart as `release` says.
-    void lapseAll() {
+    // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and so is every
+    // wait that `endsWait(object)` returns for an object that stays; an answer that still comes is told apart as
+    // `release` says. The objects that it passed to `endsWait`, which an object added later is not among.
+    template <typename EndsWait = KeptFor (*)(Object&)>
+    Entries lapseAll(EndsWait endsWait = keepsNone) {
         const std::lock_guard lock(mLock);
         mKept.lapseAll();
+        for (const auto& [handle, object] : mEntries) {
+            if (const KeptFor awaited = endsWait(*object)) {
+                mKept.lapse(*awaited);
+            }
+        }
+        return mEntries;
     }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which

@@ -43,6 +43,8 @@ public:
 
     // The link to the modem is lost: every handle is free, and the answers are remembered as those whose wait ended.
     void lapseAll();
+    // The wait for `awaited`, under a handle that is not kept, ended now: its answer is remembered as `lapseAll` says.
+    void lapse(const Awaited& awaited) { lapse(awaited, answerClockMillis()); }
 
     // Moves the entries of `other` here.
     void merge(KeptHandles&& other);

@@ -1,5 +1,7 @@
 #include "connection/ModemLink.h"
 
+#include <utility>
+
 #include "connection/Requests.h"
 #include "imsframework/ImsLog.h"
 
@@ -46,6 +48,13 @@ std::optional<Awaited> ModemLink::close() {
     const std::lock_guard lock(mLock);
     mClosed = true;
     return mAwaited;
+}
+
+std::optional<Awaited> ModemLink::lose() {
+    const std::lock_guard lock(mLock);
+    mClosed = true;
+    mModemHandle = 0;
+    return std::exchange(mAwaited, std::nullopt);
 }
 
 bool ModemLink::closed() const {

@@ -32,6 +32,10 @@ public:
     // The connection is closed for good. The request whose answer is still to come, if any: the connection's local
     // handle then stays taken until that answer, which names it, has come, or its wait is over.
     std::optional<Awaited> close();
+    // The link to the modem is lost, and with it what the modem held: the connection is closed as by `close`, and
+    // names no modem connection from now on, so that a modem that comes back and gives its handle to another
+    // connection reaches this one by nothing. The request whose answer was still to come, if any; no longer awaited.
+    std::optional<Awaited> lose();
     // The modem handle under which a command may go: none before the modem has answered and once closed, which is
     // logged with `tag`. The answer to a command goes by that handle, so one without its own would reach another
     // connection.
@@ -40,7 +44,7 @@ public:
     uint64_t modemHandle() const { return mModemHandle; }
     // Whether a request is out whose answer has not come.
     bool awaitsAnswer() const;
-    // Whether its service has let it go.
+    // Whether its service has let it go, or the link to the modem was lost.
     bool closed() const;
 
 private:
@@ -49,7 +53,7 @@ private:
     mutable std::mutex mLock;                // guards mAwaited, mClosed and the writes of mModemHandle
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
     std::optional<Awaited> mAwaited;         // the request whose answer is still to come
-    bool mClosed = false;                    // its service has let it go; nothing changes after
+    bool mClosed = false;                    // its service has let it go, or the link went; nothing changes after
 };
 
 // The connection of `table` to which the modem addresses an answer or an indication by `modemHandle`. Null for 0,
@@ -68,6 +72,13 @@ std::shared_ptr<Connection> findByModemHandle(const HandleTable<Connection>& tab
 template <typename Connection>
 std::optional<Awaited> letGo(Connection& connection) {
     return connection.modemLink().close();
+}
+
+// For the tables' `lapseAll`: the link to the modem is lost for the connection (`ModemLink::lose`); the request whose
+// answer it no longer awaits, if any.
+template <typename Connection>
+std::optional<Awaited> loseLink(Connection& connection) {
+    return connection.modemLink().lose();
 }
 
 // Closes what the modem holds of a connection that `letGo` let go: the modem's connection, by

@@ -109,17 +109,29 @@ bool ImsCMConnectionImpl::postMessage(uint64_t modemHandle, const OutgoingMessag
     return true;
 }
 
+template <typename Call>
+void ImsCMConnectionImpl::tellAll(Call call, const char* failureText) {
+    for (const auto& entry : m_ConnListenerList.entries()) {
+        Listener& listener = *entry.second;
+        // Each through the gate, so that a listener that closes the connection is the last to hear of it.
+        if (mCalls.pass([&] { return !call(listener).isOk(); })) {
+            IMS_LOG_TEXT(kFlow, failureText, kTag);
+        }
+    }
+}
+
+void ImsCMConnectionImpl::endCalls() {
+    mCalls.close();
+}
+
 bool ImsCMConnectionImpl::TriggerConnectionSuccess(const connection::Request& request, uint64_t modemHandle) {
     if (!m_ModemHandle.answer(request, modemHandle)) {
         return false;
     }
     const ConnectionEventData event{modemHandle != 0 ? ConnectionEventData::kCreated : ConnectionEventData::kRefused,
                                     m_FeatureTag};
-    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
-        if (!listener->onConnectionEvent(event).isOk()) {
-            IMS_LOG(kFlow, "%s::: TriggerConnectionSuccess: FAILED to notify Client", kTag);
-        }
-    }
+    tellAll([&](Listener& listener) { return listener.onConnectionEvent(event); },
+            "%s::: TriggerConnectionSuccess: FAILED to notify Client");
     return true;
 }
 
@@ -128,11 +140,11 @@ void ImsCMConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
     void* const userData = response->getUserData();
     switch (response->getClientCmdId()) {
         case ClientCmdId::kSendMessage:
-            for (const auto& [token, listener] : m_ConnListenerList.entries()) {
-                if (!listener->onCommandStatus(ConvertToImsCmStatusCode(status), clientUserData(userData)).isOk()) {
-                    IMS_LOG(kFlow, "%s::: RCS_CLIENT_CMD_SENDMESSAGE: FAILED to notify Client", kTag);
-                }
-            }
+            tellAll(
+                [&](Listener& listener) {
+                    return listener.onCommandStatus(ConvertToImsCmStatusCode(status), clientUserData(userData));
+                },
+                "%s::: RCS_CLIENT_CMD_SENDMESSAGE: FAILED to notify Client");
             break;
         case ClientCmdId::kSetStatus:
             IMS_LOG(kFlow, "%s::: RCS_CLIENT_CMD_SETSTATUS: SUCCESS", kTag);
@@ -149,25 +161,22 @@ void ImsCMConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
 // For the transaction closes, clients get the modem's own status.
 void ImsCMConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* userData) {
     IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback:", kTag);
-    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
-        if (userData == nullptr) {
-            IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback: pUserData is NULL", kTag);
-        }
-        if (!listener->onCommandStatus(static_cast<StatusCode>(status), clientUserData(userData)).isOk()) {
-            IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback: FAILED to notify Client", kTag);
-        }
-    }
+    tellAll(
+        [&](Listener& listener) {
+            if (userData == nullptr) {
+                IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback: pUserData is NULL", kTag);
+            }
+            return listener.onCommandStatus(static_cast<StatusCode>(status), clientUserData(userData));
+        },
+        "%s::: PostToOnCommandStatusCallback: FAILED to notify Client");
 }
 
 void ImsCMConnectionImpl::HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event) {
     IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: start", kTag);
     const ConnectionEventData data{event.event, m_FeatureTag};
     IMS_LOG(kFlow, "%s : Passed Values : Event [%d] , FeatureTag [%s]", kTag, data.event, data.featureTag.c_str());
-    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
-        if (!listener->onConnectionEvent(data).isOk()) {
-            IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: FAILED to notify Client", kTag);
-        }
-    }
+    tellAll([&](Listener& listener) { return listener.onConnectionEvent(data); },
+            "%s::: HandleModemConnectionEventIndication: FAILED to notify Client");
 }
 
 void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message) {
@@ -178,11 +187,8 @@ void ImsCMConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSA
     if (!bytes.empty()) {
         incoming.buffers.push_back({IncomingMessage::kBytesKey, std::move(bytes)});
     }
-    for (const auto& [token, listener] : m_ConnListenerList.entries()) {
-        if (!listener->handleIncomingMessage(incoming).isOk()) {
-            IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: FAILED to notify Client", kTag);
-        }
-    }
+    tellAll([&](Listener& listener) { return listener.handleIncomingMessage(incoming); },
+            "%s::: HandleModemIncomingMessageIndication: FAILED to notify Client");
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
 }
 

@@ -12,6 +12,7 @@
 #include "aidl/imscmaidlservice/Connection.h"
 #include "connection/HandleTable.h"
 #include "connection/ModemLink.h"
+#include "imsframework/CallGate.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -37,6 +38,10 @@ public:
     connection::ModemLink& modemLink() { return m_ModemHandle; }
     const connection::ModemLink& modemLink() const { return m_ModemHandle; }
 
+    // Lets no call to its listeners begin once it returns, and when made outside every call to a client, waits for
+    // those under way on other threads (`CallGate`). The connection manager calls it when it closes the connection.
+    void endCalls();
+
     // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
@@ -56,10 +61,15 @@ private:
 
     bool postMessage(uint64_t modemHandle, const imscmaidlservice::OutgoingMessage& message, int32_t userData);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
+    // Makes `call(listener)` for each listener in token order, each one only until `endCalls`; each failed call logs
+    // `failureText`.
+    template <typename Call>
+    void tellAll(Call call, const char* failureText);
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
     connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
+    CallGate mCalls;  // every call to the listeners passes it
     // The modem's handle, 0 until it answers; and whether the service let it go. The creation request goes out as
     // soon as the connection is in its table.
     connection::ModemLink m_ModemHandle;

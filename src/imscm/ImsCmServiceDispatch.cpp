@@ -21,6 +21,25 @@ std::vector<std::shared_ptr<IImsCmServiceListener>> ImsCmServiceImpl::allListene
     return listeners;
 }
 
+template <typename Call>
+void ImsCmServiceImpl::tellListenersOf(ServiceData& service, Call call, const char* failureText, int failureValue) {
+    for (const auto& entry : service.m_CmServiceListenerList.entries()) {
+        Listener& listener = *entry.second;
+        if (service.m_Calls.pass([&] { return !call(listener).isOk(); })) {
+            IMS_LOG_TEXT(kDetail, failureText, kTag, failureValue);
+        }
+    }
+}
+
+template <typename Concerns, typename Call>
+void ImsCmServiceImpl::tellListeners(Concerns concerns, Call call, const char* failureText, int failureValue) const {
+    for (const auto& [handle, service] : services()) {
+        if (concerns(*service)) {
+            tellListenersOf(*service, call, failureText, failureValue);
+        }
+    }
+}
+
 std::shared_ptr<ImsCMConnectionImpl> ImsCmServiceImpl::findByModemHandle(uint64_t modemHandle) const {
     return connection::findByModemHandle(mConnectionList, modemHandle);
 }
@@ -113,35 +132,27 @@ void ImsCmServiceImpl::handleConfigurationAnswer(const RcsIpcResponse& response)
     if (!config.has_value()) {
         return;
     }
-    for (const auto& listener : allListeners()) {
-        IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_GETCONFIGURATION : calling onConfigurationChange listener[%p]", kTag,
-                static_cast<void*>(listener.get()));
-        if (!listener->onConfigurationChange(config->data, clientUserData(response.getUserData())).isOk()) {
-            IMS_LOG(kDetail, "%s:::RCS_CLIENT_CMD_GETCONFIGURATION :FAILED to notify Client", kTag);
-        }
-        IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_GETCONFIGURATION : calling onConfigurationChange one", kTag);
-    }
+    tellEveryListener(
+        [&](Listener& listener) {
+            IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_GETCONFIGURATION : calling onConfigurationChange listener[%p]",
+                    kTag, static_cast<void*>(&listener));
+            auto delivered = listener.onConfigurationChange(config->data, clientUserData(response.getUserData()));
+            IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_GETCONFIGURATION : calling onConfigurationChange one", kTag);
+            return delivered;
+        },
+        "%s:::RCS_CLIENT_CMD_GETCONFIGURATION :FAILED to notify Client");
 }
 
 // To the listeners of the service that sent the trigger alone.
 void ImsCmServiceImpl::handleTriggerAnswer(const RcsIpcResponse& response) {
     const StatusCode status = ConvertToImsCmStatusCode(response.getResponseStatus());
     const connection::Requester requester = connection::requesterOf(response.getUserData());
-    std::vector<std::shared_ptr<Listener>> listeners;
-    for (const auto& [handle, service] : services()) {
-        if (service->m_Requester == requester) {
-            for (auto& [token, listener] : service->m_CmServiceListenerList.entries()) {
-                listeners.push_back(std::move(listener));
-            }
-        }
-    }
-    for (const auto& listener : listeners) {
-        IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_TRIGGERREGISTRATION : calling onCommandStatus", kTag);
-        if (!listener->onCommandStatus(clientUserData(response.getUserData()), status).isOk()) {
-            IMS_LOG(kDetail, "%s::: FAILED to notify Client : iIPCID :[%d]", kTag,
-                    static_cast<int>(response.getClientCmdId()));
-        }
-    }
+    tellListeners([&](const ServiceData& service) { return service.m_Requester == requester; },
+                  [&](Listener& listener) {
+                      IMS_LOG(kDetail, "%s - : RCS_CLIENT_CMD_TRIGGERREGISTRATION : calling onCommandStatus", kTag);
+                      return listener.onCommandStatus(clientUserData(response.getUserData()), status);
+                  },
+                  "%s::: FAILED to notify Client : iIPCID :[%d]", static_cast<int>(response.getClientCmdId()));
 }
 
 void ImsCmServiceImpl::ForwardConnectionResponse(RcsIpcResponse* response) {
@@ -221,11 +232,11 @@ void ImsCmServiceImpl::handleConfigurationChange(const RcsIpcIndication& indicat
     if (!config.has_value()) {
         return;
     }
-    for (const auto& listener : allListeners()) {
-        if (!listener->onConfigurationChange(config->data, clientUserData(indication.getUserData())).isOk()) {
-            IMS_LOG(kDetail, "%s:::RCS_CLIENT_CMD_GETCONFIGURATION:FAILED to notify Client", kTag);
-        }
-    }
+    tellEveryListener(
+        [&](Listener& listener) {
+            return listener.onConfigurationChange(config->data, clientUserData(indication.getUserData()));
+        },
+        "%s:::RCS_CLIENT_CMD_GETCONFIGURATION:FAILED to notify Client");
     IMS_LOG(kDetail, "%s::RCS_IPC_ID_CONFIGURATION_CHANGE_IND End", kTag);
 }
 
@@ -235,11 +246,11 @@ void ImsCmServiceImpl::handleAcsConnectionStatus(const RcsIpcIndication& indicat
     if (!indication.decodeIndicationData(acs)) {
         return;
     }
-    for (const auto& listener : allListeners()) {
-        if (!listener->onAcsConnectionStatusChange(acs.status, clientUserData(indication.getUserData())).isOk()) {
-            IMS_LOG(kDetail, "%s:::RCS_CLIENT_CMD_GETCONFIGURATION :FAILED to notify Client", kTag);
-        }
-    }
+    tellEveryListener(
+        [&](Listener& listener) {
+            return listener.onAcsConnectionStatusChange(acs.status, clientUserData(indication.getUserData()));
+        },
+        "%s:::RCS_CLIENT_CMD_GETCONFIGURATION :FAILED to notify Client");
 }
 
 void ImsCmServiceImpl::handleAcsError(const RcsIpcIndication& indication) {
@@ -249,11 +260,11 @@ void ImsCmServiceImpl::handleAcsError(const RcsIpcIndication& indication) {
     if (!indication.decodeIndicationData(error)) {
         return;
     }
-    for (const auto& listener : allListeners()) {
-        if (!listener->onAcsErrorResponse({error.code, error.reason}).isOk()) {
-            IMS_LOG(kDetail, "%s:::RCS_CLIENT_ACS_ERROR_RESPONSE :FAILED to notify Client", kTag);
-        }
-    }
+    tellEveryListener(
+        [&](Listener& listener) {
+            return listener.onAcsErrorResponse({error.code, error.reason});
+        },
+        "%s:::RCS_CLIENT_ACS_ERROR_RESPONSE :FAILED to notify Client");
 }
 
 void ImsCmServiceImpl::handleConnectionEvent(const RcsIpcIndication& indication) {
@@ -288,12 +299,13 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
     }
     IMS_LOG(kFlow, "%s:HandleIpcIndication CM Service Down[%d]", kTag, indication.getBufferData().front());
     for (const auto& [handle, service] : services()) {
-        for (const auto& [token, listener] : service->m_CmServiceListenerList.entries()) {
-            IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: V2_1 calling onStatusChange", kTag);
-            if (!listener->onStatusChange(kServiceDown).isOk()) {
-                IMS_LOG(kDetail, "%s:RCS_LINK_LOCAL_STATUS_IND:FAILED to notify Client", kTag);
-            }
-        }
+        tellListenersOf(
+            *service,
+            [&](Listener& listener) {
+                IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: V2_1 calling onStatusChange", kTag);
+                return listener.onStatusChange(kServiceDown);
+            },
+            "%s:RCS_LINK_LOCAL_STATUS_IND:FAILED to notify Client");
         closeAllConnections(handle);
     }
     // With the link, the waits for answers end: the handles are free, and an answer that still comes closes what it
@@ -316,14 +328,14 @@ void ImsCmServiceImpl::handleInstanceStatus(const RcsIpcIndication& indication) 
     IMS_LOG(kMilestone, "%s - <API SVC CTX> RCS_INSTANCE_STATUS_IND m_ServiceHandleList size %d ", kTag,
             static_cast<int>(open.size()));
     for (const auto& [handle, service] : open) {
-        if (service->m_ModemInstId != instance) {
-            continue;
-        }
-        for (const auto& [token, listener] : service->m_CmServiceListenerList.entries()) {
-            IMS_LOG(kDetail, "%s: RCS_INSTANCE_STATUS_IND: V2_0 calling onStatusChange", kTag);
-            if (!listener->onStatusChange(payload.front() != 0 ? kServiceUp : kServiceDown).isOk()) {
-                IMS_LOG(kDetail, "%s:RCS_INSTANCE_STATUS_IND:FAILED to notify Client", kTag);
-            }
+        if (service->m_ModemInstId == instance) {
+            tellListenersOf(
+                *service,
+                [&](Listener& listener) {
+                    IMS_LOG(kDetail, "%s: RCS_INSTANCE_STATUS_IND: V2_0 calling onStatusChange", kTag);
+                    return listener.onStatusChange(payload.front() != 0 ? kServiceUp : kServiceDown);
+                },
+                "%s:RCS_INSTANCE_STATUS_IND:FAILED to notify Client");
         }
     }
 }

@@ -151,6 +151,10 @@ ScopedAStatus ImsCmServiceImpl::removeListener(int64_t serviceHandle, int64_t to
 
 ScopedAStatus ImsCmServiceImpl::closeService(int64_t serviceHandle, StatusCode* status) {
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService start", kTag);
+    // The rest is the loop's, but no call to the service's listeners begins once this returns.
+    if (const auto service = findService(serviceHandle)) {
+        service->m_Calls.close();
+    }
     post(std::make_shared<ImsCmServiceEvent>(EventType::kServiceClosed, serviceHandle));
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService event posted, Returning to the Caller", kTag);
     return succeed(status);
@@ -198,14 +202,23 @@ void ImsCmServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
     }
 }
 
+// Through the service's gate: a service that its client closed before the loop came here tells it nothing.
 void ImsCmServiceImpl::CmServiceCreatedCb(const ServiceInitializeInfo& info) {
+    const auto service = findService(info.serviceHandle);
+    if (service == nullptr) {
+        return;
+    }
     IMS_LOG(kDetail, "%s::CmServiceCreatedCb Triggering onServiceReady callback for ", kTag);
-    if (!info.listener->onServiceReady(static_cast<int64_t>(info.serviceHandle), info.userData, kServiceUp).isOk()) {
+    const auto ready = [&] {
+        return info.listener->onServiceReady(static_cast<int64_t>(info.serviceHandle), info.userData, kServiceUp)
+            .isOk();
+    };
+    if (!service->m_Calls.pass(ready)) {
         IMS_LOG(kDetail, "%s::CmServiceCreatedCb Triggering onServiceReady callback FAILED", kTag);
         return;
     }
     IMS_LOG(kDetail, "%s::CmServiceCreatedCb Triggering onStatusChange callback", kTag);
-    if (!info.listener->onStatusChange(kServiceUp).isOk()) {
+    if (!service->m_Calls.pass([&] { return info.listener->onStatusChange(kServiceUp).isOk(); })) {
         IMS_LOG(kDetail, "%s::CmServiceCreatedCb Triggering onStatusChange callback FAILED", kTag);
     }
 }
@@ -214,6 +227,7 @@ void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle) {
     const auto service = findService(serviceHandle);
     const size_t serviceCount = services().size();
     if (service != nullptr) {
+        service->m_Calls.close();  // when its client died
         // The link ends first, so that a notice under way still finds the record and reserves its handle.
         AIBinder_unlinkToDeath(service->m_WatchedClient.get(), m_DeathRecipient.get(), service.get());
         {

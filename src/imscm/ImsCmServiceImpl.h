@@ -81,7 +81,7 @@ private:
     ServiceMap services() const;
     eInstanceID2 getModemInstId(uint64_t serviceHandle) const;  // kUnknownInstance for an unknown handle
     void post(std::shared_ptr<ImsCmServiceEvent> event);
-    static void CmServiceCreatedCb(const ServiceInitializeInfo& info);
+    void CmServiceCreatedCb(const ServiceInitializeInfo& info);
     void closeCmService(uint64_t serviceHandle);
     static void releaseListeners(ServiceData& service);
     void removeCmServiceListener(uint64_t serviceHandle, uint64_t token);
@@ -103,6 +103,17 @@ private:
 
     // Dispatch
     std::vector<std::shared_ptr<Listener>> allListeners() const;
+    // Makes `call(listener)` for each listener of `service`, in token order, each through the service's gate; each
+    // failed call logs `failureText` with `failureValue`.
+    template <typename Call>
+    static void tellListenersOf(ServiceData& service, Call call, const char* failureText, int failureValue = 0);
+    // The same for each service for which `concerns(service)` holds, in handle order.
+    template <typename Concerns, typename Call>
+    void tellListeners(Concerns concerns, Call call, const char* failureText, int failureValue = 0) const;
+    template <typename Call>
+    void tellEveryListener(Call call, const char* failureText) const {
+        tellListeners([](const ServiceData& /*service*/) { return true; }, call, failureText);
+    }
     std::shared_ptr<ImsCMConnectionImpl> findByModemHandle(uint64_t modemHandle) const;
     std::shared_ptr<ImsCMConnectionImpl> addresseeOf(const RcsIpcIndication& indication) const;
     void HandleIpcResponse(RcsIpcResponse* response);

@@ -78,6 +78,7 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
         return fail(status);
     }
     closeWithModem(closed, instance);
+    closed->endCalls();
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSConnection_Close Returning to the Caller", kTag);
     return succeed(status);
 }
@@ -96,6 +97,7 @@ void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
                 kTag, logHandle(serviceHandle), static_cast<void*>(closed.get()), static_cast<long>(handle));
         closeWithModem(closed, closed->m_InstanceId);
+        closed->endCalls();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "aidl/imscmaidlservice/Service.h"
 #include "connection/HandleTable.h"
 #include "connection/Requests.h"
+#include "imsframework/CallGate.h"
 #include "imsframework/ImsEvent.h"
 #include "modem/ModemTypes.h"
 
@@ -20,6 +21,7 @@ struct ServiceData {
     const connection::Requester m_Requester = connection::newRequester();  // the triggers' answers are its own
     connection::HandleTable<imscmaidlservice::IImsCmServiceListener> m_CmServiceListenerList{&m_CmServiceListenerList};
     const ndk::SpAIBinder m_WatchedClient;  // its death closes the service, even once it has stopped listening
+    CallGate m_Calls;                       // every call to the listeners passes it; closed with the service
 };
 
 struct ServiceInitializeInfo {

@@ -1,5 +1,7 @@
 #include "sessionservice/ImsDialog.h"
 
+#include <algorithm>
+
 #include "imsframework/ImsLog.h"
 
 using namespace connectionaidlservice;
@@ -38,16 +40,32 @@ ImsDialog::ReadBodies ImsDialog::readBodies(const std::vector<rcssipaidlservice:
             read.transport = transport;  // a media line that was read has set it
         }
         read.media.emplace_back(peer, std::move(parsed));
+        read.largestBody = std::max(read.largestBody, session.sdp.size());
     }
     return read;
 }
 
 bool ImsDialog::applyBodies(const ReadBodies& bodies) {
     bool changed = false;
+    mLargestBody = std::max(mLargestBody, bodies.largestBody);
+    const size_t allowed = keptBytesAllowed(mLargestBody);
     for (const auto& [peer, parsed] : bodies.media) {
+        const bool isPeer = peer == PeerInfo::kPeer;
         for (const auto& [name, info] : parsed) {
-            MediaSession& media = mediaSessions.try_emplace(name, name).first->second;
-            if (media.updateSessionParm(peer == PeerInfo::kPeer, info)) {
+            const auto known = mediaSessions.find(name);
+            const SessionParamInfo* const replaced =
+                known != mediaSessions.end() ? known->second.end(isPeer).get() : nullptr;
+            const size_t freed = replaced != nullptr ? SessionParser::keptBytes(name, *replaced) : 0;
+            const size_t bytes = SessionParser::keptBytes(name, *info);
+            if (mKeptBytes - freed + bytes > allowed) {
+                IMS_LOG(kError, "%s - updateSession: media(%s) not kept, the dialog allows %llu bytes", kTag,
+                        name.c_str(), static_cast<unsigned long long>(allowed));
+                continue;
+            }
+            mKeptBytes = mKeptBytes - freed + bytes;
+            MediaSession& media =
+                known != mediaSessions.end() ? known->second : mediaSessions.try_emplace(name, name).first->second;
+            if (media.updateSessionParm(isPeer, info)) {
                 IMS_LOG(kMilestone, "%s - updateSession: session Data change", kTag);
                 changed = true;
             }

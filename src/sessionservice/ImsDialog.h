@@ -2,6 +2,7 @@
 // its own, but reads the bodies before it takes that.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,12 +23,20 @@ public:
     struct ReadBodies {
         std::vector<std::pair<connectionaidlservice::PeerInfo, SessionParser::SessionsByMedia>> media;  // in order
         std::optional<Transport> transport;  // of the last media line read, if any
+        size_t largestBody = 0;              // in bytes
     };
+
+    // What a dialog keeps in all, of both its ends, is bounded by what its largest body may take for each: a peer that
+    // keeps offering new media cannot grow it further. A media record past that is not kept.
+    static constexpr size_t kEnds = 2;
+    static size_t keptBytesAllowed(size_t largestBody) {
+        return kEnds * (SessionParser::kKeptBytesPerByte * largestBody + SessionParser::kKeptBytesBeyondBody);
+    }
 
     explicit ImsDialog(std::string dialogCallId) : callId(std::move(dialogCallId)) {}
 
     // Reads and applies the SDP bodies in order; true when any media parameters changed. Media that a body no longer
-    // lists stay.
+    // lists stay, within the bound above.
     bool updateSession(std::vector<rcssipaidlservice::SessionData> sessions);
 
     // The two halves of `updateSession`. Reading, once per body, may block while a host name is resolved; any thread
@@ -38,8 +47,13 @@ public:
     // Appends one entry per media name, in the order of the names.
     void getSessionInfoVec(std::vector<connectionaidlservice::SessionInfo>& out) const;
 
+    // What it keeps of its media, as `SessionParser::keptBytes` counts it.
+    size_t keptBytes() const { return mKeptBytes; }
+
 private:
     const std::string callId;
     Transport transport = Transport::kUnknown;          // of the last media line read; reported for all media
     std::map<std::string, MediaSession> mediaSessions;  // by media name
+    size_t mLargestBody = 0;                            // of those given, in bytes
+    size_t mKeptBytes = 0;                              // of the records in mediaSessions
 };

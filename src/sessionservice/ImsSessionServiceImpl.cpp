@@ -1,6 +1,5 @@
 #include "sessionservice/ImsSessionServiceImpl.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "imsframework/ImsLog.h"
@@ -102,13 +101,14 @@ void ImsSessionServiceImpl::updateSessionContent(std::string callId,
                 mServiceSlot, callId.c_str());
         return;
     }
-    auto [entry, isNew] = mDialogMap.try_emplace(callId, Dialog{owner, ImsDialog(callId)});
+    auto [live, isNew] = mDialogMap.try_emplace(callId, mDialogCount + 1);
     if (isNew) {
         IMS_LOG(kMilestone, "%s(%d) - updateSessionContent: create new ImsDialog for callID[%s] ", kTag, mServiceSlot,
                 callId.c_str());
+        mDialogs.emplace(++mDialogCount, Dialog{callId, owner, ImsDialog(callId)});
     }
-    if (entry->second.dialog.applyBodies(bodies)) {
-        post(EventType::kUpdateSession, callId);
+    if (mDialogs.at(live->second).dialog.applyBodies(bodies)) {
+        post(EventType::kUpdateSession, callId, {live->second});
     }
 }
 
@@ -119,33 +119,50 @@ void ImsSessionServiceImpl::closeReadings(Predicate closes) {
     }
 }
 
+void ImsSessionServiceImpl::endDialog(const std::string& callId, std::vector<DialogNumber>& ended) {
+    if (const auto live = mDialogMap.find(callId); live != mDialogMap.end()) {
+        ended.push_back(live->second);
+        mDialogMap.erase(live);
+    }
+}
+
 void ImsSessionServiceImpl::closeTransaction(std::string callId) {
+    std::vector<DialogNumber> ended;
     {
         const std::lock_guard lock(mDialogLock);
         closeReadings([&](const Reading& reading) { return reading.callId == callId; });
+        endDialog(callId, ended);
     }
-    post(EventType::kCloseTransaction, callId);
+    post(EventType::kCloseTransaction, callId, std::move(ended));
 }
 
 void ImsSessionServiceImpl::closeAllTransaction(DialogOwner owner) {
-    const auto owns = [&](const std::string& callId) {
-        const auto dialog = mDialogMap.find(callId);
-        return dialog != mDialogMap.end() && dialog->second.owner == owner;
-    };
+    std::vector<DialogNumber> ended;
     {
         const std::lock_guard lock(mDialogLock);
+        const auto owns = [&](const std::string& callId) {
+            const auto live = mDialogMap.find(callId);
+            return live != mDialogMap.end() && mDialogs.at(live->second).owner == owner;
+        };
         closeReadings([&](const Reading& reading) { return reading.owner == owner || owns(reading.callId); });
-        // A connection without dialogs has nothing to close: no event, and no line that says it closes them.
-        if (std::none_of(mDialogMap.begin(), mDialogMap.end(),
-                         [&](const auto& entry) { return entry.second.owner == owner; })) {
-            return;
+        std::vector<std::string> owned;  // in Call-ID order
+        for (const auto& [callId, number] : mDialogMap) {
+            if (mDialogs.at(number).owner == owner) {
+                owned.push_back(callId);
+            }
+        }
+        for (const std::string& callId : owned) {
+            endDialog(callId, ended);
         }
     }
-    post(EventType::kCloseAllTransactions, {}, owner);
+    // A connection without dialogs has nothing to close: no event, and no line that says it closes them.
+    if (!ended.empty()) {
+        post(EventType::kCloseAllTransactions, {}, std::move(ended));
+    }
 }
 
-void ImsSessionServiceImpl::post(EventType type, const std::string& callId, DialogOwner owner) {
-    postKeepingAlive(ref(), std::make_shared<ImsSessionServiceEvent>(type, callId.c_str(), owner));
+void ImsSessionServiceImpl::post(EventType type, const std::string& callId, std::vector<DialogNumber> dialogs) {
+    postKeepingAlive(ref(), std::make_shared<ImsSessionServiceEvent>(type, callId.c_str(), std::move(dialogs)));
 }
 
 void ImsSessionServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
@@ -158,25 +175,26 @@ void ImsSessionServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
     switch (sessionEvent->type) {
         case EventType::kUpdateSession:
             IMS_LOG(kMilestone, "%s -handleUpdateSession for callID[%s]", kTag, callId.c_str());
-            handleUpdateSession(callId);
+            handleUpdateSession(callId, sessionEvent->dialogs);
             break;
         case EventType::kCloseTransaction:
             IMS_LOG(kMilestone, "%s -handleCloseTransaction for callID[%s]", kTag, callId.c_str());
-            handleCloseTransaction(callId);
+            handleCloseTransaction(callId, sessionEvent->dialogs);
             break;
         case EventType::kCloseAllTransactions:
             IMS_LOG(kMilestone, "%s -handleCloseAllTransaction", kTag);
-            handleCloseAllTransaction(sessionEvent->owner);
+            handleCloseAllTransaction(sessionEvent->dialogs);
             break;
     }
 }
 
-void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId) {
+// The dialog that the update changed, whether still live or closed since: its close is reported after this.
+void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId, const std::vector<DialogNumber>& dialogs) {
     std::vector<SessionInfo> infos;
     {
         const std::lock_guard lock(mDialogLock);
-        const auto found = mDialogMap.find(callId);
-        if (found == mDialogMap.end()) {
+        const auto found = dialogs.empty() ? mDialogs.end() : mDialogs.find(dialogs.front());
+        if (found == mDialogs.end()) {
             IMS_LOG(kMilestone, "%s(%d) - handleUpdateSession but callID[%s] not present", kTag, mServiceSlot,
                     callId.c_str());
             return;
@@ -190,23 +208,24 @@ void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId) {
     }
 }
 
-void ImsSessionServiceImpl::handleCloseTransaction(const std::string& callId) {
+void ImsSessionServiceImpl::handleCloseTransaction(const std::string& callId,
+                                                   const std::vector<DialogNumber>& dialogs) {
     execCloseTransaction(callId);
     const std::lock_guard lock(mDialogLock);
-    mDialogMap.erase(callId);
+    for (const DialogNumber number : dialogs) {
+        mDialogs.erase(number);
+    }
 }
 
-void ImsSessionServiceImpl::handleCloseAllTransaction(DialogOwner owner) {
+void ImsSessionServiceImpl::handleCloseAllTransaction(const std::vector<DialogNumber>& dialogs) {
     std::vector<std::string> closed;
     {
         const std::lock_guard lock(mDialogLock);
-        std::erase_if(mDialogMap, [&](const auto& entry) {
-            if (entry.second.owner != owner) {
-                return false;
+        for (const DialogNumber number : dialogs) {
+            if (auto ended = mDialogs.extract(number)) {
+                closed.push_back(std::move(ended.mapped().callId));
             }
-            closed.push_back(entry.first);
-            return true;
-        });
+        }
     }
     for (const std::string& callId : closed) {
         execCloseTransaction(callId);

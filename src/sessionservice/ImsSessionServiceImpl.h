@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aidl/connectionaidlservice.h"
@@ -19,24 +20,31 @@ using DialogOwner = uint64_t;
 // That of the dialogs that began outside any connection, which only a close of their Call-ID ends.
 inline constexpr DialogOwner kNoDialogOwner = 0;
 
+// A dialog as the session service knows it from its birth until its close is reported, beyond the Call-ID, which a
+// later dialog may have: a number that no other dialog of the service has had.
+using DialogNumber = uint64_t;
+
 class ImsSessionServiceEvent final : public ImsEvent {
 public:
     static constexpr const char* kName = "ImsSessionServiceEvent";
     enum class Type : int32_t { kUpdateSession = 1, kCloseTransaction = 2, kCloseAllTransactions = 3 };
 
-    ImsSessionServiceEvent(Type eventType, const char* dialogCallId, DialogOwner dialogOwner = kNoDialogOwner)
-        : ImsEvent(kName), type(eventType), callId(dialogCallId), owner(dialogOwner) {}
+    ImsSessionServiceEvent(Type eventType, const char* dialogCallId, std::vector<DialogNumber> eventDialogs)
+        : ImsEvent(kName), type(eventType), callId(dialogCallId), dialogs(std::move(eventDialogs)) {}
 
     const Type type;
     const std::string callId;
-    const DialogOwner owner;  // kCloseAllTransactions only
+    // The dialog updated, or those that the close ended when it was called: none for a Call-ID without a dialog.
+    const std::vector<DialogNumber> dialogs;
 };
 
 // Made and kept by `ImsSessionServiceFactory`. Any thread may call; the subscriber is called on the event loop.
 //
 // A dialog belongs to the connection that began it: the close of all transactions, which a connection asks for
 // itself and when it goes, ends that connection's dialogs alone. A close of a Call-ID ends its dialog whoever began
-// it, and an update whose SDP was still being read when its dialog was closed is dropped.
+// it, and an update whose SDP was still being read when its dialog was closed is dropped. A close ends the dialogs
+// that exist when it is called, although the subscriber hears of it from the event loop: a dialog that begins after
+// the call, under the same Call-ID too, lives on.
 class ImsSessionServiceImpl final : public connectionaidlservice::BnConnectionService, public ImsEventBase {
 public:
     ImsSessionServiceImpl(DaemonBase* loop, int slot);
@@ -60,6 +68,7 @@ public:
 
 private:
     struct Dialog {
+        std::string callId;
         DialogOwner owner;
         ImsDialog dialog;
     };
@@ -70,13 +79,16 @@ private:
         bool closed = false;  // its dialog was closed meanwhile
     };
 
-    void post(ImsSessionServiceEvent::Type type, const std::string& callId, DialogOwner owner = kNoDialogOwner);
+    void post(ImsSessionServiceEvent::Type type, const std::string& callId, std::vector<DialogNumber> dialogs);
     // With mDialogLock held.
     template <typename Predicate>
     void closeReadings(Predicate closes);
-    void handleUpdateSession(const std::string& callId);
-    void handleCloseTransaction(const std::string& callId);
-    void handleCloseAllTransaction(DialogOwner owner);
+    // Ends the live dialog under `callId`, if any, and adds its number to `ended`; with mDialogLock held. It stays in
+    // mDialogs until its close is reported.
+    void endDialog(const std::string& callId, std::vector<DialogNumber>& ended);
+    void handleUpdateSession(const std::string& callId, const std::vector<DialogNumber>& dialogs);
+    void handleCloseTransaction(const std::string& callId, const std::vector<DialogNumber>& dialogs);
+    void handleCloseAllTransaction(const std::vector<DialogNumber>& dialogs);
     void execCloseTransaction(const std::string& callId);
 
     std::shared_ptr<connectionaidlservice::ISessionListener> subscriber() const;
@@ -88,8 +100,10 @@ private:
     uint32_t mSubscriptionCount = 0;
 
     const int32_t mServiceSlot;
-    std::mutex mDialogLock;                    // guards the next three, and the dialogs
-    std::map<std::string, Dialog> mDialogMap;  // by Call-ID
-    std::map<uint64_t, Reading> mReadings;     // by their count
+    std::mutex mDialogLock;                          // guards the next five, and the dialogs
+    std::map<DialogNumber, Dialog> mDialogs;         // the live ones, and those whose close is still to be reported
+    std::map<std::string, DialogNumber> mDialogMap;  // the live ones, by Call-ID
+    DialogNumber mDialogCount = 0;
+    std::map<uint64_t, Reading> mReadings;  // by their count
     uint64_t mReadingCount = 0;
 };

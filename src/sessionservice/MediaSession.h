@@ -19,6 +19,9 @@ public:
     // Compares address type, ports and addresses, but not `peer`. A missing record counts as a change.
     bool isSessionChange(std::shared_ptr<SessionParamInfo> newInfo, std::shared_ptr<SessionParamInfo> oldInfo);
 
+    // The latest record of one end, or null.
+    const std::shared_ptr<SessionParamInfo>& end(bool isPeer) const { return isPeer ? peerSession : otherSession; }
+
     // Appends the ends that are known, the peer first.
     void getSessionParamInfo(std::vector<SessionParamInfo>& out) const;
 

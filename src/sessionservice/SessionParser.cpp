@@ -36,6 +36,15 @@ struct AddressRange {
     int count = 1;
 };
 
+// What follows the address type, without the blanks and tabs around it: a tab ends the address as a blank does, and
+// never reaches the resolver as part of a name.
+std::string connectionAddress(std::string_view line, const std::vector<std::string>& fields) {
+    constexpr std::string_view kBlanks = " \t";
+    std::string_view rest = line.substr(fields[kNetworkType].size() + fields[kAddressType].size() + 2);
+    rest.remove_prefix(std::min(rest.find_first_not_of(kBlanks), rest.size()));
+    return std::string(rest.substr(0, rest.find_first_of(kBlanks)));
+}
+
 AddressRange splitConnectionAddress(const std::string& field, bool isIpv4) {
     std::vector<std::string> parts;
     SessionParser::parseFormatLine(field, '/', kIpv4MulticastParts, parts);
@@ -150,13 +159,14 @@ bool SessionParser::parseConnectionHeader(std::string& line, std::vector<std::st
     }
     ipType = isIpv4 ? IpAddressType::kIpv4 : IpAddressType::kIpv6;
 
-    AddressRange range = splitConnectionAddress(fields[kConnectionAddress], isIpv4);
+    AddressRange range = splitConnectionAddress(connectionAddress(line, fields), isIpv4);
     IMS_LOG(kMilestone, "%s:   parseConnectionHeader: Addr(%s), Number(%d)", kTag, range.first.c_str(), range.count);
     if (range.count > kMaxCount) {
-        IMS_LOG(kError, "%s:   parseConnectionHeader: too many addresses (%d)", kTag, range.count);
-        return false;
+        IMS_LOG(kError, "%s:   parseConnectionHeader: too many addresses (%d), the first %d kept", kTag, range.count,
+                kMaxCount);
+        range.count = kMaxCount;
     }
-    if (!getIPAddrFromName(range.first.c_str(), range.first)) {
+    if (range.first.empty() || !getIPAddrFromName(range.first.c_str(), range.first)) {
         IMS_LOG(kError, "%s:   parseConnectionHeader: getIPAddrFromName failure", kTag);
         return false;
     }

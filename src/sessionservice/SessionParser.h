@@ -17,7 +17,8 @@ public:
     using Transport = connectionaidlservice::SessionTransportProtocol;
     using SessionsByMedia = std::map<std::string, std::shared_ptr<connectionaidlservice::SessionParamInfo>>;
 
-    // The most addresses or streams that one line may ask for. The remote party writes these counts.
+    // The most addresses that one connection line gives, and streams that one media line may ask for: a connection
+    // line that asks for more gives this many, a media line is refused. The remote party writes these counts.
     static constexpr int kMaxCount = 256;
 
     // What the records of one body keep grows with the body, however its counts multiply: at most this many bytes for
@@ -31,7 +32,8 @@ public:
     static bool parseSDP(connectionaidlservice::PeerInfo peer, std::string sdp, SessionsByMedia& sessions,
                          Transport& transport);
 
-    // A connection line without its "c=": "IN IP4 224.2.1.1/127/3". The line is only read.
+    // A connection line without its "c=": "IN IP4 224.2.1.1/127/3". Blanks and tabs around the address are not part of
+    // it. The line is only read.
     static bool parseConnectionHeader(std::string& line, std::vector<std::string>& addresses, IpAddressType& ipType);
 
     // A media line without its "m=": "audio 49170/2 RTP/AVP 0 8". An RTP stream takes two ports, the second for RTCP.

@@ -12,6 +12,7 @@
 
 #include "aidl/rcssipaidlservice/Transport.h"
 #include "connection/ModemLink.h"
+#include "imsframework/CallGate.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
 
@@ -44,7 +45,12 @@ public:
     // its service calls it.
     void endDialogs();
 
-    // Reports to the client, made with no lock held (ImsSipConnectionReports.cpp). These two from any thread:
+    // Lets no call to its listener begin once it returns, and when made outside every call to a client, waits for those
+    // under way on other threads (`CallGate`). Its service calls it when it closes the connection. Any thread.
+    void endCalls();
+
+    // Reports to the client, made with no lock held, until `endCalls` (ImsSipConnectionReports.cpp). These two from
+    // any thread:
 
     void reportCreation(StatusCode status, const std::vector<rcssipaidlservice::FeatureTagData>& tags);
     void reportDestruction(rcssipaidlservice::ReasonCode reason);
@@ -99,6 +105,10 @@ private:
     bool post(Encoder encoder, const Args&... args);
     bool answered(const connection::Request& request, uint64_t modemHandle);
     void PostToOnCommandStatusCallback(uint16_t status, void* userData);
+    // Makes `call(listener)` unless there is no listener or `endCalls` has been called; a failed call logs
+    // `failureText`, if any.
+    template <typename Call>
+    void tell(Call call, const char* failureText = nullptr);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);
 
@@ -111,6 +121,7 @@ private:
 
     RcsProxy* const mRcsProxy = RcsProxy::getInstance();
     const std::shared_ptr<Listener> mListener;
+    CallGate mCalls;  // every call to mListener passes it
     const uint32_t mSlotId;
     // The service's own handle until the modem has answered the creation, then the modem's.
     std::atomic<uint64_t> mHandle;

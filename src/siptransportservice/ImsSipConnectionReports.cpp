@@ -58,16 +58,26 @@ std::vector<uint8_t> ImsSipConnectionImpl::ExtractGzipContent(std::vector<uint8_
     return connection::inflateMessage(kTag, bytes);
 }
 
-void ImsSipConnectionImpl::reportCreation(StatusCode status, const std::vector<FeatureTagData>& tags) {
-    if (mListener != nullptr) {
-        mListener->onConnectionCreated(status, tags);
+template <typename Call>
+void ImsSipConnectionImpl::tell(Call call, const char* failureText) {
+    if (mListener == nullptr) {
+        return;
+    }
+    if (mCalls.pass([&] { return !call(*mListener).isOk(); }) && failureText != nullptr) {
+        IMS_LOG_TEXT(kFlow, failureText, kTag);
     }
 }
 
+void ImsSipConnectionImpl::endCalls() {
+    mCalls.close();
+}
+
+void ImsSipConnectionImpl::reportCreation(StatusCode status, const std::vector<FeatureTagData>& tags) {
+    tell([&](Listener& listener) { return listener.onConnectionCreated(status, tags); });
+}
+
 void ImsSipConnectionImpl::reportDestruction(ReasonCode reason) {
-    if (mListener != nullptr) {
-        mListener->onDestroyed(static_cast<int32_t>(StatusCode::kSuccess), reason);
-    }
+    tell([&](Listener& listener) { return listener.onDestroyed(static_cast<int32_t>(StatusCode::kSuccess), reason); });
 }
 
 std::vector<FeatureTagData> ImsSipConnectionImpl::refusalOf(const std::string& featureTags) {
@@ -81,10 +91,10 @@ bool ImsSipConnectionImpl::TriggerConnectionSuccess(const connection::Request& r
     if (!answered(request, modemHandle)) {
         return false;
     }
-    if (mListener != nullptr) {
+    tell([&](Listener& listener) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionSuccess posting onConnectionCreated", kTag);
-        mListener->onConnectionCreated(StatusCode::kSuccess, refusalOf(lockedCopy(mUnsupportedFtString)));
-    }
+        return listener.onConnectionCreated(StatusCode::kSuccess, refusalOf(lockedCopy(mUnsupportedFtString)));
+    });
     return true;
 }
 
@@ -92,31 +102,29 @@ bool ImsSipConnectionImpl::TriggerConnectionFailure(const connection::Request& r
     if (!answered(request, modemHandle)) {
         return false;
     }
-    if (mListener != nullptr) {
+    tell([&](Listener& listener) {
         IMS_LOG(kFlow, "%s:: TriggerConnectionFailure posting onConnectionCreated", kTag);
-        mListener->onConnectionCreated(StatusCode::kFailure, refusalOf(lockedCopy(mRequestedFtString)));
-    }
+        return listener.onConnectionCreated(StatusCode::kFailure, refusalOf(lockedCopy(mRequestedFtString)));
+    });
     return true;
 }
 
 void ImsSipConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
-    if (mListener == nullptr) {
-        return;
-    }
     switch (response->getClientCmdId()) {
         case ClientCmdId::kTriggerRegistration: {
             EventData data;
             data.event = ConnectionEvent::kRegistering;
-            if (!mListener->onConnectionEvent(data).isOk()) {
-                IMS_LOG(kFlow, "%s::: HandleModemResponse - Failed to send service registering", kTag);
-            }
+            tell([&](Listener& listener) { return listener.onConnectionEvent(data); },
+                 "%s::: HandleModemResponse - Failed to send service registering");
             break;
         }
         case ClientCmdId::kSendMessage: {
             const StatusCode status = ConvertToSipTransportStatusCode(response->getResponseStatus());
-            if (!mListener->onCommandStatus(status, clientUserData(response->getUserData())).isOk()) {
-                IMS_LOG(kFlow, "%s::: RCS_CLIENT_CMD_SENDMESSAGE: FAILED to notify Client", kTag);
-            }
+            tell(
+                [&](Listener& listener) {
+                    return listener.onCommandStatus(status, clientUserData(response->getUserData()));
+                },
+                "%s::: RCS_CLIENT_CMD_SENDMESSAGE: FAILED to notify Client");
             break;
         }
         case ClientCmdId::kCloseTransaction:
@@ -131,7 +139,7 @@ void ImsSipConnectionImpl::HandleModemResponse(RcsIpcResponse* response) {
 // Clients get the modem's own status here, not a converted one.
 void ImsSipConnectionImpl::PostToOnCommandStatusCallback(uint16_t status, void* userData) {
     IMS_LOG(kFlow, "%s::: PostToOnCommandStatusCallback:", kTag);
-    mListener->onCommandStatus(StatusCode{status}, clientUserData(userData));
+    tell([&](Listener& listener) { return listener.onCommandStatus(StatusCode{status}, clientUserData(userData)); });
 }
 
 void ImsSipConnectionImpl::HandleModemConnectionEventIndication(RCS_IPC_CONNECTION_EVENT event, int cmVersion) {
@@ -187,9 +195,8 @@ void ImsSipConnectionImpl::addRegistration(EventData& data) const {
 }
 
 void ImsSipConnectionImpl::reportEvent(const EventData& data) {
-    if (mListener != nullptr && !mListener->onConnectionEvent(data).isOk()) {
-        IMS_LOG(kFlow, "%s::: HandleModemConnectionEventIndication: FAILED to notify Client", kTag);
-    }
+    tell([&](Listener& listener) { return listener.onConnectionEvent(data); },
+         "%s::: HandleModemConnectionEventIndication: FAILED to notify Client");
 }
 
 void ImsSipConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESSAGE& message) {
@@ -199,11 +206,12 @@ void ImsSipConnectionImpl::HandleModemIncomingMessageIndication(CM_INCOMING_MESS
     }
     IMS_LOG(kMilestone, "%s:: HandleModemIncomingMessageIndication for connectionListener[%x]", kTag,
             logAddress(mListener.get()));
-    const auto delivery = message.compressed != 0 ? mListener->handleIncomingMessage(ExtractGzipContent(message.bytes))
-                                                  : mListener->handleIncomingMessage(message.bytes);
-    if (!delivery.isOk()) {
-        IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: FAILED to notify Client", kTag);
-    }
+    tell(
+        [&](Listener& listener) {
+            return message.compressed != 0 ? listener.handleIncomingMessage(ExtractGzipContent(message.bytes))
+                                           : listener.handleIncomingMessage(message.bytes);
+        },
+        "%s::: HandleModemIncomingMessageIndication: FAILED to notify Client");
     IMS_LOG(kFlow, "%s::: HandleModemIncomingMessageIndication: End", kTag);
 }
 

@@ -143,7 +143,8 @@ void ImsSipTransportServiceImpl::onIncomingMessage(const RcsIpcIndication& indic
     IMS_LOG(kDetail, "%s::RCS_INCOMINGMESSAGE_IND End", kTag);
 }
 
-// The connections stay in the table, for their clients to close.
+// The connections stay in the table, for their clients to close, but with the link they lose what the modem held
+// for them: a modem that comes back gives their handles to new connections.
 void ImsSipTransportServiceImpl::onLinkLocalStatus(const RcsIpcIndication& indication) {
     const auto& payload = indication.getBufferData();
     if (payload.empty()) {
@@ -155,8 +156,8 @@ void ImsSipTransportServiceImpl::onLinkLocalStatus(const RcsIpcIndication& indic
     }
     // With the link, the waits for answers end: the handles of closed connections are free, and an answer that still
     // comes closes what it made.
-    mConnectionList.lapseAll();
-    for (const auto& [handle, connection] : mConnectionList.entries()) {
+    for (const auto& [handle, connection] : mConnectionList.lapseAll(connection::loseLink<ImsSipConnectionImpl>)) {
+        connection->endDialogs();
         IMS_LOG(kDetail, "%s :HandleIpcIndicationposting onDestroyed because RCS_LINK_LOCAL_STATUS_IND received", kTag);
         connection->reportDestruction(ReasonCode::kUnspecified);
     }

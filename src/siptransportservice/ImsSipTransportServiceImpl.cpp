@@ -138,6 +138,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectio
     }
     closeWithModem(connection);
     connection->reportDestruction(reason);
+    connection->endCalls();
     IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection Returning to the Caller", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -165,6 +166,7 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
         if (tellClients == TellClients::kYes) {
             connection->reportDestruction(ReasonCode::kUnspecified);
         }
+        connection->endCalls();
     }
 }
 

@@ -117,13 +117,15 @@ TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillCo
 // However late the table is next looked at, a lapsed answer is remembered for as long as its wait from the wait's
 // end, and no longer.
 TEST(HandleTable, RemembersALapsedAnswerFromTheEndOfItsWait) {
+    // The real clock runs on beside the moves, by far less than this while the test runs, also under a sanitizer.
+    constexpr int64_t kSlackMillis = 1000;
     HandleTable<int> table(toUserData(0x48));
     keepFor(table, 2);
     clockcontrol::advance(kAnswerWaitMillis + kAnswerWaitMillis / 2);
     EXPECT_NE(table.add(std::make_shared<int>()), kNoHandle);
-    clockcontrol::advance(kAnswerWaitMillis / 2 - 1);
+    clockcontrol::advance(kAnswerWaitMillis / 2 - kSlackMillis);
     EXPECT_TRUE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 1}));
-    clockcontrol::advance(1);
+    clockcontrol::advance(kSlackMillis);
     EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
 }
 

@@ -484,15 +484,6 @@ TEST(SharedSlot, ASipConnectionClosedBeforeTheModemsAnswerKeepsItsHandleUntilThe
 }
 
 // The sessions of a slot, as its one subscriber hears of them.
-std::shared_ptr<SessionClient> subscribeToSessions(ModemControl& modem) {
-    const auto subscriber = make<SessionClient>();
-    connectionaidlservice::StatusCode subscribed{};
-    fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
-        ->subscribeForSessionUpdate(subscriber, &subscribed);
-    settle(modem);
-    return subscriber;
-}
-
 // A SIP scene whose connection the modem has made, as `modemHandle`.
 std::unique_ptr<SipScene> openedSipScene(ModemControl& modem, uint64_t modemHandle) {
     auto scene = std::make_unique<SipScene>(modem);

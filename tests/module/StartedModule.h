@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aidl/connectionaidlservice.h"
 #include "aidl/factoryaidlservice.h"
 #include "binder/BinderControl.h"
 #include "host/HostDaemon.h"
@@ -16,6 +17,7 @@
 #include "imsframework/ModemValues.h"
 #include "modem/CapabilityMessages.h"
 #include "modem/ModemControl.h"
+#include "support/SessionClient.h"
 
 namespace scene {
 
@@ -67,6 +69,16 @@ std::shared_ptr<Service> fromFactory(Create create, int slot, const Listener&...
     std::invoke(create, binder::findService<IImsFactory>(), slot, listener..., &result, &service);
     EXPECT_NE(service, nullptr);
     return service;
+}
+
+// A subscriber of the session service of slot 1.
+inline std::shared_ptr<SessionClient> subscribeToSessions(ModemControl& modem) {
+    const auto subscriber = make<SessionClient>();
+    connectionaidlservice::StatusCode subscribed{};
+    fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+        ->subscribeForSessionUpdate(subscriber, &subscribed);
+    settle(modem);
+    return subscriber;
 }
 
 // A list NOTIFY with one contact, whose PIDF document names `entity`.

@@ -46,7 +46,12 @@ TEST(SessionParser, ExpandsConnectionAddresses) {
         {"IN IP6 FF15::101/0", {"FF15::101"}},
         {"IN IP6 " + highestIpv6 + "/2", {highestIpv6}},
         {"IN IP6 192.0.2.1/2", {}},
+        {"IN IP4  192.0.2.10", {"192.0.2.10"}},
+        {"IN IP4 192.0.2.10\t", {"192.0.2.10"}},
+        {"IN IP4 \t224.2.1.1/127/2 \t", {"224.2.1.1", "224.2.1.2"}},
+        {"IN IP4 192.0.2.10\tunknown.example.com", {"192.0.2.10"}},
     };
+    const size_t lookups = fakeresolver::lookupCount();
     for (const auto& [line, addresses] : cases) {
         const ParsedSdp sdp = withConnection(line);
         ASSERT_TRUE(sdp.ok) << line;
@@ -54,7 +59,23 @@ TEST(SessionParser, ExpandsConnectionAddresses) {
         EXPECT_EQ(audio.ipAddresses, addresses) << line;
         EXPECT_EQ(audio.ipType, line.starts_with("IN IP4") ? IpAddressType::kIpv4 : IpAddressType::kIpv6) << line;
     }
+    EXPECT_EQ(fakeresolver::lookupCount(), lookups) << "no literal is taken for a name";
     EXPECT_EQ(withConnection("IN IP4 224.2.1.1/127/256").media.at("audio")->ipAddresses.back(), "224.2.2.0");
+}
+
+// A multicast line that asks for more addresses than a line gives yields the first of them, and the body the media
+// that its bound leaves room for.
+TEST(SessionParser, CapsTheAddressesOfAConnectionLine) {
+    for (const std::string count : {"257", "2000000000"}) {
+        LogCapture log;
+        const ParsedSdp sdp("c=IN IP4 224.2.1.1/127/" + count +
+                            "\r\nm=audio 5004 RTP/AVP 0\r\nm=video 5006 RTP/AVP 0\r\n");
+        EXPECT_TRUE(log.contains("too many addresses (" + count + "), the first 256 kept")) << count;
+        ASSERT_FALSE(sdp.media.empty()) << count;
+        EXPECT_EQ(sdp.media.at("audio")->ipAddresses.size(), 256u) << count;
+        EXPECT_EQ(sdp.media.at("audio")->ipAddresses.back(), "224.2.2.0") << count;
+    }
+    EXPECT_EQ(withConnection("IN IP6 FF15::101/4294967298").media.at("audio")->ipAddresses.size(), 256u);
 }
 
 TEST(SessionParser, ABadConnectionLineFailsTheWholeBody) {
@@ -65,13 +86,10 @@ TEST(SessionParser, ABadConnectionLineFailsTheWholeBody) {
         {"", "miss [0] param!"},
         {"IN IP4 ", "miss [2] param!"},
         {"IN IPX 192.0.2.1", "unexpected addr type:[IPX]"},
-        {"IN IP4  192.0.2.1", "getIPAddrFromName failure"},
+        {"IN IP4 \t", "getIPAddrFromName failure"},
         {"IN IP6 FF15::101/127/3", "getIPAddrFromName failure"},
         {"IN IP4 unknown.example.com", "gethostbyname_r failure with null result"},
         {"IN IP4 broken.example.com", "gethostbyname_r failure"},
-        {"IN IP4 224.2.1.1/127/257", "too many addresses"},
-        {"IN IP4 224.2.1.1/127/2000000000", "too many addresses"},
-        {"IN IP6 FF15::101/4294967298", "too many addresses"},
     };
     for (const auto& [line, logged] : cases) {
         LogCapture log;
@@ -227,10 +245,11 @@ size_t heldBytes(const ImsDialog& dialog) {
     return bytes;
 }
 
-std::string manyMedia(const std::string& connection, const std::string& port, int count) {
+std::string manyMedia(const std::string& connection, const std::string& port, int count,
+                      const std::string& name = "m") {
     std::string sdp = "v=0\r\nc=" + connection + "\r\n";
     for (int i = 0; i < count; ++i) {
-        sdp += "m=m" + std::to_string(i) + " " + port + " RTP/AVP 0\r\n";
+        sdp += "m=" + name + std::to_string(i) + " " + port + " RTP/AVP 0\r\n";
     }
     return sdp;
 }
@@ -262,6 +281,41 @@ TEST(SessionParser, WhatADialogKeepsOfABodyGrowsInStepWithIt) {
             EXPECT_TRUE(log.contains("not kept, the body allows")) << sdp.substr(0, 40);
         }
     }
+}
+
+TEST(SessionParser, WhatADialogKeepsInAllIsBoundedByItsLargestBody) {
+    // Offer, answer and a re-offer that adds a stream keep everything.
+    {
+        LogCapture log;
+        ImsDialog dialog("call");
+        const std::string audio = "v=0\r\nc=IN IP4 192.0.2.1\r\nm=audio 49170 RTP/AVP 0\r\n";
+        EXPECT_TRUE(dialog.updateSession({{1, audio}}));
+        EXPECT_TRUE(dialog.updateSession({{2, audio}}));
+        EXPECT_TRUE(dialog.updateSession({{1, audio + "m=video 51372 RTP/AVP 31\r\n"}}));
+        std::vector<SessionInfo> infos;
+        dialog.getSessionInfoVec(infos);
+        ASSERT_EQ(infos.size(), 2u);
+        EXPECT_EQ(infos[0].ends.size(), 2u);
+        EXPECT_FALSE(log.contains("not kept"));
+    }
+
+    // A peer that keeps re-offering new media in bodies of 64 KiB grows the dialog no further than one of them may.
+    LogCapture log;
+    ImsDialog dialog("call");
+    constexpr size_t kBodyBytes = 64 * 1024;
+    constexpr int kMediaPerBody = 2600;  // about 25 bytes a line
+    size_t largest = 0;
+    for (int offer = 0; offer < 10; ++offer) {
+        std::string sdp = manyMedia("IN IP4 192.0.2.1", "5004", kMediaPerBody, "o" + std::to_string(offer) + "m");
+        sdp.resize(std::max(sdp.size(), kBodyBytes), '\n');
+        largest = std::max(largest, sdp.size());
+        dialog.updateSession({{1, sdp}});
+    }
+    EXPECT_LE(heldBytes(dialog), ImsDialog::keptBytesAllowed(largest));
+    EXPECT_TRUE(log.contains("not kept, the dialog allows"));
+    std::vector<SessionInfo> infos;
+    dialog.getSessionInfoVec(infos);
+    EXPECT_GE(infos.size(), static_cast<size_t>(kMediaPerBody)) << "the first offer's media stay";
 }
 
 }  // namespace

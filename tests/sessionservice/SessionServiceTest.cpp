@@ -92,10 +92,19 @@ TEST_F(SessionService, ClosingForgetsTheDialog) {
     EXPECT_EQ(reported(), Calls{"closed z"}) << "a dialog of no connection ends by its Call-ID";
 }
 
-TEST_F(SessionService, AnUpdateBehindACloseIsNotReported) {
+TEST_F(SessionService, ACloseEndsOnlyTheDialogsThatExistedWhenItWasCalled) {
     service->closeTransaction("c");
-    EXPECT_EQ(update(1, sdpWithPort(10)), Calls{"closed c"});
-    EXPECT_TRUE(log.contains("handleUpdateSession but callID[c] not present"));
+    EXPECT_EQ(update(1, sdpWithPort(10)), (Calls{"closed c", "active c [1: 1@192.0.2.1:10]"}));
+
+    // An update before the close is reported, and one after it begins a new dialog under the same Call-ID.
+    service->updateSessionContent("c", {{1, sdpWithPort(20)}}, kOwner);
+    service->closeAllTransaction(kOwner);
+    service->updateSessionContent("c", {{1, sdpWithPort(20)}}, kOwner);
+    service->updateSessionContent("d", {{1, sdpWithPort(30)}}, kOwner);
+    EXPECT_EQ(reported(), (Calls{"active c [1: 1@192.0.2.1:20]", "closed c", "active c [1: 1@192.0.2.1:20]",
+                                 "active d [1: 1@192.0.2.1:30]"}));
+    service->closeAllTransaction(kOwner);
+    EXPECT_EQ(reported(), (Calls{"closed c", "closed d"}));
 }
 
 TEST_F(SessionService, TheSubscriberMayCallBack) {

@@ -1,0 +1,284 @@
+// What ends the connections of several clients, through the started module's binder interfaces: a modem that restarts
+// takes its handles with it, and a close ends what existed when it was made, and nothing that came after.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "aidl/connectionaidlservice.h"
+#include "aidl/imscmaidlservice/Service.h"
+#include "aidl/rcssipaidlservice/Transport.h"
+#include "modem/Connections.h"
+#include "module/SharedScene.h"
+#include "module/StartedModule.h"
+#include "support/CmClients.h"
+#include "support/FreshProcess.h"
+#include "support/SessionClient.h"
+#include "support/SipClients.h"
+
+namespace {
+
+using namespace scene;
+using Status = rcssipaidlservice::SipTransportStatusCode;
+
+// A client's transport service of the slot, with connections that the modem has made.
+struct TransportClient {
+    struct Connection {
+        std::shared_ptr<SipConnectionClient> user = make<SipConnectionClient>();
+        rcssipaidlservice::SipConnectionInfo info;
+    };
+
+    // `count` connections, which the modem makes as the handles from `firstModemHandle` on.
+    TransportClient(ModemControl& modem, uint64_t firstModemHandle, size_t count) : connections(count) {
+        settle(modem);
+        owner->calls.take();
+        for (size_t i = 0; i < count; ++i) {
+            Status status{};
+            service->createConnection(connections[i].user, "tag;", 0, &connections[i].info, &status);
+            for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+                modem.deliver(with(responseTo(verification), std::string()));
+            }
+            for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+                modem.deliver(with(responseTo(creation), firstModemHandle + i));
+            }
+            EXPECT_EQ(connections[i].user->calls.take(), Calls{"created 0"});
+        }
+    }
+
+    rcssipaidlservice::ISipConnection& connection(size_t i) { return *connections[i].info.connection; }
+
+    // Everything that its connections heard since the last look.
+    Calls heard() {
+        Calls calls;
+        for (const Connection& connection : connections) {
+            for (std::string& call : connection.user->calls.take()) {
+                calls.push_back(std::move(call));
+            }
+        }
+        return calls;
+    }
+
+    const std::shared_ptr<SipTransportClient> owner = make<SipTransportClient>();
+    const std::shared_ptr<rcssipaidlservice::ISipTransportService> service =
+        fromFactory<rcssipaidlservice::ISipTransportService>(&IImsFactory::createRcsSipTransportService, kInstance,
+                                                             owner);
+    std::vector<Connection> connections;
+};
+
+void reportLinkDown(ModemControl& modem) {
+    RcsIpcIndication indication = makeIndication(kInstance, IndicationType::kLinkLocalStatus);
+    indication.setBufferData({0});
+    modem.deliver(indication);
+}
+
+void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+}
+
+TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClientsModemConnections) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        constexpr size_t kPerClient = 3;
+        std::vector<std::unique_ptr<TransportClient>> old;
+        for (uint64_t client = 0; client < 4; ++client) {
+            old.push_back(std::make_unique<TransportClient>(modem, 1 + client * kPerClient, kPerClient));
+        }
+        Status status{};
+        old[0]->connection(0).updateSessionContent("old", {{1, sdpWithPort(10)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"active old [1: 1@192.0.2.1:10]"});
+
+        // The old connections stay, for their clients to close, and their dialogs end with the link.
+        reportLinkDown(modem);
+        settle(modem);
+        for (const auto& client : old) {
+            EXPECT_EQ(client->heard(), Calls(kPerClient, "destroyed 0 0"));
+        }
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed old"});
+
+        // The modem comes back and gives the same numbers to a new client's connections.
+        TransportClient fresh(modem, 1, old.size() * kPerClient);
+        fresh.connection(0).updateSessionContent("fresh", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"active fresh [1: 1@192.0.2.1:20]"});
+        modem.takeRequests();
+
+        // What the modem sends by those numbers reaches the new client alone.
+        for (uint64_t modemHandle = 1; modemHandle <= fresh.connections.size(); ++modemHandle) {
+            sendIncomingMessage(modem, modemHandle);
+            modem.deliver(with(makeResponse(kInstance, ClientCmdId::kSendMessage, kModemSuccess, 7), modemHandle));
+        }
+        EXPECT_EQ(fresh.heard().size(), 2 * fresh.connections.size());
+
+        // The old connections' commands fail and send nothing, their closes too, and nothing of the new client ends.
+        for (const auto& client : old) {
+            for (size_t i = 0; i < kPerClient; ++i) {
+                rcssipaidlservice::ISipConnection& stale = client->connection(i);
+                Status sent = Status::kSuccess;
+                Status closed = Status::kSuccess;
+                Status allClosed = Status::kSuccess;
+                Status statusSet = Status::kSuccess;
+                stale.sendMessage({{{4001, "a"}}, {'x'}}, 1, &sent);
+                stale.closeTransaction("fresh", 2, &closed);
+                stale.closeAllTransactions(3, &allClosed);
+                stale.setStatus("tag;", rcssipaidlservice::RcsSessionStatus{1}, 4, &statusSet);
+                EXPECT_EQ((std::vector<Status>{sent, closed, allClosed, statusSet}),
+                          std::vector<Status>(4, Status::kFailure));
+                client->service->closeConnection(client->connections[i].info.handle, rcssipaidlservice::ReasonCode{}, 0,
+                                                 &status);
+                EXPECT_EQ(status, Status::kSuccess);
+            }
+        }
+        settle(modem);
+        EXPECT_EQ(modem.takeRequests().size(), 0U);
+        EXPECT_EQ(fresh.heard(), Calls{});
+        EXPECT_EQ(subscriber->calls.take(), Calls{});
+        for (const auto& client : old) {
+            EXPECT_EQ(client->heard(), Calls(kPerClient, "destroyed 0 0"));
+        }
+    });
+}
+
+TEST(ConnectionEnds, ClosesOfDialogsEndOnlyThoseThatExistedWhenTheyWereCalled) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        rcssipaidlservice::ISipConnection& connection = client.connection(0);
+        Status status{};
+        connection.updateSessionContent("all", {{1, sdpWithPort(10)}}, &status);
+        connection.updateSessionContent("one", {{1, sdpWithPort(20)}}, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take().size(), 2U);
+
+        // Each close returns before the main loop, which tells the subscriber, can take it up; the dialogs that
+        // begin at once, one of them under a closed Call-ID, live on.
+        {
+            const MainLoopHold hold(modem);
+            connection.closeTransaction("one", 0, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+            connection.updateSessionContent("one", {{1, sdpWithPort(30)}}, &status);
+            connection.closeAllTransactions(0, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+            connection.updateSessionContent("new", {{1, sdpWithPort(40)}}, &status);
+            EXPECT_EQ(status, Status::kSuccess);
+        }
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), (Calls{"closed one", "active one [1: 1@192.0.2.1:30]", "closed all",
+                                                   "closed one", "active new [1: 1@192.0.2.1:40]"}));
+
+        connection.closeAllTransactions(0, &status);
+        settle(modem);
+        EXPECT_EQ(subscriber->calls.take(), Calls{"closed new"});
+    });
+}
+
+// A creation that the loss of the link finds waiting is over: an answer that still comes has what it made closed.
+TEST(ConnectionEnds, ASipConnectionsCreationAwaitedAtTheLinksLossIsClosedOnItsAnswer) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 0);
+        TransportClient::Connection waiting;
+        Status status{};
+        client.service->createConnection(waiting.user, "tag;", 0, &waiting.info, &status);
+        for (const RcsIpcMessage& verification : takeRequests(modem, ClientCmdId::kVerifyFeatureTags)) {
+            modem.deliver(with(responseTo(verification), std::string()));
+        }
+        const std::vector<RcsIpcMessage> creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+        reportLinkDown(modem);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{"destroyed 0 0"});
+
+        modem.deliver(with(responseTo(creations.front()), uint64_t{9}));
+        const std::vector<RcsIpcMessage> closes = takeRequests(modem, ClientCmdId::kCloseConnection);
+        ASSERT_EQ(closes.size(), 1U);
+        EXPECT_EQ(closes.front().record<CloseConnectionCommand>()->modemHandle, 9U);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{});
+        sendIncomingMessage(modem, 9);
+        EXPECT_EQ(waiting.user->calls.take(), Calls{});
+    });
+}
+
+// A close made inside a callback waits for nothing, and once it returns the connection's listeners hear nothing more,
+// although a walk under way on another thread had already found the connection.
+TEST(ConnectionEnds, NoCallReachesASipConnectionOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 2);
+        // The loss of the link tells the first connection, then the second; the first's client closes the second.
+        client.connections[0].user->onCall = [&](const std::string& call) {
+            if (call == "destroyed 0 0") {
+                Status status{};
+                client.service->closeConnection(client.connections[1].info.handle, rcssipaidlservice::ReasonCode{3}, 0,
+                                                &status);
+            }
+        };
+        reportLinkDown(modem);
+        EXPECT_EQ(client.connections[0].user->calls.take(), Calls{"destroyed 0 0"});
+        EXPECT_EQ(client.connections[1].user->calls.take(), Calls{"destroyed 0 3"});
+    });
+}
+
+TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        const auto first = make<CmConnectionClient>();
+        const auto second = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, first, "tag", &info);
+        info.connection->addListener(second, &token, &status);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{5}));
+        }
+        EXPECT_EQ(first->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        EXPECT_EQ(second->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        // The first listener hears a message and closes the connection, before the second hears it.
+        first->onCall = [&](const std::string& /*call*/) {
+            manager->closeConnection(owner->handle, info.connectionHandle, &status);
+        };
+        modem.deliver(
+            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+        EXPECT_EQ(first->calls.take(), Calls{"handleIncomingMessage 5002=t 5001=x"});
+        EXPECT_EQ(second->calls.take(), Calls{});
+    });
+}
+
+// The service's close is the loop's work, but what the modem sends meanwhile reaches the service's listeners no more.
+TEST(ConnectionEnds, NoCallReachesAConnectionManagerServiceOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto closing = make<CmServiceClient>();
+        const auto staying = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        for (const auto& client : {staying, closing}) {
+            manager->InitializeService(kIccId, client, 0, &token, &status);
+            settle(modem);
+            EXPECT_EQ(client->calls.take(), (Calls{"onServiceReady 2 for 0", "onStatusChange 2"}));
+        }
+        const int64_t closingHandle = closing->handle;
+        {
+            const MainLoopHold hold(modem);
+            manager->closeService(closingHandle, &status);
+            modem.deliver(with(makeIndication(kInstance, IndicationType::kAcsConnectionStatus, 4),
+                               RCS_IPC_ACS_CONNECTION_STATUS{1}));
+        }
+        settle(modem);
+        EXPECT_EQ(closing->calls.take(), Calls{});
+        EXPECT_EQ(staying->calls.take(), Calls{"onAcsConnectionStatusChange 1 for 4"});
+    });
+}
+
+}  // namespace
