@@ -165,7 +165,11 @@ void ModemClient::end() {
         mOpen.clear();
         releaseNumberLocked();
     }
-    mProxy.RemoveListener(this);
+    // Unregistering waits for the delivery thread to leave this service, which a close inside a call to a client
+    // must not: the service hears nothing any more, and its destructor unregisters it.
+    if (!CallGate::insideCall()) {
+        mProxy.RemoveListener(this);
+    }
     if (mAnswers != nullptr) {
         mAnswers->forget(*this);
         mAnswers->waitForRoutes();

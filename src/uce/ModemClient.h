@@ -84,7 +84,8 @@ public:
     // From now on the service hears nothing from the modem, and tells its clients nothing: no answer to its requests
     // and nothing that its owner hands out, not even what was being handed out when this was called, and it forgets
     // its open requests. Requests still go out, under ids that no service holds. Any thread may call, inside a
-    // callback too; call it with no lock held that a callback may need, for it waits for the calls under way.
+    // callback too; call it with no lock held that a callback may need. Made outside every call to a client, it waits
+    // for the calls under way on other threads; made inside one, it waits for no thread (CallGate).
     void end();
     bool hearing() const { return !mHearing.closed(); }
 
