@@ -1,5 +1,8 @@
 #include "optionsservice/ImsOptionsServiceImpl.h"
 
+#include <algorithm>
+
+#include "android/SystemClock.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "optionsservice/ImsOptionsManager.h"
@@ -53,7 +56,8 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
     {
         const std::lock_guard lock(mLock);
-        mPendingUris[userData] = contactUri;
+        forgetLapsedLocked();
+        mPendingUris[userData] = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
     }
     const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
     if (sent != UceStatusCode::kAccepted) {
@@ -162,7 +166,16 @@ void ImsOptionsServiceImpl::continueQuery(int64_t userData, UceStatusCode status
 std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userData) {
     const std::lock_guard lock(mLock);
     auto entry = mPendingUris.extract(userData);
-    return entry ? std::optional(std::move(entry.mapped())) : std::nullopt;
+    return entry ? std::optional(std::move(entry.mapped().uri)) : std::nullopt;
+}
+
+void ImsOptionsServiceImpl::forgetLapsedLocked() {
+    if (mPendingUris.size() < mLookOverAt) {
+        return;
+    }
+    const int64_t now = android::uptimeMillis();
+    std::erase_if(mPendingUris, [&](const auto& entry) { return entry.second.until <= now; });
+    mLookOverAt = std::max(kLeastLookOver, 2 * mPendingUris.size());
 }
 
 // Indications

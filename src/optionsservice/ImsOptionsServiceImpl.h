@@ -39,6 +39,12 @@ public:
     bool isOptionsEnabler(uint16_t instance) override { return instance == mInstanceId; }
     bool reportIncomingOptions(RcsIpcIndication& indication) override;
 
+    // How many queries wait for their first request's response, or had their wait end not long ago. For tests.
+    size_t pendingQueries() {
+        const std::lock_guard lock(mLock);
+        return mPendingUris.size();
+    }
+
 private:
     UceStatusCode setCapabilityInfoInternal(const std::vector<std::string>& capabilities, int64_t userData);
     // False when something is too long for the record.
@@ -48,11 +54,21 @@ private:
     void continueQuery(int64_t userData, UceStatusCode status, uint32_t requestId);
     // Nothing when this service holds no query of `userData`.
     std::optional<std::string> takePendingUri(int64_t userData);
+    // A query whose first request's response has not come within its wait has ended: its uri is forgotten once the
+    // queries kept have doubled since they were last looked over. With mLock held.
+    void forgetLapsedLocked();
     void handleAvailability(const RcsIpcIndication& indication);
     void handleCapabilityResult(const RcsIpcIndication& indication);
 
     ImsOptionsManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IOptionsListener> mListener;
-    std::mutex mLock;                             // guards mPendingUris
-    std::map<int64_t, std::string> mPendingUris;  // by user data: the queries between their two requests
+    struct Pending {
+        std::string uri;
+        int64_t until = 0;  // when its first request's wait ends, on `android::uptimeMillis`
+    };
+    static constexpr size_t kLeastLookOver = 64;
+
+    std::mutex mLock;                         // guards the rest
+    std::map<int64_t, Pending> mPendingUris;  // by user data: the queries between their two requests
+    size_t mLookOverAt = kLeastLookOver;      // how many are kept when they are next looked over
 };

@@ -1,5 +1,7 @@
 #include "presenceservice/ImsPresenceServiceImpl.h"
 
+#include <algorithm>
+
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
@@ -116,7 +118,36 @@ void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
     const UceStatusCode status = convertToUceStatusCode(response->getResponseStatus());
     tell(mListener, [&](auto& listener) { return listener.onCmdStatus(userData, status); });
     if (status == UceStatusCode::kAccepted && (isPublication || isQuery)) {
-        (isPublication ? mPublishMap : mSubscriptionMap)[response->getRequestId()] = userData;
+        remember(isPublication ? mPublishMap : mSubscriptionMap, response->getRequestId(), userData);
+    }
+}
+
+// A subscription that its terminated NOTIFY ended before the modem's response is not remembered: no NOTIFY of it is
+// read any more. What the module did not number is remembered as it comes.
+void ImsPresenceServiceImpl::remember(std::map<uint32_t, int64_t>& requests, uint32_t requestId, int64_t userData) {
+    const bool open = &requests == &mSubscriptionMap ? listensFor(requestId) : holds(requestId);
+    if (numberedByModule(requestId) && !open) {
+        return;
+    }
+    requests[requestId] = userData;
+    // Requests also close without a message (their wait ends, the modem's state goes): what is kept of them is
+    // forgotten once the maps have doubled since they were last looked over.
+    if (mPublishMap.size() + mSubscriptionMap.size() >= mLookOverAt) {
+        for (auto* kept : {&mPublishMap, &mSubscriptionMap}) {
+            std::erase_if(*kept, [&](const auto& entry) { return closed(entry.first); });
+        }
+        mLookOverAt = std::max(kLeastLookOver, 2 * (mPublishMap.size() + mSubscriptionMap.size()));
+    }
+}
+
+bool ImsPresenceServiceImpl::closed(uint32_t requestId) const {
+    return numberedByModule(requestId) && !holds(requestId);
+}
+
+void ImsPresenceServiceImpl::forgetIfClosed(uint32_t requestId) {
+    if (closed(requestId)) {
+        mPublishMap.erase(requestId);
+        mSubscriptionMap.erase(requestId);
     }
 }
 
@@ -167,10 +198,8 @@ void ImsPresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indicatio
             return listener.onSipResponseReceived(userData, sipResponseOf(record), record.value);
         });
         mPublishMap.erase(requestId);
-        // A refused subscription gets no NOTIFY.
-        if (record.sipCode >= uce::kFirstRefusalCode) {
-            mSubscriptionMap.erase(requestId);
-        }
+        // A refused subscription gets no NOTIFY, and one that its NOTIFY ended has had all it waited for.
+        forgetIfClosed(requestId);
     }
 }
 

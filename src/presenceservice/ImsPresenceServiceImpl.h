@@ -40,6 +40,9 @@ public:
     // whatever it holds. Nothing of it is kept.
     void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId, long userData);
 
+    // How many requests the two maps keep. For tests, while the delivery thread is idle.
+    size_t rememberedRequests() const { return mPublishMap.size() + mSubscriptionMap.size(); }
+
     // Its steps, in the codes of the module's interface: the results are `uce::NotifyResult` values and the content
     // type a `uce::NotifyKind`.
 
@@ -83,6 +86,14 @@ private:
     uce::NotifyResult handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     uce::NotifyResult readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     void forgetIfTerminated(const rcsuceaidlservice::SubscriptionStatus& status, unsigned int requestId);
+    // Keeps `userData` under `requestId` in `requests`, one of the two maps, while the request is open.
+    void remember(std::map<uint32_t, int64_t>& requests, uint32_t requestId, int64_t userData);
+    // Whether the request of one of the module's ids has closed.
+    bool closed(uint32_t requestId) const;
+    // Forgets what the maps keep of `requestId` once the request has closed.
+    void forgetIfClosed(uint32_t requestId);
+
+    static constexpr size_t kLeastLookOver = 64;
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
@@ -90,5 +101,6 @@ private:
     // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
     std::map<uint32_t, int64_t> mPublishMap;
     std::map<uint32_t, int64_t> mSubscriptionMap;
+    size_t mLookOverAt = kLeastLookOver;  // how many the maps keep when they are next looked over
     [[maybe_unused]] const uint8_t mFlag;
 };

@@ -73,12 +73,12 @@ void AnswerBook::routeNotify(RcsIpcIndication& indication, const Services& servi
     const bool numbered = ModemClient::numberedByModule(requestId);
     Services readers;
     std::ranges::copy_if(services, std::back_inserter(readers),
-                         [&](const auto& service) { return !numbered || service->holds(requestId); });
+                         [&](const auto& service) { return !numbered || service->listensFor(requestId); });
     std::optional<NotifyAnswer> answer;
     for (const auto& reader : readers) {
         const std::optional<NotifyAnswer> read = reader->readNotify(indication);
-        if (numbered && read && read->endsSubscription) {
-            reader->subscriptionEnded(requestId);
+        if (numbered && read) {
+            reader->notified(requestId, *read);
         }
         answer = answer ? answer : read;
     }

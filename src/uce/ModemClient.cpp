@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "android/SystemClock.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "uce/AnswerBook.h"
@@ -78,12 +79,32 @@ bool answersARequest(const RcsIpcIndication& indication) {
     }
 }
 
+// Whether `indication` reports that the modem no longer holds what it held for `instance`: a restart takes the link
+// down for every SIM, ends the instance, or leaves its service unavailable, and the answers to what was asked before
+// never come.
+bool reportsStateGone(const RcsIpcIndication& indication, eInstanceID2 instance) {
+    constexpr unsigned char kDown = 0;
+    const auto& payload = indication.getBufferData();
+    switch (indication.GetIndType()) {
+        case IndicationType::kLinkLocalStatus:
+            return !payload.empty() && payload.front() == kDown;
+        case IndicationType::kInstanceStatus:
+            return indication.getInstanceId() == instance && !payload.empty() && payload.front() == kDown;
+        case IndicationType::kServiceAvailable: {
+            UCE_IND_SERVICEAVAILABLE record;
+            return indication.getInstanceId() == instance && indication.decodeIndicationData(record) &&
+                   record.status == UCE_IND_SERVICEAVAILABLE::Status::kUnavailable;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
-    const bool ends =
-        readSubscriptionHeader(notify.subscriptionState.c_str()).state == SubscriptionHeader::State::kTerminated;
-    return {notify.transactionId, code, ends};
+    const SubscriptionHeader header = readSubscriptionHeader(notify.subscriptionState.c_str());
+    return {notify.transactionId, code, header.state == SubscriptionHeader::State::kTerminated, header.expires};
 }
 
 void answerOk(RCS_IPC_CDSTATUSUPATE& record) {
@@ -137,35 +158,86 @@ bool ModemClient::numberedByModule(uint32_t requestId) {
 
 bool ModemClient::holds(uint32_t requestId) const {
     const std::lock_guard lock(mLock);
+    expireLocked();
     return mOpen.contains(requestId);
 }
 
-void ModemClient::subscriptionEnded(uint32_t requestId) {
+bool ModemClient::listensFor(uint32_t requestId) const {
+    const std::lock_guard lock(mLock);
+    expireLocked();
+    const auto found = mOpen.find(requestId);
+    return found != mOpen.end() && !found->second.ended;
+}
+
+void ModemClient::notified(uint32_t requestId, const NotifyAnswer& notify) {
     const std::lock_guard lock(mLock);
     const auto found = mOpen.find(requestId);
     if (found == mOpen.end() || found->second.awaited.kind != Awaited::Kind::kSubscription) {
         return;
     }
-    if (found->second.accepted) {
-        mOpen.erase(found);
+    Open& open = found->second;
+    open.notified = true;
+    if (!notify.endsSubscription) {
+        constexpr int64_t kMillisPerSecond = 1000;
+        waitLocked(found, int64_t{notify.expires.value_or(0)} * kMillisPerSecond + kAnswerWaitMillis);
+    } else if (open.accepted) {
+        closeLocked(found);
     } else {
-        found->second.ended = true;
+        open.ended = true;
+        waitLocked(found);
     }
 }
 
 size_t ModemClient::openRequests() const {
     const std::lock_guard lock(mLock);
+    expireLocked();
     return mOpen.size();
+}
+
+void ModemClient::waitLocked(OpenRequests::iterator open, std::optional<int64_t> millis) const {
+    Deadlines::iterator& deadline = open->second.deadline;
+    if (deadline != mDeadlines.end()) {
+        mDeadlines.erase(deadline);
+    }
+    deadline = millis ? mDeadlines.emplace(android::uptimeMillis() + *millis, open->first) : mDeadlines.end();
+}
+
+void ModemClient::closeLocked(OpenRequests::iterator open) const {
+    if (open->second.deadline != mDeadlines.end()) {
+        mDeadlines.erase(open->second.deadline);
+    }
+    mOpen.erase(open);
+}
+
+void ModemClient::closeAllLocked() {
+    mOpen.clear();
+    mDeadlines.clear();
+}
+
+void ModemClient::expireLocked() const {
+    const int64_t now = android::uptimeMillis();
+    int expired = 0;
+    for (; !mDeadlines.empty() && mDeadlines.begin()->first <= now; ++expired) {
+        closeLocked(mOpen.find(mDeadlines.begin()->second));
+    }
+    if (expired != 0) {
+        IMS_LOG(kFlow, "%s: %d requests have waited for their answers as long as they may, and are closed", mTag,
+                expired);
+    }
 }
 
 void ModemClient::end() {
     mHearing.close();
     {
         const std::lock_guard lock(mLock);
-        mOpen.clear();
+        closeAllLocked();
         releaseNumberLocked();
     }
-    mProxy.RemoveListener(this);
+    // Unregistering waits for the delivery thread to leave this service, which a close inside a call to a client
+    // must not: the service hears nothing any more, and its destructor unregisters it.
+    if (!CallGate::insideCall()) {
+        mProxy.RemoveListener(this);
+    }
     if (mAnswers != nullptr) {
         mAnswers->forget(*this);
         mAnswers->waitForRoutes();
@@ -194,6 +266,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
     if (!hearing()) {
         return unownedRequestId();
     }
+    expireLocked();
     if (mNumber == 0 || mOpen.size() == kSerials) {
         IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
         return std::nullopt;
@@ -202,7 +275,8 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
     do {
         requestId = requestIdOf(mNumber, ++mLastSerial);
     } while (mOpen.contains(requestId));
-    mOpen.emplace(requestId, Open{awaited});
+    const auto opened = mOpen.emplace(requestId, Open{.awaited = awaited, .deadline = mDeadlines.end()}).first;
+    waitLocked(opened);
     return requestId;
 }
 
@@ -242,6 +316,7 @@ bool ModemClient::send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited) 
 
 bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
     const std::lock_guard lock(mLock);
+    expireLocked();
     const auto found = mOpen.find(response.getRequestId());
     if (found == mOpen.end()) {
         return false;
@@ -251,7 +326,9 @@ bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
                       (awaited.kind == Awaited::Kind::kPublication || awaited.kind == Awaited::Kind::kSubscription ||
                        (awaited.kind == Awaited::Kind::kResults && awaited.results != 0));
     if (!more) {
-        mOpen.erase(found);
+        closeLocked(found);
+    } else if (!found->second.notified) {  // else its NOTIFY has said how long it lives
+        waitLocked(found);
     }
     return true;
 }
@@ -259,6 +336,7 @@ bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
 // Decoded, the indication is ready for the service that holds its request.
 bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     std::unique_lock lock(mLock);
+    expireLocked();
     const auto found = mOpen.find(indication.getRequestId());
     if (found == mOpen.end()) {
         return false;
@@ -266,7 +344,9 @@ bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     Awaited& awaited = found->second.awaited;
     if (indication.GetIndType() == IndicationType::kCdStatusUpdate && awaited.kind == Awaited::Kind::kResults) {
         if (--awaited.results == 0) {
-            mOpen.erase(found);
+            closeLocked(found);
+        } else {
+            waitLocked(found);
         }
     } else if (indication.GetIndType() == IndicationType::kSipResponse) {
         lock.unlock();
@@ -290,16 +370,26 @@ void ModemClient::answered(uint32_t requestId, bool accepted) {
     }
     Open& open = found->second;
     if (!accepted || open.ended) {
-        mOpen.erase(found);
+        closeLocked(found);
         return;
     }
     if (open.awaited.kind == Awaited::Kind::kPublication) {
-        std::erase_if(mOpen, [&](const auto& entry) {
-            const Open& other = entry.second;
-            return entry.first != requestId && other.awaited.kind == Awaited::Kind::kPublication && other.accepted;
-        });
+        for (auto other = mOpen.begin(); other != mOpen.end();) {
+            const auto next = std::next(other);
+            if (other != found && other->second.awaited.kind == Awaited::Kind::kPublication && other->second.accepted) {
+                closeLocked(other);
+            }
+            other = next;
+        }
     }
     open.accepted = true;
+    // An accepted publication lasts until another takes its place; a subscription waits for its first NOTIFY, unless
+    // that came first.
+    if (open.awaited.kind == Awaited::Kind::kPublication) {
+        waitLocked(found, std::nullopt);
+    } else if (!open.notified) {
+        waitLocked(found);
+    }
 }
 
 std::optional<NotifyAnswer> ModemClient::readNotify(RcsIpcIndication& /*indication*/) {
@@ -339,14 +429,25 @@ bool ModemClient::accept(RcsIpcIndication* indication, uint32_t version) {
     if (indication == nullptr) {
         return false;
     }
-    if (indication->getInstanceId() != mInstanceId) {
+    const bool ofThisInstance = indication->getInstanceId() == mInstanceId;
+    if (ofThisInstance) {
+        indication->halVersion = version;
+    }
+    if (reportsStateGone(*indication, mInstanceId)) {
+        const std::lock_guard lock(mLock);
+        if (!mOpen.empty()) {
+            IMS_LOG(kFlow, "%s: the modem's state is gone: %d open requests are closed", mTag,
+                    static_cast<int>(mOpen.size()));
+        }
+        closeAllLocked();
+    }
+    if (!ofThisInstance) {
         IMS_LOG(kFlow, "%s: IpcIndication not for this sub", mTag);
         return false;
     }
     if (!hearing()) {
         return false;
     }
-    indication->halVersion = version;
     if (answersARequest(*indication) && numberedByModule(indication->getRequestId()) &&
         !answersOpenRequest(*indication)) {
         IMS_LOG(kFlow, "%s: IpcIndication answers no open request[%d] of this service", mTag,

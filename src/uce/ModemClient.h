@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imsframework/CallGate.h"
+#include "imsframework/SipTimers.h"
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
 #include "uce/NotifySteps.h"
@@ -21,7 +22,8 @@ class AnswerBook;
 struct NotifyAnswer {
     uint32_t transactionId = 0;
     SipCode code{};
-    bool endsSubscription = false;  // its Subscription-State is terminated
+    bool endsSubscription = false;    // its Subscription-State is terminated
+    std::optional<uint16_t> expires;  // for how many seconds more its Subscription-State lets the subscription live
 };
 
 // The answer to `notify`, which a service read.
@@ -59,14 +61,21 @@ void answerOk(RCS_IPC_CDSTATUSUPATE& record);
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
 // Whose an answer is, is known by construction. Every request that a service sends has an id that carries the
-// service's own number, which no other live service has, and the service holds the request as open until its final
-// answer (a failed status, a refusal, the last result, a subscription's answer and its ending NOTIFY) or the
-// service's end, when it gives its number back. An answer under one of the module's ids is for the service that holds
-// it open, and for no one else: when none does, it is dropped. An answer under an id that the module did not set is
-// for every service of its instance, as if each were alone. A NOTIFY and an incoming OPTIONS are left to the owner of
-// the instance's services (uce/AnswerBook.h).
+// service's own number, which no other live service has, and the service holds the request as open until the first
+// of: its final answer (a failed status, a refusal, the last result, a subscription's answer and its ending NOTIFY);
+// the service's end, when it gives its number back; the modem reporting that its state is gone (the link down for
+// every SIM, the instance gone, or the instance's service unavailable); and the end of its wait (kAnswerWaitMillis for
+// each answer that it awaits, and for an accepted subscription the expires of its latest NOTIFY and kAnswerWaitMillis
+// more). A request that ends so tells the client nothing more; its answers that come afterwards are for no one. An
+// answer under one of the module's ids is for the service that holds it open, and for no one else: when none does, it
+// is dropped. An answer under an id that the module did not set is for every service of its instance, as if each were
+// alone. A NOTIFY and an incoming OPTIONS are left to the owner of the instance's services (uce/AnswerBook.h).
 class ModemClient : public RcsRespIndListener {
 public:
+    // RFC 3261's 64 x T1: the longest that an open request waits for each of its answers, and a subscription for its
+    // first NOTIFY (Timer N of RFC 6665).
+    static constexpr int64_t kAnswerWaitMillis = kSipTransactionTimeoutMillis;
+
     eInstanceID2 instanceId() const { return mInstanceId; }
     // This service's, which no other service of the process has had.
     uint64_t serial() const { return mSerial; }
@@ -76,15 +85,21 @@ public:
 
     // Whether this service holds the request of `requestId` open.
     bool holds(uint32_t requestId) const;
-    // A NOTIFY has ended the subscription of `requestId`, which closes once its SIP answer has come too.
-    void subscriptionEnded(uint32_t requestId);
+    // Whether the NOTIFYs of the subscription of `requestId` are for this service: it holds it open, and no NOTIFY
+    // has ended it.
+    bool listensFor(uint32_t requestId) const;
+    // This service read `notify`, a NOTIFY of the subscription of `requestId`. One that ends the subscription closes
+    // it once its SIP answer has come too, and after kAnswerWaitMillis at most; another keeps it open for its expires
+    // and kAnswerWaitMillis more.
+    void notified(uint32_t requestId, const NotifyAnswer& notify);
     // How many requests the service holds open.
     size_t openRequests() const;
 
     // From now on the service hears nothing from the modem, and tells its clients nothing: no answer to its requests
     // and nothing that its owner hands out, not even what was being handed out when this was called, and it forgets
     // its open requests. Requests still go out, under ids that no service holds. Any thread may call, inside a
-    // callback too; call it with no lock held that a callback may need, for it waits for the calls under way.
+    // callback too; call it with no lock held that a callback may need. Made outside every call to a client, it waits
+    // for the calls under way on other threads; made inside one, it waits for no thread (CallGate).
     void end();
     bool hearing() const { return !mHearing.closed(); }
 
@@ -132,7 +147,8 @@ protected:
 
     // Whether a message is for this service; if so, it is made ready to be decoded as `version`, and a final answer
     // closes its request. Null is for nobody, and so is anything once the service has ended, and an answer under one
-    // of the module's ids that this service does not hold open.
+    // of the module's ids that this service does not hold open. An indication that reports the modem's state of this
+    // instance gone closes every open request first.
     bool accept(RcsIpcResponse* response, uint32_t version);
     bool accept(RcsIpcIndication* indication, uint32_t version);
 
@@ -152,11 +168,15 @@ protected:
     const std::shared_ptr<AnswerBook> mAnswers;
 
 private:
+    using Deadlines = std::multimap<int64_t, uint32_t>;  // request ids by when their wait ends
     struct Open {
         Awaited awaited;
-        bool accepted = false;  // the network's SIP answer accepted it
-        bool ended = false;     // a subscription that a NOTIFY has ended
+        Deadlines::iterator deadline;  // mDeadlines.end() while it waits for nothing that ends
+        bool accepted = false;         // the network's SIP answer accepted it
+        bool ended = false;            // a subscription that a NOTIFY has ended
+        bool notified = false;         // a subscription that a NOTIFY has come for
     };
+    using OpenRequests = std::map<uint32_t, Open>;  // by request id
 
     bool send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited);
     // A new id for a request, held open from now on; nothing when the service has no free id.
@@ -169,15 +189,22 @@ private:
     void answered(uint32_t requestId, bool accepted);
     // Takes this service's number back, once it holds nothing open under it.
     void releaseNumberLocked();
+    // Each of these with mLock held; any look at the open requests forgets first those whose wait has ended. The open
+    // request waits from now on for `millis` more, or for nothing that ends.
+    void waitLocked(OpenRequests::iterator open, std::optional<int64_t> millis = kAnswerWaitMillis) const;
+    void closeLocked(OpenRequests::iterator open) const;
+    void closeAllLocked();
+    void expireLocked() const;
 
     static uint64_t newSerial();
 
     const uint64_t mSerial;
     mutable CallGate mHearing;
-    mutable std::mutex mLock;        // guards the rest
-    uint16_t mNumber = 0;            // in its request ids, which no other live service has; 0 when it has none
-    uint16_t mLastSerial = 0;        // of the latest request's id
-    std::map<uint32_t, Open> mOpen;  // by request id
+    mutable std::mutex mLock;  // guards the rest
+    uint16_t mNumber = 0;      // in its request ids, which no other live service has; 0 when it has none
+    uint16_t mLastSerial = 0;  // of the latest request's id
+    mutable OpenRequests mOpen;
+    mutable Deadlines mDeadlines;  // of the open requests that wait for something that ends
     // The requests that wait, while the service holds them.
     std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
 };

@@ -13,6 +13,7 @@
 #include "aidl/uceaidlservice/Root.h"
 #include "binder/DeathRecipient.h"
 #include "imsfactory/src/SlotClientWatch.h"
+#include "imsframework/CallGate.h"
 #include "uce/AnswerBook.h"
 #include "uce/OptionsServiceImpl.h"
 #include "uce/PresenceServiceImpl.h"
@@ -115,6 +116,9 @@ private:
     StatusChange handleServiceAvailable(const RcsIpcIndication& indication);
     StatusChange handleServiceDown(const RcsIpcIndication& indication);
     StatusChange handleInstanceStatus(const RcsIpcIndication& indication);
+    // Through `mListenerCalls`, so that a close that the listener makes meanwhile waits for no other thread.
+    void tellStatus(uceaidlservice::IUceListener& listener, uceaidlservice::UceStatusCode status,
+                    const std::string& iccId);
     void notifyStatusDownForActiveSubs();
     void notifyCurrentStatus();
 
@@ -124,6 +128,9 @@ private:
     std::shared_ptr<uceaidlservice::IUceListener> mUceListener;
     long mListenerCookie = 0;  // that of the current listener's death link
     ndk::ScopedAIBinder_DeathRecipient mDeathRecipient;
+    // The calls to the listener, which mark their thread as inside a call to a client; never closed, for the listener
+    // is only ever replaced.
+    CallGate mListenerCalls;
     uce::ServiceTable<PresenceServiceImpl> mPresenceServices;
     uce::ServiceTable<OptionsServiceImpl> mOptionsServices;
     // The clients of the services, each watched for its own services; by instance.

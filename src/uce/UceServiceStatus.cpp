@@ -4,6 +4,7 @@
 #include "uce/UceServiceImpl.h"
 
 using uce::HalLevel;
+using uceaidlservice::IUceListener;
 using uceaidlservice::UceStatusCode;
 
 namespace {
@@ -94,7 +95,7 @@ void UceServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
     }
     if (const auto listener = uceListener()) {
         IMS_LOG(kFlow, "%s: uceservicelistener is used for onstatuschange", kTag);
-        listener->onStatusChange({*status}, iccId);
+        tellStatus(*listener, *status, iccId);
     }
     if (*status == UceStatusCode::kServiceDown) {
         mProxy.RemoveIccIdForInstance(instance);
@@ -140,6 +141,10 @@ UceServiceImpl::StatusChange UceServiceImpl::handleInstanceStatus(const RcsIpcIn
     return statusOf(created);
 }
 
+void UceServiceImpl::tellStatus(IUceListener& listener, UceStatusCode status, const std::string& iccId) {
+    mListenerCalls.pass([&] { return listener.onStatusChange({status}, iccId).isOk(); });
+}
+
 void UceServiceImpl::notifyStatusDownForActiveSubs() {
     const auto listener = uceListener();
     for (eInstanceID2 instance = 0; instance < kInstanceCount; ++instance) {
@@ -147,7 +152,7 @@ void UceServiceImpl::notifyStatusDownForActiveSubs() {
         const bool wasCreated = mInstanceCreated[instance].exchange(false);
         if (wasCreated && !iccId.empty() && listener != nullptr) {
             IMS_LOG(kMilestone, "%s: onstatuschange called when service is down", kTag);
-            listener->onStatusChange({UceStatusCode::kServiceDown}, iccId);
+            tellStatus(*listener, UceStatusCode::kServiceDown, iccId);
             mProxy.RemoveIccIdForInstance(instance);
         }
     }
@@ -164,7 +169,7 @@ void UceServiceImpl::notifyCurrentStatus() {
         if (!iccId.empty() && (mProxy.IsServiceAvailable(instance, RCS_SERVICE_ENABLER_TYPE::kPresence) ||
                                mProxy.IsServiceAvailable(instance, RCS_SERVICE_ENABLER_TYPE::kOptions))) {
             IMS_LOG(kMilestone, "%s: onstatuschange called when adding ucelistener", kTag);
-            listener->onStatusChange({statusOf(mInstanceCreated[instance])}, iccId);
+            tellStatus(*listener, statusOf(mInstanceCreated[instance]), iccId);
         }
     }
 }

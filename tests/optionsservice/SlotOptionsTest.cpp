@@ -1,4 +1,6 @@
+#include "android/ClockControl.h"
 #include "optionsservice/ImsOptionsManager.h"
+#include "optionsservice/ImsOptionsServiceImpl.h"
 #include "support/CapabilityFixture.h"
 
 namespace {
@@ -90,6 +92,17 @@ TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
 }
 
 // An answer that the service has acted on already, or that no request of it asked for, sends nothing more.
+// The uri of a query whose first request is never answered is not kept once the request's wait has ended, whatever
+// user data each query has.
+TEST_F(SlotOptions, ForgetsTheUriOfAQueryWhoseWaitHasEnded) {
+    auto& options = static_cast<ImsOptionsServiceImpl&>(*service);
+    for (int64_t userData = 1; userData <= 1000; ++userData) {
+        query(kBob, userData);
+        clockcontrol::advance(uce::ModemClient::kAnswerWaitMillis);
+    }
+    EXPECT_LE(options.pendingQueries(), 64U);
+}
+
 TEST_F(SlotOptions, ContinuesAQueryOnlyOnTheFirstAnswerToItsOwnRequest) {
     const RcsIpcMessage first = query(kBob, 7);
     modem.deliver(responseTo(first));
