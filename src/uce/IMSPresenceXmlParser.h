@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "uce/PresenceRecords.h"
@@ -35,6 +36,8 @@ public:
     // Null for a text that is no PIDF document. The caller owns the result: see `uce::DecodedPidf`. A document without
     // entity has no tuples.
     xrRichPresenceNotifyIndvResource* decodePidfXml(const char* pidf);
+    // The same for the document that `pidf` holds up to its first NUL, if it holds one.
+    xrRichPresenceNotifyIndvResource* decodePidfXml(std::string_view pidf);
     // Null for a text that is no RLMI document, has no uri or does not begin with a usable resource. The caller owns
     // the result, and releases it with `freePresenceNotifyList` alone: the records of its resources lie in one block.
     // See `uce::DecodedRlmi`.
@@ -83,8 +86,9 @@ using DecodedRlmi = std::unique_ptr<xrRichPresenceNotifyList, DecodedDeleter>;
 
 // What `decodePidfXml` gives, into `document`, except that the kept tuples go straight into the form that the per-SIM
 // clients get, and `tuples` stays null: no record of a tuple is made. `tupleCount` counts the tuples kept. Nothing,
-// with `document` left alone, for a text that is no PIDF document.
-std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+// with `document` left alone, for a text that is no PIDF document. The document is `pidf` up to its first NUL, if it
+// holds one.
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, std::string_view pidf,
                                            xrRichPresenceNotifyIndvResource& document);
 
 }  // namespace uce

@@ -370,6 +370,10 @@ xr_presence* PresenceUnMarshaller::UnMarshall(const char* text) {
     return static_cast<xr_presence*>(XMLPresenceDecoder().read(text));
 }
 
+xr_presence* PresenceUnMarshaller::UnMarshall(std::string_view text) {
+    return static_cast<xr_presence*>(XMLPresenceDecoder().read(text));
+}
+
 xr_presence* PresenceUnMarshaller::UnMarshall(XMLFile* file) {
     return file != nullptr ? UnMarshall(file->Read()) : nullptr;
 }

@@ -149,6 +149,14 @@ int XmlDecoder::Decode(const char* text, int length) {
 }
 
 int XmlDecoder::DecodeInPlace(char* text, int length) {
+    return decodeInPlace(text, length, false);
+}
+
+int XmlDecoder::decodeWholeInPlace(char* text, int length) {
+    return decodeInPlace(text, length, true);
+}
+
+int XmlDecoder::decodeInPlace(char* text, int length, bool measured) {
     IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
     if (text == nullptr || length <= 0) {
         IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
@@ -157,12 +165,13 @@ int XmlDecoder::DecodeInPlace(char* text, int length) {
     if (int result = XR_XML_ERROR; refusesInput(result)) {
         return result;
     }
+    const size_t size = measured ? static_cast<size_t>(length) : strnlen(text, length);
     if (!m_Pending.empty()) {
         // What the last call left must come first.
-        m_Pending.append(text, strnlen(text, length));
+        m_Pending.append(text, size);
         return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
     }
-    return decodeText(text, text + strnlen(text, length));
+    return decodeText(text, text + size);
 }
 
 bool XmlDecoder::refusesInput(int& result) const {
