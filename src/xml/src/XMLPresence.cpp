@@ -156,9 +156,12 @@ XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
 XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
     const bool isEnd = *name == '/';
     const char* const afterSlash = isEnd ? name + 1 : name;
-    const char* colon = std::strchr(afterSlash, ':');
-    const char* local = colon != nullptr ? colon + 1 : afterSlash;
-    const KnownTag* known = knownTag(local);
+    // One search finds the prefix's colon or, for a name without one, the name's end.
+    const char* const colonOrEnd = strchrnul(afterSlash, ':');
+    const char* const colon = *colonOrEnd == ':' ? colonOrEnd : nullptr;
+    const char* const local = colon != nullptr ? colon + 1 : afterSlash;
+    const KnownTag* known = knownTag(colon != nullptr ? std::string_view(local)
+                                                      : std::string_view(local, colonOrEnd - local));
     if (!isEnd) {
         if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
