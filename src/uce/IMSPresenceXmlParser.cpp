@@ -347,6 +347,15 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
 }
 
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
+    return decodeList(rlmi);
+}
+
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(std::string_view rlmi) {
+    return decodeList(rlmi);
+}
+
+template <typename Text>
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeList(Text rlmi) {
     const xml::DocumentArena arena;
     ListContext context;
     const xml::ArenaTree<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));

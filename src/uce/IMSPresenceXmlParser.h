@@ -42,6 +42,8 @@ public:
     // the result, and releases it with `freePresenceNotifyList` alone: the records of its resources lie in one block.
     // See `uce::DecodedRlmi`.
     xrRichPresenceNotifyList* decodeRlmiXml(const char* rlmi);
+    // The same for the document that `rlmi` holds up to its first NUL, if it holds one.
+    xrRichPresenceNotifyList* decodeRlmiXml(std::string_view rlmi);
     // Null for an empty list, or one too long for a document. The text stays the parser's, until the next call.
     char* encodeResListsXml(xrRichPresenceSubscribeList* list);
 
@@ -57,6 +59,10 @@ public:
     void freePresenceNotifyList(xrRichPresenceNotifyList* list);
 
 private:
+    // What the two `decodeRlmiXml` do; `rlmi` is a C string or a view.
+    template <typename Text>
+    xrRichPresenceNotifyList* decodeList(Text rlmi);
+
     const std::unique_ptr<PresenceContext> mPresenceContext;  // the decoders make contexts of their own
     const std::unique_ptr<ResourceListsContext> mResourceListsContext;
     ResourceListsDataBinder* const mResourceListsFactory;  // these two belong to mResourceListsContext

@@ -132,7 +132,8 @@ private:
     static uce::NotifyResult extractGzip(const char* body, unsigned int length, char** text);
     uce::NotifyResult handleMultiPart(const char* subscriptionState, unsigned int requestId,
                                       SipMultipartMessageBody* root);
-    uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, const char* rlmi);
+    // The document is `rlmi` up to its first NUL, if it holds one.
+    uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, std::string_view rlmi);
     // The document is `pidf` up to its first NUL, if it holds one.
     uce::NotifyResult handlePidf(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify* collector,
                                  std::string_view pidf, const char* contentId, uce::ConvertedTuples* converted);

@@ -203,7 +203,7 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
         IMS_LOG(kError, "malloc for enNotifyList failed!");
         return NotifyResult::kFailed;
     }
-    const std::string rlmi(uce::bodyOf(*root));
+    const std::string_view rlmi = uce::bodyOf(*root);
     if (rlmi.empty()) {
         return NotifyResult::kFailed;
     }
@@ -217,7 +217,7 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
         return NotifyResult::kTooManyParts;
     }
     collector->documentsPending = documents;
-    return handleRlmi(collector, rlmi.c_str());
+    return handleRlmi(collector, rlmi);
 }
 
 NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState, unsigned int requestId,
@@ -259,8 +259,8 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
     return NotifyResult::kHandled;
 }
 
-NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, const char* rlmi) {
-    if (collector == nullptr || rlmi == nullptr || *rlmi == '\0') {
+NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, std::string_view rlmi) {
+    if (collector == nullptr || rlmi.empty() || rlmi.front() == '\0') {
         IMS_LOG(kError, "imspHandleRlmiNotify() invalid param ");
         return NotifyResult::kInvalidInput;
     }
@@ -350,7 +350,7 @@ unsigned PresenceServiceImpl::imspHandleMultiPartNotify(const char* subscription
 }
 
 unsigned PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnNotify* collector, const char* rlmi) {
-    return uce::codeOf(handleRlmi(collector, rlmi));
+    return uce::codeOf(handleRlmi(collector, rlmi != nullptr ? rlmi : ""));
 }
 
 unsigned PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
