@@ -105,19 +105,9 @@ constexpr bool startsName(char c) {
     return static_cast<unsigned char>(c) > ' ' && c != '/' && c != '?' && c != '!' && c != '>';
 }
 
-// The characters that end a name that may be all of a start tag, as a table: one test a byte, which the bytes of a
-// name, ':' and '-' among them, pass alike.
-constexpr auto kEndsBareName = [] {
-    std::array<bool, 256> ends{};
-    for (const char c : {'>', '/', '\0', ' ', '\t', '\n', '\r'}) {
-        ends[static_cast<unsigned char>(c)] = true;
-    }
-    return ends;
-}();
-
-constexpr bool endsBareName(char c) {
-    return kEndsBareName[static_cast<unsigned char>(c)];
-}
+// The characters that end a name that may be all of a start tag, besides the NUL that ends the text. `strcspn` finds
+// the first of them many bytes at a time, where a loop would test each byte of the name.
+constexpr const char* kEndsBareName = "> /\t\n\r";
 
 // Ends the text at `end` and decodes its entities.
 void cutText(char* text, char* end) {
@@ -286,10 +276,7 @@ XmlDecoder::CommonTag XmlDecoder::findCommonTag(char* open, const char* end) con
     if (!startsName(*tag)) {
         return {};
     }
-    char* close = tag;
-    while (!endsBareName(*close)) {
-        ++close;
-    }
+    char* const close = tag + std::strcspn(tag, kEndsBareName);
     return *close == '>' ? CommonTag{CommonTag::kBareStartTag, close} : CommonTag{};
 }
 
