@@ -356,7 +356,8 @@ unsigned PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnN
 unsigned PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
                                                    xrPresenceEnNotify* collector, const char* pidf,
                                                    const char* contentId) {
-    return uce::codeOf(handlePidf(subscriptionState, requestId, collector, pidf != nullptr ? pidf : "", contentId, nullptr));
+    return uce::codeOf(
+        handlePidf(subscriptionState, requestId, collector, pidf != nullptr ? pidf : "", contentId, nullptr));
 }
 
 unsigned PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,

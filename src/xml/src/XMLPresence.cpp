@@ -160,8 +160,8 @@ XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
     const char* const colonOrEnd = strchrnul(afterSlash, ':');
     const char* const colon = *colonOrEnd == ':' ? colonOrEnd : nullptr;
     const char* const local = colon != nullptr ? colon + 1 : afterSlash;
-    const KnownTag* known = knownTag(colon != nullptr ? std::string_view(local)
-                                                      : std::string_view(local, colonOrEnd - local));
+    const KnownTag* known =
+        knownTag(colon != nullptr ? std::string_view(local) : std::string_view(local, colonOrEnd - local));
     if (!isEnd) {
         if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
