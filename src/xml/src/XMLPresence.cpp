@@ -226,6 +226,15 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         return kHandled;
     }
     XMLElement* open = top();
+    // The end tag of a leaf offers its text to the open element, which `processOther` would do after the rest below,
+    // all of which only writes lines or chooses what they say.
+    if (tag.isEnd && isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+        if (open != nullptr) {
+            open->ProcessUnMarshall(tag.name, value, nullptr);
+        }
+        releaseClosedRefused();
+        return kHandled;
+    }
     const bool wasInsideRefused = insideRefused();
     const bool refusedBefore = open != nullptr && isRefusing(*open, tag);
     passOver(tag.kind == Kind::kUnknown || refusedBefore || wasInsideRefused);
