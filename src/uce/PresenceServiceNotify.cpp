@@ -85,7 +85,7 @@ void logBody(std::string_view body) {
     if (!ImsLog::isEnabled()) {
         return;
     }
-    const std::string text(body);  // a part's body has no NUL of its own
+    const std::string text(body);  // for "%s", which needs a NUL after the body
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() has length %d ", static_cast<int>(body.size()));
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", text.c_str());
 }

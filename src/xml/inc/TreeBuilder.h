@@ -119,8 +119,8 @@ protected:
                        const char* value);
 
 private:
-    // `read` of the `length` bytes at `text`, which hold no NUL.
-    XMLElement* readWhole(const char* text, size_t length);
+    // `read` of the `size` bytes at `text`, which hold no NUL.
+    XMLElement* readWhole(const char* text, size_t size);
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
