@@ -181,8 +181,10 @@ void fillRecord(xrRichPresenceInfo& record, const xr_tuple& tuple, const TupleEx
     }
 }
 
-// The tree of a PIDF document; null when it does not read as one. Open an arena before it.
-xml::ArenaTree<xr_presence> readPresence(const char* pidf) {
+// The tree of a PIDF document; null when it does not read as one. Open an arena before it. `pidf` is a C string or a
+// view of one, which may hold a NUL of its own.
+template <typename Text>
+xml::ArenaTree<xr_presence> readPresence(Text pidf) {
     return xml::ArenaTree<xr_presence>(PresenceUnMarshaller().UnMarshall(pidf));
 }
 
@@ -228,6 +230,22 @@ void copyTuples(IMSPresenceXmlParser& parser, xrRichPresenceNotifyIndvResource& 
     });
 }
 
+// What `decodePidfXml` gives.
+template <typename Text>
+xrRichPresenceNotifyIndvResource* decodeRecords(IMSPresenceXmlParser& parser, Text pidf) {
+    const xml::DocumentArena arena;
+    const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
+    if (!tree) {
+        return nullptr;
+    }
+    auto* document = uce::allocateRecord<xrRichPresenceNotifyIndvResource>();
+    if (document != nullptr && tree->mEntity) {
+        copyGiven(document->entity, tree->mEntity);
+        copyTuples(parser, *document, tree->mTuples);
+    }
+    return document;
+}
+
 }  // namespace
 
 IMSPresenceXmlParser::IMSPresenceXmlParser()
@@ -244,22 +262,16 @@ IMSPresenceXmlParser::IMSPresenceXmlParser()
 IMSPresenceXmlParser::~IMSPresenceXmlParser() = default;
 
 xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(const char* pidf) {
-    const xml::DocumentArena arena;
-    const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
-    if (!tree) {
-        return nullptr;
-    }
-    auto* document = uce::allocateRecord<xrRichPresenceNotifyIndvResource>();
-    if (document != nullptr && tree->mEntity) {
-        copyGiven(document->entity, tree->mEntity);
-        copyTuples(*this, *document, tree->mTuples);
-    }
-    return document;
+    return decodeRecords(*this, pidf);
+}
+
+xrRichPresenceNotifyIndvResource* IMSPresenceXmlParser::decodePidfXml(std::string_view pidf) {
+    return decodeRecords(*this, pidf);
 }
 
 namespace uce {
 
-std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, std::string_view pidf,
                                            xrRichPresenceNotifyIndvResource& document) {
     const xml::DocumentArena arena;
     std::optional<TupleInfos> tuples;
@@ -335,6 +347,15 @@ bool IMSPresenceXmlParser::serviceIdSupported(const char* serviceId, const char*
 }
 
 xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(const char* rlmi) {
+    return decodeList(rlmi);
+}
+
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeRlmiXml(std::string_view rlmi) {
+    return decodeList(rlmi);
+}
+
+template <typename Text>
+xrRichPresenceNotifyList* IMSPresenceXmlParser::decodeList(Text rlmi) {
     const xml::DocumentArena arena;
     ListContext context;
     const xml::ArenaTree<xr_list> tree(context.createUnMarshaller()->UnMarshall(rlmi));

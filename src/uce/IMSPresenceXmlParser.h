@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "uce/PresenceRecords.h"
@@ -35,10 +36,14 @@ public:
     // Null for a text that is no PIDF document. The caller owns the result: see `uce::DecodedPidf`. A document without
     // entity has no tuples.
     xrRichPresenceNotifyIndvResource* decodePidfXml(const char* pidf);
+    // The same for the document that `pidf` holds up to its first NUL, if it holds one.
+    xrRichPresenceNotifyIndvResource* decodePidfXml(std::string_view pidf);
     // Null for a text that is no RLMI document, has no uri or does not begin with a usable resource. The caller owns
     // the result, and releases it with `freePresenceNotifyList` alone: the records of its resources lie in one block.
     // See `uce::DecodedRlmi`.
     xrRichPresenceNotifyList* decodeRlmiXml(const char* rlmi);
+    // The same for the document that `rlmi` holds up to its first NUL, if it holds one.
+    xrRichPresenceNotifyList* decodeRlmiXml(std::string_view rlmi);
     // Null for an empty list, or one too long for a document. The text stays the parser's, until the next call.
     char* encodeResListsXml(xrRichPresenceSubscribeList* list);
 
@@ -54,6 +59,10 @@ public:
     void freePresenceNotifyList(xrRichPresenceNotifyList* list);
 
 private:
+    // What the two `decodeRlmiXml` do; `rlmi` is a C string or a view.
+    template <typename Text>
+    xrRichPresenceNotifyList* decodeList(Text rlmi);
+
     const std::unique_ptr<PresenceContext> mPresenceContext;  // the decoders make contexts of their own
     const std::unique_ptr<ResourceListsContext> mResourceListsContext;
     ResourceListsDataBinder* const mResourceListsFactory;  // these two belong to mResourceListsContext
@@ -83,8 +92,9 @@ using DecodedRlmi = std::unique_ptr<xrRichPresenceNotifyList, DecodedDeleter>;
 
 // What `decodePidfXml` gives, into `document`, except that the kept tuples go straight into the form that the per-SIM
 // clients get, and `tuples` stays null: no record of a tuple is made. `tupleCount` counts the tuples kept. Nothing,
-// with `document` left alone, for a text that is no PIDF document.
-std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, const char* pidf,
+// with `document` left alone, for a text that is no PIDF document. The document is `pidf` up to its first NUL, if it
+// holds one.
+std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, std::string_view pidf,
                                            xrRichPresenceNotifyIndvResource& document);
 
 }  // namespace uce

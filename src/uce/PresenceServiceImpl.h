@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "aidl/uceaidlservice/Presence.h"
@@ -131,9 +132,11 @@ private:
     static uce::NotifyResult extractGzip(const char* body, unsigned int length, char** text);
     uce::NotifyResult handleMultiPart(const char* subscriptionState, unsigned int requestId,
                                       SipMultipartMessageBody* root);
-    uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, const char* rlmi);
+    // The document is `rlmi` up to its first NUL, if it holds one.
+    uce::NotifyResult handleRlmi(xrPresenceEnNotify* collector, std::string_view rlmi);
+    // The document is `pidf` up to its first NUL, if it holds one.
     uce::NotifyResult handlePidf(const char* subscriptionState, unsigned int requestId, xrPresenceEnNotify* collector,
-                                 const char* pidf, const char* contentId, uce::ConvertedTuples* converted);
+                                 std::string_view pidf, const char* contentId, uce::ConvertedTuples* converted);
     uce::NotifyResult addResourceInfo(const char* subscriptionState, unsigned int requestId, const char* contentId,
                                       xrRichPresenceNotifyIndvResource* document, xrPresenceEnNotify* collector,
                                       uce::ConvertedTuples* converted);

@@ -81,9 +81,13 @@ bool appendDocument(const char* contentId, xrRichPresenceNotifyIndvResource& doc
     return true;
 }
 
-void logBody(const std::string& body) {
+void logBody(std::string_view body) {
+    if (!ImsLog::isEnabled()) {
+        return;
+    }
+    const std::string text(body);  // for "%s", which needs a NUL after the body
     IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() has length %d ", static_cast<int>(body.size()));
-    IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", body.c_str());
+    IMS_LOG(kDetail, "pCurrMultipartMessage->GetMessageBody() returns %s ", text.c_str());
 }
 
 // Into `header`, which is left empty when the part has none.
@@ -199,7 +203,7 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
         IMS_LOG(kError, "malloc for enNotifyList failed!");
         return NotifyResult::kFailed;
     }
-    const std::string rlmi(uce::bodyOf(*root));
+    const std::string_view rlmi = uce::bodyOf(*root);
     if (rlmi.empty()) {
         return NotifyResult::kFailed;
     }
@@ -213,7 +217,7 @@ NotifyResult PresenceServiceImpl::collectList(xrPresenceEnNotify* collector, Sip
         return NotifyResult::kTooManyParts;
     }
     collector->documentsPending = documents;
-    return handleRlmi(collector, rlmi.c_str());
+    return handleRlmi(collector, rlmi);
 }
 
 NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState, unsigned int requestId,
@@ -225,8 +229,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
     }
     // Only the documents that a listener can still be given are decoded.
     const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
-    std::string header;  // one buffer of each for all parts
-    std::string pidf;
+    std::string header;  // one buffer for all parts
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
         if (part->m_pMessageBody != nullptr) {
@@ -237,9 +240,10 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
             const char* contentId = removeStartAndEndTagChar(header.data());
             IMS_LOG(kDetail, "Content-ID = %s", contentId);
             if (wanted.isWanted(contentId)) {
-                pidf = uce::bodyOf(*part);
+                // Read where the part holds it: the reader makes the copy that it decodes.
+                const std::string_view pidf = uce::bodyOf(*part);
                 logBody(pidf);
-                added = handlePidf(subscriptionState, requestId, &collector, pidf.c_str(), contentId, &converted) ==
+                added = handlePidf(subscriptionState, requestId, &collector, pidf, contentId, &converted) ==
                         NotifyResult::kHandled;
             } else {
                 IMS_LOG(kDetail, "No resource is waiting for the document of Content-ID %s", contentId);
@@ -255,8 +259,8 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
     return NotifyResult::kHandled;
 }
 
-NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, const char* rlmi) {
-    if (collector == nullptr || rlmi == nullptr || *rlmi == '\0') {
+NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, std::string_view rlmi) {
+    if (collector == nullptr || rlmi.empty() || rlmi.front() == '\0') {
         IMS_LOG(kError, "imspHandleRlmiNotify() invalid param ");
         return NotifyResult::kInvalidInput;
     }
@@ -269,10 +273,10 @@ NotifyResult PresenceServiceImpl::handleRlmi(xrPresenceEnNotify* collector, cons
 }
 
 NotifyResult PresenceServiceImpl::handlePidf(const char* subscriptionState, unsigned int requestId,
-                                             xrPresenceEnNotify* collector, const char* pidf, const char* contentId,
-                                             uce::ConvertedTuples* converted) {
+                                             xrPresenceEnNotify* collector, std::string_view pidf,
+                                             const char* contentId, uce::ConvertedTuples* converted) {
     IMS_LOG(kDetail, "imspHandlePidfNotify()");
-    if (collector == nullptr || pidf == nullptr || *pidf == '\0') {
+    if (collector == nullptr || pidf.empty() || pidf.front() == '\0') {
         IMS_LOG(kError, "imspHandlePidfNotify() invalid params ");
         return NotifyResult::kInvalidInput;
     }
@@ -346,13 +350,14 @@ unsigned PresenceServiceImpl::imspHandleMultiPartNotify(const char* subscription
 }
 
 unsigned PresenceServiceImpl::imspHandleRlmiNotify(int /*unused*/, xrPresenceEnNotify* collector, const char* rlmi) {
-    return uce::codeOf(handleRlmi(collector, rlmi));
+    return uce::codeOf(handleRlmi(collector, rlmi != nullptr ? rlmi : ""));
 }
 
 unsigned PresenceServiceImpl::imspHandlePidfNotify(const char* subscriptionState, unsigned int requestId,
                                                    xrPresenceEnNotify* collector, const char* pidf,
                                                    const char* contentId) {
-    return uce::codeOf(handlePidf(subscriptionState, requestId, collector, pidf, contentId, nullptr));
+    return uce::codeOf(
+        handlePidf(subscriptionState, requestId, collector, pidf != nullptr ? pidf : "", contentId, nullptr));
 }
 
 unsigned PresenceServiceImpl::IMSP_Helper_AddResourceInfoToList(const char* subscriptionState, unsigned int requestId,

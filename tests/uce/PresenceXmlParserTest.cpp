@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/SampleNotify.h"
@@ -157,6 +159,30 @@ TEST_F(PresenceXmlParser, CopiesAListWithItsUsableResources) {
     EXPECT_STREQ(first.next->uri, "tel:3");
     EXPECT_EQ(first.next->state, uce::ResourceState::kActive);
     EXPECT_EQ(first.next->next, nullptr);
+}
+
+// A part's body lies among the other parts, with no NUL after it.
+TEST_F(PresenceXmlParser, ReadsAViewOfADocumentNoFurtherThanItsEndOrItsFirstNul) {
+    const std::function<bool(std::string_view)> decodesPidf = [this](std::string_view view) {
+        return uce::DecodedPidf(parser.decodePidfXml(view)) != nullptr;
+    };
+    const std::function<bool(std::string_view)> decodesRlmi = [this](std::string_view view) {
+        return uce::DecodedRlmi(parser.decodeRlmiXml(view)) != nullptr;
+    };
+    const struct {
+        std::string text;
+        const std::function<bool(std::string_view)>& decodes;
+    } kDocuments[] = {{sample::contactPidf(kContact), decodesPidf},
+                      {sample::rlmi(sample::resource("tel:1", "c1")), decodesRlmi}};
+    for (const auto& [text, decodes] : kDocuments) {
+        const std::string_view whole(text);
+        EXPECT_TRUE(decodes(whole)) << text;
+        // The text goes on to the end of the document beyond each of these.
+        EXPECT_FALSE(decodes(whole.substr(0, whole.size() - 1))) << text;
+        std::string cut = text;
+        cut[cut.size() / 2] = '\0';
+        EXPECT_FALSE(decodes(cut)) << text;
+    }
 }
 
 TEST_F(PresenceXmlParser, RefusesAListWithoutUriOrFirstResource) {

@@ -22,6 +22,8 @@ public:
 
     // Decodes the whole of `text` into this builder and hands out the root; NULL on any failure.
     XMLElement* read(const char* text);
+    // The same for the document that `text` holds up to its first NUL, if it holds one.
+    XMLElement* read(std::string_view text);
 
     int Validate() override;
     // Ends the attributes, and the passage, of a start tag.
@@ -117,6 +119,8 @@ protected:
                        const char* value);
 
 private:
+    // `read` of the `size` bytes at `text`, which hold no NUL.
+    XMLElement* readWhole(const char* text, size_t size);
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs

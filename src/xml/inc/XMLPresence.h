@@ -67,6 +67,8 @@ class PresenceUnMarshaller final : public XMLUnMarshaller {
 public:
     xr_presence* UnMarshall(const char* text) override;
     xr_presence* UnMarshall(XMLFile* file) override;
+    // The document that `text` holds up to its first NUL, if it holds one.
+    xr_presence* UnMarshall(std::string_view text);
 };
 
 class PresenceDataBinder final : public XMLObjectFactory {

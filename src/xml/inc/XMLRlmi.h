@@ -2,6 +2,8 @@
 // without a prefix. XMLContext.h says who owns what and which threads may call.
 #pragma once
 
+#include <string_view>
+
 #include "xml/inc/ListMarshaller.h"
 #include "xml/inc/Rlmi.h"
 #include "xml/inc/TreeBuilder.h"
@@ -20,6 +22,8 @@ class ListUnMarshaller final : public XMLUnMarshaller {
 public:
     xr_list* UnMarshall(const char* text) override;
     xr_list* UnMarshall(XMLFile* file) override;
+    // The document that `text` holds up to its first NUL, if it holds one.
+    xr_list* UnMarshall(std::string_view text);
 };
 
 class ListDataBinder final : public XMLObjectFactory {

@@ -59,6 +59,8 @@ public:
     // The same for the `length` bytes at `text`, which the caller owns and which must be followed by a NUL: they are
     // decoded in place, without a copy, so the texts given to the handler stay valid as long as `text` does.
     int DecodeInPlace(char* text, int length);
+    // The same for a text that holds no NUL before the one after its `length` bytes, which is then not measured again.
+    int decodeWholeInPlace(char* text, int length);
     // Raises the events of the start tag whose text lies between '<' and '>', cutting that text into pieces. Returns
     // 0, -1 on error, or 1 for a bare name, whose ProcessElement is left to the caller.
     int DecodeAttributes(char* tagText);
@@ -120,6 +122,8 @@ private:
     static std::span<char> cutName(char* tag);
     static void logAttributeValidity(int validity);
 
+    // What DecodeInPlace and decodeWholeInPlace do, measuring the text up to its first NUL unless `measured`.
+    int decodeInPlace(char* text, int length, bool measured);
     // Whether the decoder can take more input, with the result to give when it cannot.
     bool refusesInput(int& result) const;
     // Decodes [content, end), which is m_Pending or the caller's text.

@@ -13,9 +13,20 @@ XMLElement* TreeBuilder::read(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
+    return readWhole(text, strnlen(text, std::numeric_limits<int>::max()));
+}
+
+XMLElement* TreeBuilder::read(std::string_view text) {
+    if (text.data() == nullptr) {
+        return nullptr;
+    }
+    return readWhole(text.data(), strnlen(text.data(), std::min<size_t>(text.size(), std::numeric_limits<int>::max())));
+}
+
+XMLElement* TreeBuilder::readWhole(const char* text, size_t size) {
     XmlDecoder decoder;
     decoder.m_pSchema = this;
-    const auto length = static_cast<int>(strnlen(text, std::numeric_limits<int>::max()));
+    const auto length = static_cast<int>(size);
     size_t dropped = 0;
     int result = XR_XML_ERROR;
     {
@@ -24,7 +35,7 @@ XMLElement* TreeBuilder::read(const char* text) {
         // In an arena, the texts of the tree point into a copy of the document that lives as long as the tree.
         DocumentArena* arena = DocumentArena::current();
         char* copy = arena != nullptr ? arena->copy(text, length) : nullptr;
-        result = copy != nullptr ? decoder.DecodeInPlace(copy, length) : decoder.Decode(text, length);
+        result = copy != nullptr ? decoder.decodeWholeInPlace(copy, length) : decoder.Decode(text, length);
         mPassedOver = nullptr;
         dropped = budget.passedOver();
     }

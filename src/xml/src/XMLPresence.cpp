@@ -156,9 +156,12 @@ XMLPresenceDecoder::Tag XMLPresenceDecoder::classify(const char* name) {
 XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
     const bool isEnd = *name == '/';
     const char* const afterSlash = isEnd ? name + 1 : name;
-    const char* colon = std::strchr(afterSlash, ':');
-    const char* local = colon != nullptr ? colon + 1 : afterSlash;
-    const KnownTag* known = knownTag(local);
+    // One search finds the prefix's colon or, for a name without one, the name's end.
+    const char* const colonOrEnd = strchrnul(afterSlash, ':');
+    const char* const colon = *colonOrEnd == ':' ? colonOrEnd : nullptr;
+    const char* const local = colon != nullptr ? colon + 1 : afterSlash;
+    const KnownTag* known =
+        knownTag(colon != nullptr ? std::string_view(local) : std::string_view(local, colonOrEnd - local));
     if (!isEnd) {
         if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
@@ -223,6 +226,15 @@ int XMLPresenceDecoder::ProcessElement(const char* name, const char* value) {
         return kHandled;
     }
     XMLElement* open = top();
+    // The end tag of a leaf offers its text to the open element, which `processOther` would do after the rest below,
+    // all of which only writes lines or chooses what they say.
+    if (tag.isEnd && isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+        if (open != nullptr) {
+            open->ProcessUnMarshall(tag.name, value, nullptr);
+        }
+        releaseClosedRefused();
+        return kHandled;
+    }
     const bool wasInsideRefused = insideRefused();
     const bool refusedBefore = open != nullptr && isRefusing(*open, tag);
     passOver(tag.kind == Kind::kUnknown || refusedBefore || wasInsideRefused);
@@ -367,6 +379,10 @@ int XMLPresenceDecoder::ProcessAttribute(const char* element, const char* attrib
 }
 
 xr_presence* PresenceUnMarshaller::UnMarshall(const char* text) {
+    return static_cast<xr_presence*>(XMLPresenceDecoder().read(text));
+}
+
+xr_presence* PresenceUnMarshaller::UnMarshall(std::string_view text) {
     return static_cast<xr_presence*>(XMLPresenceDecoder().read(text));
 }
 

@@ -60,6 +60,10 @@ xr_list* ListUnMarshaller::UnMarshall(const char* text) {
     return static_cast<xr_list*>(XMLListDecoder().read(text));
 }
 
+xr_list* ListUnMarshaller::UnMarshall(std::string_view text) {
+    return static_cast<xr_list*>(XMLListDecoder().read(text));
+}
+
 xr_list* ListUnMarshaller::UnMarshall(XMLFile* file) {
     return file != nullptr ? UnMarshall(file->Read()) : nullptr;
 }

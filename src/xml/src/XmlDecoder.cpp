@@ -105,19 +105,9 @@ constexpr bool startsName(char c) {
     return static_cast<unsigned char>(c) > ' ' && c != '/' && c != '?' && c != '!' && c != '>';
 }
 
-// The characters that end a name that may be all of a start tag, as a table: one test a byte, which the bytes of a
-// name, ':' and '-' among them, pass alike.
-constexpr auto kEndsBareName = [] {
-    std::array<bool, 256> ends{};
-    for (const char c : {'>', '/', '\0', ' ', '\t', '\n', '\r'}) {
-        ends[static_cast<unsigned char>(c)] = true;
-    }
-    return ends;
-}();
-
-constexpr bool endsBareName(char c) {
-    return kEndsBareName[static_cast<unsigned char>(c)];
-}
+// The characters that end a name that may be all of a start tag, besides the NUL that ends the text. `strcspn` finds
+// the first of them many bytes at a time, where a loop would test each byte of the name.
+constexpr const char* kEndsBareName = "> /\t\n\r";
 
 // Ends the text at `end` and decodes its entities.
 void cutText(char* text, char* end) {
@@ -149,6 +139,14 @@ int XmlDecoder::Decode(const char* text, int length) {
 }
 
 int XmlDecoder::DecodeInPlace(char* text, int length) {
+    return decodeInPlace(text, length, false);
+}
+
+int XmlDecoder::decodeWholeInPlace(char* text, int length) {
+    return decodeInPlace(text, length, true);
+}
+
+int XmlDecoder::decodeInPlace(char* text, int length, bool measured) {
     IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
     if (text == nullptr || length <= 0) {
         IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
@@ -157,12 +155,13 @@ int XmlDecoder::DecodeInPlace(char* text, int length) {
     if (int result = XR_XML_ERROR; refusesInput(result)) {
         return result;
     }
+    const size_t size = measured ? static_cast<size_t>(length) : strnlen(text, length);
     if (!m_Pending.empty()) {
         // What the last call left must come first.
-        m_Pending.append(text, strnlen(text, length));
+        m_Pending.append(text, size);
         return decodeText(m_Pending.data(), m_Pending.data() + m_Pending.size());
     }
-    return decodeText(text, text + strnlen(text, length));
+    return decodeText(text, text + size);
 }
 
 bool XmlDecoder::refusesInput(int& result) const {
@@ -277,10 +276,7 @@ XmlDecoder::CommonTag XmlDecoder::findCommonTag(char* open, const char* end) con
     if (!startsName(*tag)) {
         return {};
     }
-    char* close = tag;
-    while (!endsBareName(*close)) {
-        ++close;
-    }
+    char* const close = tag + std::strcspn(tag, kEndsBareName);
     return *close == '>' ? CommonTag{CommonTag::kBareStartTag, close} : CommonTag{};
 }
 
