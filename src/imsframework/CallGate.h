@@ -36,6 +36,22 @@ public:
         }
     }
 
+    // Closes the gate as `close` does, and then makes `last`, the one call that passes a closed gate: so that it is
+    // the last call that the clients hear. Whether `last` returned true.
+    template <typename Call>
+    bool closeWith(Call last) {
+        {
+            std::unique_lock lock(mLock);
+            mClosed = true;
+            if (!insideCall()) {
+                mLeft.wait(lock, [&] { return mInFlight == 0; });
+            }
+            ++mInFlight;
+        }
+        const Passage passage(*this);
+        return last();
+    }
+
     bool closed() const {
         const std::lock_guard lock(mLock);
         return mClosed;

@@ -48,6 +48,9 @@ public:
     // Lets no call to its listener begin once it returns, and when made outside every call to a client, waits for those
     // under way on other threads (`CallGate`). Its service calls it when it closes the connection. Any thread.
     void endCalls();
+    // The same, with `onDestroyed(reason)` as the listener's last call: nothing that another thread was about to tell
+    // it comes after that.
+    void endCallsWithDestruction(rcssipaidlservice::ReasonCode reason);
 
     // Reports to the client, made with no lock held, until `endCalls` (ImsSipConnectionReports.cpp). These two from
     // any thread:
@@ -109,6 +112,7 @@ private:
     // `failureText`, if any.
     template <typename Call>
     void tell(Call call, const char* failureText = nullptr);
+    static ndk::ScopedAStatus destroyed(Listener& listener, rcssipaidlservice::ReasonCode reason);
     void addRegistration(rcssipaidlservice::EventData& data) const;
     void reportEvent(const rcssipaidlservice::EventData& data);
 

@@ -72,12 +72,24 @@ void ImsSipConnectionImpl::endCalls() {
     mCalls.close();
 }
 
+void ImsSipConnectionImpl::endCallsWithDestruction(ReasonCode reason) {
+    if (mListener == nullptr) {
+        mCalls.close();
+        return;
+    }
+    mCalls.closeWith([&] { return destroyed(*mListener, reason).isOk(); });
+}
+
 void ImsSipConnectionImpl::reportCreation(StatusCode status, const std::vector<FeatureTagData>& tags) {
     tell([&](Listener& listener) { return listener.onConnectionCreated(status, tags); });
 }
 
+ndk::ScopedAStatus ImsSipConnectionImpl::destroyed(Listener& listener, ReasonCode reason) {
+    return listener.onDestroyed(static_cast<int32_t>(StatusCode::kSuccess), reason);
+}
+
 void ImsSipConnectionImpl::reportDestruction(ReasonCode reason) {
-    tell([&](Listener& listener) { return listener.onDestroyed(static_cast<int32_t>(StatusCode::kSuccess), reason); });
+    tell([&](Listener& listener) { return destroyed(listener, reason); });
 }
 
 std::vector<FeatureTagData> ImsSipConnectionImpl::refusalOf(const std::string& featureTags) {

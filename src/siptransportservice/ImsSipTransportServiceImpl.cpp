@@ -137,8 +137,7 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::closeConnection(int64_t connectio
         return ndk::ScopedAStatus::ok();
     }
     closeWithModem(connection);
-    connection->reportDestruction(reason);
-    connection->endCalls();
+    connection->endCallsWithDestruction(reason);
     IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection Returning to the Caller", kTag);
     *status = StatusCode::kSuccess;
     return ndk::ScopedAStatus::ok();
@@ -164,9 +163,10 @@ void ImsSipTransportServiceImpl::closeAllSipConnections(TellClients tellClients)
                 static_cast<void*>(connection.get()), static_cast<long>(handle));
         closeWithModem(connection);
         if (tellClients == TellClients::kYes) {
-            connection->reportDestruction(ReasonCode::kUnspecified);
+            connection->endCallsWithDestruction(ReasonCode::kUnspecified);
+        } else {
+            connection->endCalls();
         }
-        connection->endCalls();
     }
 }
 

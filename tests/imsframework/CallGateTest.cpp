@@ -80,4 +80,38 @@ TEST(CallGate, KnowsWhetherItsThreadIsInsideACall) {
     EXPECT_FALSE(CallGate::insideCall());
 }
 
+// A close with a last call makes it once the calls under way on other threads are done, and lets none through after.
+TEST(CallGate, MakesTheLastCallAfterThoseUnderWay) {
+    finishesInTime("a close with a last call", [] {
+        CallGate gate;
+        std::promise<void> entered;
+        std::promise<void> finish;
+        std::atomic<bool> underWay = false;
+        std::thread caller([&] {
+            EXPECT_TRUE(gate.pass([&] {
+                underWay = true;
+                entered.set_value();
+                finish.get_future().wait();
+                underWay = false;
+                return true;
+            }));
+        });
+        entered.get_future().wait();
+        std::thread closer([&] {
+            EXPECT_TRUE(gate.closeWith([&] {
+                EXPECT_FALSE(underWay) << "the last call came during another";
+                return CallGate::insideCall();
+            }));
+        });
+        while (!gate.closed()) {
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(gate.pass([] { return true; }));
+        finish.set_value();
+        caller.join();
+        closer.join();
+        EXPECT_FALSE(gate.pass([] { return true; }));
+    });
+}
+
 }  // namespace
