@@ -82,8 +82,8 @@ consteval bool firstLettersDiffer() {
 }
 static_assert(firstLettersDiffer());
 
-// NULL for a name that the reader does not know.
-const KnownTag* knownTag(std::string_view localName) {
+// NULL for a name that the reader does not know. Inline: the reader asks for every start tag.
+[[gnu::always_inline]] inline const KnownTag* knownTag(std::string_view localName) {
     if (localName.empty() || localName.size() > kLongestName) {
         return nullptr;
     }
@@ -120,6 +120,12 @@ bool isPidfKind(Kind kind) {
         default:
             return false;
     }
+}
+
+// The elements of the extensions that the reader opens.
+bool isExtensionKind(Kind kind) {
+    return kind == Kind::kServiceDescription || kind == Kind::kServcaps || kind == Kind::kDuplex ||
+           kind == Kind::kSupported;
 }
 
 }  // namespace
@@ -269,8 +275,9 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
-        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines.
-        if (isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines. So
+        // would the end tag of an extension element, which no element takes.
+        if ((isLeafKind(tag.kind) || (tag.isEnd && isExtensionKind(tag.kind))) && !ImsLog::isEnabled()) {
             return;
         }
     }
