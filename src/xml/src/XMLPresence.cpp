@@ -30,28 +30,28 @@ enum class Kind {
 };
 
 struct KnownTag {
-    std::string_view name;
-    const char* endTag;  // "/" and the name: the end tag's name once a prefix is dropped
+    std::string_view name;  // followed by a NUL
+    const char* endTag;     // "/" and the name: the end tag's name once a prefix is dropped
     Kind kind;
 };
 
 constexpr KnownTag kKnownTags[] = {
-    {"tuple", "/tuple", Kind::kTuple},
-    {"status", "/status", Kind::kStatus},
+    {xml::tag::kTuple, "/tuple", Kind::kTuple},
+    {xml::tag::kStatus, "/status", Kind::kStatus},
     {"basic", xml::tag::kBasicEnd, Kind::kBasic},
     {"service-description", "/service-description", Kind::kServiceDescription},
     {"service-id", xml::tag::kServiceIdEnd, Kind::kLeaf},
     {"version", xml::tag::kVersionEnd, Kind::kLeaf},
     {"description", xml::tag::kDescriptionEnd, Kind::kLeaf},
-    {"contact", "/contact", Kind::kContact},
-    {"timestamp", "/timestamp", Kind::kTimestamp},
+    {xml::tag::kContact, xml::tag::kContactEnd, Kind::kContact},
+    {xml::tag::kTimestamp, xml::tag::kTimestampEnd, Kind::kTimestamp},
     {"servcaps", "/servcaps", Kind::kServcaps},
     {"audio", xml::tag::kAudioEnd, Kind::kLeaf},
     {"video", xml::tag::kVideoEnd, Kind::kLeafKnownByEndTag},
-    {"duplex", "/duplex", Kind::kDuplex},
-    {"supported", "/supported", Kind::kSupported},
+    {xml::tag::kDuplex, "/duplex", Kind::kDuplex},
+    {xml::tag::kSupported, "/supported", Kind::kSupported},
     {"full", xml::tag::kFullEnd, Kind::kLeafKnownByEndTag},
-    {"note", "/note", Kind::kNote},
+    {xml::tag::kNote, xml::tag::kNoteEnd, Kind::kNote},
     {"presence", "/presence", Kind::kPresence},
 };
 
@@ -171,18 +171,18 @@ XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
     if (!isEnd) {
         if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
-                mOpened[mOpenDepth] = {colon != nullptr && known != nullptr ? known->endTag : nullptr,
-                                       colon != nullptr && known == nullptr, static_cast<uint8_t>(kindOf(known))};
+                mOpened[mOpenDepth] = {known != nullptr ? known->endTag : nullptr, colon != nullptr && known == nullptr,
+                                       static_cast<uint8_t>(kindOf(known))};
             }
             ++mOpenDepth;
         }
-        return {local, false, kindOf(known)};
-    }
-    if (colon == nullptr) {
-        return {name, true, kindOf(known)};
+        return {known != nullptr ? known->name.data() : local, false, kindOf(known)};
     }
     if (known != nullptr) {
         return {known->endTag, true, known->kind};
+    }
+    if (colon == nullptr) {
+        return {name, true, Kind::kUnknown};
     }
     m_PassName = colon;
     m_PassName.front() = '/';
