@@ -78,7 +78,11 @@ protected:
     // Whether the element on top is one that its parent did not take, or lies inside one.
     bool insideRefused() const { return mRefusedDepth != 0; }
     // Releases such an element once it has closed. Call it when nothing of the handler's still points into it.
-    void releaseClosedRefused();
+    void releaseClosedRefused() {
+        if (mRefusedClosed) {
+            releaseRefused();
+        }
+    }
 
     // A root inside a root takes the outer one's place.
     void openRoot(std::unique_ptr<XMLElement> root);
@@ -122,6 +126,7 @@ private:
     // `read` of the `size` bytes at `text`, which hold no NUL.
     XMLElement* readWhole(const char* text, size_t size);
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
+    void releaseRefused();
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
     size_t mUnknownDepth = 0;           // of the open elements, counting from the outermost unknown one

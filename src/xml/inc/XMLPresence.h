@@ -50,7 +50,7 @@ private:
     // How the start tags of the open elements were read, so that their end tags, which the decoder has matched with
     // them, cost no second reading. Of deeper elements, which no usual document has, the end tags are read again.
     struct OpenedTag {
-        const char* endTag;  // for a prefixed element that the reader knows; NULL for the name as it was written
+        const char* endTag;  // for an element that the reader knows; NULL for the name as it was written
         bool readAgain;      // a prefixed element that the reader does not know
         uint8_t kind;
     };

@@ -14,8 +14,10 @@ public:
     int ProcessAttribute(const char* element, const char* attribute, const char* value) override;
     int ProcessElement(const char* name, const char* value) override;
 
+    enum class Element;
+
 private:
-    bool openOrClose(XMLElement& open, const char* name, const char* value);
+    bool openOrClose(XMLElement& open, Element element, bool isEnd, const char* name, const char* value);
 };
 
 class ListUnMarshaller final : public XMLUnMarshaller {

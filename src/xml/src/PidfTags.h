@@ -1,5 +1,6 @@
-// The end tags of the PIDF elements that are only a text, spelt once. The PIDF reader hands the end tag of a prefixed
-// one to the element around it as this very text, which that element then knows by its address.
+// The names that the PIDF elements take from the reader, spelt once: the end tags of the elements that are only a text,
+// and the tags of the children that an element takes. The PIDF reader hands a tag that it knows to the element around
+// it as this very text, which that element then knows by its address, without comparing it.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,17 @@ inline constexpr char kDescriptionEnd[] = "/description";
 inline constexpr char kAudioEnd[] = "/audio";
 inline constexpr char kVideoEnd[] = "/video";
 inline constexpr char kFullEnd[] = "/full";
+
+inline constexpr char kTuple[] = "tuple";
+inline constexpr char kStatus[] = "status";
+inline constexpr char kContact[] = "contact";
+inline constexpr char kContactEnd[] = "/contact";
+inline constexpr char kTimestamp[] = "timestamp";
+inline constexpr char kTimestampEnd[] = "/timestamp";
+inline constexpr char kNote[] = "note";
+inline constexpr char kNoteEnd[] = "/note";
+inline constexpr char kDuplex[] = "duplex";
+inline constexpr char kSupported[] = "supported";
 
 }  // namespace xml::tag
 

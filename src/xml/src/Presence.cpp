@@ -19,7 +19,7 @@ int xr_status::ProcessUnMarshall(const char* name, const char* value, XMLElement
 xr_contact::xr_contact() : XMLElement(kTexts) {}
 
 int xr_contact::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    return xml::equals(name, "/contact") ? xml::takeText(mValue, value, child) : kAccepted;
+    return xml::isTag(name, xml::tag::kContactEnd) ? xml::takeText(mValue, value, child) : kAccepted;
 }
 
 int xr_contact::ProcessUnMarshallAttribute(const char* name, const char* value, XMLAttribute* attribute) {
@@ -29,25 +29,25 @@ int xr_contact::ProcessUnMarshallAttribute(const char* name, const char* value, 
 xr_note::xr_note() : XMLElement(kTexts) {}
 
 int xr_note::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    return xml::equals(name, "/note") ? xml::takeText(mText, value, child) : kAccepted;
+    return xml::isTag(name, xml::tag::kNoteEnd) ? xml::takeText(mText, value, child) : kAccepted;
 }
 
 xr_tuple::xr_tuple() : XMLElement(kTexts) {}
 
 int xr_tuple::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (xml::equals(name, "status")) {
+    if (xml::isTag(name, xml::tag::kStatus)) {
         return xml::takeChild(mStatus, child);
     }
-    if (xml::equals(name, "contact")) {
+    if (xml::isTag(name, xml::tag::kContact)) {
         return xml::takeChild(mContact, child);
     }
-    if (xml::equals(name, "timestamp")) {
+    if (xml::isTag(name, xml::tag::kTimestamp)) {
         return child == nullptr ? kAccepted : kRefused;
     }
-    if (xml::equals(name, "/timestamp")) {
+    if (xml::isTag(name, xml::tag::kTimestampEnd)) {
         return xml::takeText(mTimestamp, value, child);
     }
-    if (xml::equals(name, "note")) {
+    if (xml::isTag(name, xml::tag::kNote)) {
         return xml::takeChild(mNotes, child);
     }
     return xml::takeExtension(mExtensions, name, value, child);
@@ -60,10 +60,10 @@ int xr_tuple::ProcessUnMarshallAttribute(const char* name, const char* value, XM
 xr_presence::xr_presence() : XMLElement(kTexts) {}
 
 int xr_presence::ProcessUnMarshall(const char* name, const char* value, XMLElement* child) {
-    if (xml::equals(name, "tuple")) {
+    if (xml::isTag(name, xml::tag::kTuple)) {
         return xml::takeChild(mTuples, child);
     }
-    if (xml::equals(name, "note")) {
+    if (xml::isTag(name, xml::tag::kNote)) {
         return xml::takeChild(mNotes, child);
     }
     return xml::takeExtension(mExtensions, name, value, child);

@@ -79,10 +79,8 @@ void TreeBuilder::pop() {
     }
 }
 
-void TreeBuilder::releaseClosedRefused() {
-    if (!std::exchange(mRefusedClosed, false)) {
-        return;
-    }
+void TreeBuilder::releaseRefused() {
+    mRefusedClosed = false;
     // Nothing points into the refused element any more, so it goes now with all it held, rather than with the builder.
     mStrays.erase(mStrays.begin() + static_cast<ptrdiff_t>(mFirstRefused), mStrays.end());
 }

@@ -33,7 +33,7 @@ int xr_ns_caps_duplextypes::ProcessUnMarshall(const char* name, const char* valu
 xr_ns_caps_duplextype::xr_ns_caps_duplextype() : XMLElement(kTexts) {}
 
 int xr_ns_caps_duplextype::ProcessUnMarshall(const char* name, const char*, XMLElement* child) {
-    if (xml::equals(name, "supported")) {
+    if (xml::isTag(name, xml::tag::kSupported)) {
         return xml::takeChild(mSupported, child);
     }
     return xml::equals(name, "notsupported") ? xml::takeChild(mNotSupported, child) : kAccepted;
@@ -46,7 +46,7 @@ int xml::ServiceCaps::ProcessUnMarshall(const char* name, const char* value, XML
     if (xml::isTag(name, xml::tag::kVideoEnd)) {
         return takeChoice(mVideo, kCapsFlagTexts, Match::kWhole, value, child);
     }
-    return xml::equals(name, "duplex") ? takeChild(mDuplex, child) : kAccepted;
+    return xml::isTag(name, xml::tag::kDuplex) ? takeChild(mDuplex, child) : kAccepted;
 }
 
 xr_ns_caps_servcaps::xr_ns_caps_servcaps() : ServiceCaps(kTexts) {}

@@ -30,28 +30,28 @@ enum class Kind {
 };
 
 struct KnownTag {
-    std::string_view name;
-    const char* endTag;  // "/" and the name: the end tag's name once a prefix is dropped
+    std::string_view name;  // followed by a NUL
+    const char* endTag;     // "/" and the name: the end tag's name once a prefix is dropped
     Kind kind;
 };
 
 constexpr KnownTag kKnownTags[] = {
-    {"tuple", "/tuple", Kind::kTuple},
-    {"status", "/status", Kind::kStatus},
+    {xml::tag::kTuple, "/tuple", Kind::kTuple},
+    {xml::tag::kStatus, "/status", Kind::kStatus},
     {"basic", xml::tag::kBasicEnd, Kind::kBasic},
     {"service-description", "/service-description", Kind::kServiceDescription},
     {"service-id", xml::tag::kServiceIdEnd, Kind::kLeaf},
     {"version", xml::tag::kVersionEnd, Kind::kLeaf},
     {"description", xml::tag::kDescriptionEnd, Kind::kLeaf},
-    {"contact", "/contact", Kind::kContact},
-    {"timestamp", "/timestamp", Kind::kTimestamp},
+    {xml::tag::kContact, xml::tag::kContactEnd, Kind::kContact},
+    {xml::tag::kTimestamp, xml::tag::kTimestampEnd, Kind::kTimestamp},
     {"servcaps", "/servcaps", Kind::kServcaps},
     {"audio", xml::tag::kAudioEnd, Kind::kLeaf},
     {"video", xml::tag::kVideoEnd, Kind::kLeafKnownByEndTag},
-    {"duplex", "/duplex", Kind::kDuplex},
-    {"supported", "/supported", Kind::kSupported},
+    {xml::tag::kDuplex, "/duplex", Kind::kDuplex},
+    {xml::tag::kSupported, "/supported", Kind::kSupported},
     {"full", xml::tag::kFullEnd, Kind::kLeafKnownByEndTag},
-    {"note", "/note", Kind::kNote},
+    {xml::tag::kNote, xml::tag::kNoteEnd, Kind::kNote},
     {"presence", "/presence", Kind::kPresence},
 };
 
@@ -82,8 +82,8 @@ consteval bool firstLettersDiffer() {
 }
 static_assert(firstLettersDiffer());
 
-// NULL for a name that the reader does not know.
-const KnownTag* knownTag(std::string_view localName) {
+// NULL for a name that the reader does not know. Inline: the reader asks for every start tag.
+[[gnu::always_inline]] inline const KnownTag* knownTag(std::string_view localName) {
     if (localName.empty() || localName.size() > kLongestName) {
         return nullptr;
     }
@@ -120,6 +120,12 @@ bool isPidfKind(Kind kind) {
         default:
             return false;
     }
+}
+
+// The elements of the extensions that the reader opens.
+bool isExtensionKind(Kind kind) {
+    return kind == Kind::kServiceDescription || kind == Kind::kServcaps || kind == Kind::kDuplex ||
+           kind == Kind::kSupported;
 }
 
 }  // namespace
@@ -165,18 +171,18 @@ XMLPresenceDecoder::Tag XMLPresenceDecoder::readTag(const char* name) {
     if (!isEnd) {
         if (readsOwnDocument()) {
             if (mOpenDepth < kRememberedDepth) {
-                mOpened[mOpenDepth] = {colon != nullptr && known != nullptr ? known->endTag : nullptr,
-                                       colon != nullptr && known == nullptr, static_cast<uint8_t>(kindOf(known))};
+                mOpened[mOpenDepth] = {known != nullptr ? known->endTag : nullptr, colon != nullptr && known == nullptr,
+                                       static_cast<uint8_t>(kindOf(known))};
             }
             ++mOpenDepth;
         }
-        return {local, false, kindOf(known)};
-    }
-    if (colon == nullptr) {
-        return {name, true, kindOf(known)};
+        return {known != nullptr ? known->name.data() : local, false, kindOf(known)};
     }
     if (known != nullptr) {
         return {known->endTag, true, known->kind};
+    }
+    if (colon == nullptr) {
+        return {name, true, Kind::kUnknown};
     }
     m_PassName = colon;
     m_PassName.front() = '/';
@@ -269,8 +275,9 @@ void XMLPresenceDecoder::processOther(const Tag& tag, XMLElement& open, const ch
     XMLElement* extension = processExtension(tag, value);
     if (extension == nullptr) {
         IMS_LOG(kDetail, "<XML Module>XMLPresenceDecoder :: m_any is NULL when %s", tag.name);
-        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines.
-        if (isLeafKind(tag.kind) && !ImsLog::isEnabled()) {
+        // `processExtension` has offered the open element a leaf's text: offered again, it would only write lines. So
+        // would the end tag of an extension element, which no element takes.
+        if ((isLeafKind(tag.kind) || (tag.isEnd && isExtensionKind(tag.kind))) && !ImsLog::isEnabled()) {
             return;
         }
     }

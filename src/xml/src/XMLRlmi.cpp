@@ -4,11 +4,23 @@
 
 #include "xml/inc/XMLFile.h"
 
+// The elements that the reader knows, and those that it does not.
+enum class XMLListDecoder::Element { kList, kResource, kInstance, kName, kUnknown };
+
 namespace {
 
-// The elements that the reader knows, by their start tag.
-bool isRlmiElement(std::string_view tag) {
-    return tag == "list" || tag == "resource" || tag == "instance" || tag == "name";
+using Rlmi = XMLListDecoder::Element;
+
+Rlmi rlmiElement(std::string_view element) {
+    // By length first, which tells most names apart.
+    switch (element.size()) {
+        case 4:
+            return element == "list" ? Rlmi::kList : element == "name" ? Rlmi::kName : Rlmi::kUnknown;
+        case 8:
+            return element == "resource" ? Rlmi::kResource : element == "instance" ? Rlmi::kInstance : Rlmi::kUnknown;
+        default:
+            return Rlmi::kUnknown;
+    }
 }
 
 }  // namespace
@@ -25,35 +37,34 @@ int XMLListDecoder::ProcessElement(const char* name, const char* value) {
     if (name == nullptr) {
         return kBadArgument;
     }
+    // Each tag is named once, its end tag by the name after the '/'.
     const std::string_view tag = name;
-    if (passesOver(name, isRlmiElement(tag))) {
+    const bool isEnd = tag.starts_with('/');
+    const Rlmi element = rlmiElement(tag.substr(isEnd ? 1 : 0));
+    if (passesOver(name, element != Rlmi::kUnknown)) {
         return kHandled;
     }
     XMLElement* open = top();
-    if (tag == "list") {
-        openRoot(std::make_unique<xr_list>());
-    } else if (tag == "/list") {
-        pop();
-    } else if (open != nullptr && !openOrClose(*open, name, value)) {
+    if (element == Rlmi::kList) {
+        isEnd ? pop() : openRoot(std::make_unique<xr_list>());
+    } else if (open != nullptr && !openOrClose(*open, element, isEnd, name, value)) {
         open->ProcessUnMarshall(name, value, nullptr);
     }
     return kHandled;
 }
 
 // False for a tag that has no class, or no place in `open`.
-bool XMLListDecoder::openOrClose(XMLElement& open, const char* name, const char* value) {
-    const bool isEnd = *name == '/';
-    const std::string_view element = isEnd ? name + 1 : name;
-    if (element == "resource") {
-        return isEnd ? close<xr_resource>(open) : openChild<xr_resource>(open, name, value);
+bool XMLListDecoder::openOrClose(XMLElement& open, Rlmi element, bool isEnd, const char* name, const char* value) {
+    switch (element) {
+        case Rlmi::kResource:
+            return isEnd ? close<xr_resource>(open) : openChild<xr_resource>(open, name, value);
+        case Rlmi::kInstance:
+            return isEnd ? close<xr_instance>(open) : openChild<xr_instance>(open, name, value);
+        case Rlmi::kName:
+            return isEnd ? closeWithText<xr_name>(open, name, value) : openChild<xr_name>(open, name, value);
+        default:
+            return false;
     }
-    if (element == "instance") {
-        return isEnd ? close<xr_instance>(open) : openChild<xr_instance>(open, name, value);
-    }
-    if (element == "name") {
-        return isEnd ? closeWithText<xr_name>(open, name, value) : openChild<xr_name>(open, name, value);
-    }
-    return false;
 }
 
 xr_list* ListUnMarshaller::UnMarshall(const char* text) {
