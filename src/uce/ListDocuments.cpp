@@ -47,9 +47,12 @@ auto* ListDocuments::find(Entries& entries, const Key& key) {
     return found != entries.end() && found->key == key.view() ? &*found : nullptr;
 }
 
-bool ListDocuments::isWanted(const char* contentId) const {
+std::optional<uint32_t> ListDocuments::waitingEntry(const char* contentId) const {
     const Entry* entry = find(mEntries, Key(contentId));
-    return entry != nullptr && !entry->arrived;
+    if (entry == nullptr || entry->arrived) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(entry - mEntries.data());
 }
 
 ListDocuments::Entry* ListDocuments::waiting(const char* contentId) {
@@ -57,18 +60,22 @@ ListDocuments::Entry* ListDocuments::waiting(const char* contentId) {
     if (entry == nullptr || entry->arrived) {
         return nullptr;
     }
-    entry->arrived = true;
-    setField(entry->contentId, contentId);
+    take(*entry, contentId);
     return entry;
 }
 
-void ListDocuments::add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+void ListDocuments::take(Entry& entry, const char* contentId) {
+    entry.arrived = true;
+    setField(entry.contentId, contentId);
+}
+
+void ListDocuments::add(uint32_t entry, const char* contentId, std::string_view entity, uint32_t tupleCount,
                         std::vector<uceaidlservice::PresTupleInfo> tuples) {
-    if (Entry* entry = waiting(contentId)) {
-        entry->entity = entity;
-        entry->tupleCount = tupleCount;
-        entry->tuples = std::move(tuples);
-    }
+    Entry& taken = mEntries[entry];
+    take(taken, contentId);
+    taken.entity = entity;
+    taken.tupleCount = tupleCount;
+    taken.tuples = std::move(tuples);
 }
 
 void ListDocuments::add(const xrPresenceNotifyDocument& document) {

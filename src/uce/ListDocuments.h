@@ -35,10 +35,12 @@ public:
     ListDocuments(const ListDocuments&) = delete;
     ListDocuments& operator=(const ListDocuments&) = delete;
 
-    // Whether a document of `contentId` would reach a resource: one names it, and no earlier document took it.
-    bool isWanted(const char* contentId) const;
-    // A document that arrived, with its tuples. Only the first of a Content-ID counts.
-    void add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+    // The entry that a document of `contentId` would reach: one that a resource names, and that no earlier document
+    // took. Nothing when there is none.
+    std::optional<uint32_t> waitingEntry(const char* contentId) const;
+    // The document of `contentId`, with its tuples, arrived for `entry`, which `waitingEntry` gave for that Content-ID
+    // since the last `add`.
+    void add(uint32_t entry, const char* contentId, std::string_view entity, uint32_t tupleCount,
              std::vector<uceaidlservice::PresTupleInfo> tuples);
     // The same for a document of a collector, which outlives the table, and whose records are converted when a
     // resource first needs them.
@@ -60,6 +62,8 @@ private:
     // The entry of `key`, or null.
     template <typename Entries>
     static auto* find(Entries& entries, const Key& key);
+    // Takes `entry` for the document of `contentId`.
+    static void take(Entry& entry, const char* contentId);
 
     std::string mKeys;  // the keys of the entries, one after another
     // One per cid, in the order of their keys: a sender could pick ids that collide in a hash table.

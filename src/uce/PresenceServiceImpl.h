@@ -23,6 +23,7 @@ namespace uce {
 // given from outside has none of this: its documents keep their records until delivery.
 struct ConvertedTuples {
     std::optional<TupleInfos> arriving;  // of the document being added
+    std::optional<uint32_t> arrivingFor;  // the entry of `list` that the document being added takes
     std::optional<ListDocuments> list;   // of a list, once its resources are known; holds the rest
 };
 
