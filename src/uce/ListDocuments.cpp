@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "uce/Capabilities.h"
 
 namespace uce {
 
-ListDocuments::Key::Key(const char* contentId) {
-    setField(text, contentId);
-    lowerInPlace(text);
+ListDocuments::Key::Key(const char* contentId) : length(std::string_view(contentId).copy(text, sizeof text - 1)) {
+    text[length] = '\0';
+    lowerInPlace({text, length});
 }
 
 ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
@@ -23,10 +24,11 @@ ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
     keys.reserve(list.resourceCount);
     for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
         const size_t start = mKeys.size();
-        mKeys.append(resource->cid).push_back('\0');
-        lowerInPlace(&mKeys[start]);
-        keys.emplace_back(std::string_view(mKeys).substr(start, mKeys.size() - 1 - start),
-                          static_cast<uint32_t>(keys.size()));
+        mKeys.append(resource->cid);
+        const std::span<char> key(&mKeys[start], mKeys.size() - start);
+        lowerInPlace(key);
+        mKeys.push_back('\0');
+        keys.emplace_back(std::string_view(key.data(), key.size()), static_cast<uint32_t>(keys.size()));
     }
     std::sort(keys.begin(), keys.end());
     mEntries.reserve(keys.size());

@@ -52,9 +52,10 @@ private:
     // A Content-ID as a collected document holds it, lowercased.
     struct Key {
         explicit Key(const char* contentId);
-        std::string_view view() const { return text; }
+        std::string_view view() const { return {text, length}; }
 
         char text[kIdCapacity];
+        size_t length;
     };
 
     // The entry that is still waiting for a document of `contentId`, or null.
