@@ -35,22 +35,35 @@ ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
     mEntryOf.resize(keys.size());
     for (const auto& [key, position] : keys) {
         if (mEntries.empty() || mEntries.back().key != key) {
-            mEntries.emplace_back().key = key;
+            Entry& entry = mEntries.emplace_back();
+            entry.key = key;
+            entry.firstPosition = position;
         }
         ++mEntries.back().usesLeft;
         mEntryOf[position] = mEntries.size() - 1;
     }
 }
 
-template <typename Entries>
-auto* ListDocuments::find(Entries& entries, const Key& key) {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), key.view(),
+// Keys are unique: whether the guess or the search finds the entry, it is the same one.
+ListDocuments::Entry* ListDocuments::find(const Key& key) {
+    if (mNextPosition < mEntryOf.size()) {
+        Entry& guess = mEntries[mEntryOf[mNextPosition]];
+        if (guess.key == key.view()) {
+            ++mNextPosition;
+            return &guess;
+        }
+    }
+    const auto found = std::lower_bound(mEntries.begin(), mEntries.end(), key.view(),
                                         [](const Entry& entry, std::string_view sought) { return entry.key < sought; });
-    return found != entries.end() && found->key == key.view() ? &*found : nullptr;
+    if (found == mEntries.end() || found->key != key.view()) {
+        return nullptr;
+    }
+    mNextPosition = found->firstPosition + 1;
+    return &*found;
 }
 
-std::optional<uint32_t> ListDocuments::waitingEntry(const char* contentId) const {
-    const Entry* entry = find(mEntries, Key(contentId));
+std::optional<uint32_t> ListDocuments::waitingEntry(const char* contentId) {
+    const Entry* entry = find(Key(contentId));
     if (entry == nullptr || entry->arrived) {
         return std::nullopt;
     }
@@ -58,7 +71,7 @@ std::optional<uint32_t> ListDocuments::waitingEntry(const char* contentId) const
 }
 
 ListDocuments::Entry* ListDocuments::waiting(const char* contentId) {
-    Entry* entry = find(mEntries, Key(contentId));
+    Entry* entry = find(Key(contentId));
     if (entry == nullptr || entry->arrived) {
         return nullptr;
     }

@@ -228,7 +228,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         sendNotifyInd(&collector, requestId, subscriptionState, &converted);
     }
     // Only the documents that a listener can still be given are decoded.
-    const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
+    uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
     std::string header;  // one buffer for all parts
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
