@@ -154,9 +154,9 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return std::equal(a.rbegin(), a.rend(), b.rbegin(), b.rend(), sameLetter);
 }
 
-void lowerInPlace(char* text) {
-    for (; *text != '\0'; ++text) {
-        *text = lower(*text);
+void lowerInPlace(std::span<char> text) {
+    for (char& c : text) {
+        c = lower(c);
     }
 }
 

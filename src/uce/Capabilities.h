@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,7 +79,7 @@ bool sameLetters(std::string_view a, std::string_view b);
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a == b || sameLetters(a, b));
 }
-// Lowercases the text up to its NUL, in place.
-void lowerInPlace(char* text);
+// Lowercases the ASCII letters of `text`, in place.
+void lowerInPlace(std::span<char> text);
 
 }  // namespace uce

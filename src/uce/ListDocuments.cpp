@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "uce/Capabilities.h"
 
 namespace uce {
 
-ListDocuments::Key::Key(const char* contentId) {
-    setField(text, contentId);
-    lowerInPlace(text);
+ListDocuments::Key::Key(const char* contentId) : length(std::string_view(contentId).copy(text, sizeof text - 1)) {
+    text[length] = '\0';
+    lowerInPlace({text, length});
 }
 
 ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
@@ -23,52 +24,73 @@ ListDocuments::ListDocuments(const xrRichPresenceNotifyList& list) {
     keys.reserve(list.resourceCount);
     for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
         const size_t start = mKeys.size();
-        mKeys.append(resource->cid).push_back('\0');
-        lowerInPlace(&mKeys[start]);
-        keys.emplace_back(std::string_view(mKeys).substr(start, mKeys.size() - 1 - start),
-                          static_cast<uint32_t>(keys.size()));
+        mKeys.append(resource->cid);
+        const std::span<char> key(&mKeys[start], mKeys.size() - start);
+        lowerInPlace(key);
+        mKeys.push_back('\0');
+        keys.emplace_back(std::string_view(key.data(), key.size()), static_cast<uint32_t>(keys.size()));
     }
     std::sort(keys.begin(), keys.end());
     mEntries.reserve(keys.size());
     mEntryOf.resize(keys.size());
     for (const auto& [key, position] : keys) {
         if (mEntries.empty() || mEntries.back().key != key) {
-            mEntries.emplace_back().key = key;
+            Entry& entry = mEntries.emplace_back();
+            entry.key = key;
+            entry.firstPosition = position;
         }
         ++mEntries.back().usesLeft;
         mEntryOf[position] = mEntries.size() - 1;
     }
 }
 
-template <typename Entries>
-auto* ListDocuments::find(Entries& entries, const Key& key) {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), key.view(),
+// Keys are unique: whether the guess or the search finds the entry, it is the same one.
+ListDocuments::Entry* ListDocuments::find(const Key& key) {
+    if (mNextPosition < mEntryOf.size()) {
+        Entry& guess = mEntries[mEntryOf[mNextPosition]];
+        if (guess.key == key.view()) {
+            ++mNextPosition;
+            return &guess;
+        }
+    }
+    const auto found = std::lower_bound(mEntries.begin(), mEntries.end(), key.view(),
                                         [](const Entry& entry, std::string_view sought) { return entry.key < sought; });
-    return found != entries.end() && found->key == key.view() ? &*found : nullptr;
+    if (found == mEntries.end() || found->key != key.view()) {
+        return nullptr;
+    }
+    mNextPosition = found->firstPosition + 1;
+    return &*found;
 }
 
-bool ListDocuments::isWanted(const char* contentId) const {
-    const Entry* entry = find(mEntries, Key(contentId));
-    return entry != nullptr && !entry->arrived;
+std::optional<uint32_t> ListDocuments::waitingEntry(const char* contentId) {
+    const Entry* entry = find(Key(contentId));
+    if (entry == nullptr || entry->arrived) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(entry - mEntries.data());
 }
 
 ListDocuments::Entry* ListDocuments::waiting(const char* contentId) {
-    Entry* entry = find(mEntries, Key(contentId));
+    Entry* entry = find(Key(contentId));
     if (entry == nullptr || entry->arrived) {
         return nullptr;
     }
-    entry->arrived = true;
-    setField(entry->contentId, contentId);
+    take(*entry, contentId);
     return entry;
 }
 
-void ListDocuments::add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+void ListDocuments::take(Entry& entry, const char* contentId) {
+    entry.arrived = true;
+    setField(entry.contentId, contentId);
+}
+
+void ListDocuments::add(uint32_t entry, const char* contentId, std::string_view entity, uint32_t tupleCount,
                         std::vector<uceaidlservice::PresTupleInfo> tuples) {
-    if (Entry* entry = waiting(contentId)) {
-        entry->entity = entity;
-        entry->tupleCount = tupleCount;
-        entry->tuples = std::move(tuples);
-    }
+    Entry& taken = mEntries[entry];
+    take(taken, contentId);
+    taken.entity = entity;
+    taken.tupleCount = tupleCount;
+    taken.tuples = std::move(tuples);
 }
 
 void ListDocuments::add(const xrPresenceNotifyDocument& document) {

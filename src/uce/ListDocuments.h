@@ -18,8 +18,9 @@ class ListDocuments {
 public:
     // What the resources of one cid are given: the first document that came with that Content-ID.
     struct Entry {
-        std::string_view key;   // the cid, lowercased
-        unsigned usesLeft = 0;  // the resources still to be given it
+        std::string_view key;        // the cid, lowercased
+        uint32_t firstPosition = 0;  // on the list's chain, of the first resource that names it
+        unsigned usesLeft = 0;       // the resources still to be given it
         bool arrived = false;
         uint32_t tupleCount = 0;
         char contentId[kIdCapacity] = "";  // as the document came with it
@@ -35,10 +36,12 @@ public:
     ListDocuments(const ListDocuments&) = delete;
     ListDocuments& operator=(const ListDocuments&) = delete;
 
-    // Whether a document of `contentId` would reach a resource: one names it, and no earlier document took it.
-    bool isWanted(const char* contentId) const;
-    // A document that arrived, with its tuples. Only the first of a Content-ID counts.
-    void add(const char* contentId, std::string_view entity, uint32_t tupleCount,
+    // The entry that a document of `contentId` would reach: one that a resource names, and that no earlier document
+    // took. Nothing when there is none.
+    std::optional<uint32_t> waitingEntry(const char* contentId);
+    // The document of `contentId`, with its tuples, arrived for `entry`, which `waitingEntry` gave for that Content-ID
+    // since the last `add`.
+    void add(uint32_t entry, const char* contentId, std::string_view entity, uint32_t tupleCount,
              std::vector<uceaidlservice::PresTupleInfo> tuples);
     // The same for a document of a collector, which outlives the table, and whose records are converted when a
     // resource first needs them.
@@ -50,21 +53,26 @@ private:
     // A Content-ID as a collected document holds it, lowercased.
     struct Key {
         explicit Key(const char* contentId);
-        std::string_view view() const { return text; }
+        std::string_view view() const { return {text, length}; }
 
         char text[kIdCapacity];
+        size_t length;
     };
 
     // The entry that is still waiting for a document of `contentId`, or null.
     Entry* waiting(const char* contentId);
     // The entry of `key`, or null.
-    template <typename Entries>
-    static auto* find(Entries& entries, const Key& key);
+    Entry* find(const Key& key);
+    // Takes `entry` for the document of `contentId`.
+    static void take(Entry& entry, const char* contentId);
 
     std::string mKeys;  // the keys of the entries, one after another
     // One per cid, in the order of their keys: a sender could pick ids that collide in a hash table.
     std::vector<Entry> mEntries;
     std::vector<uint32_t> mEntryOf;  // by position on the list's chain
+    // Parts mostly come in the order of the resources that name them: the entry of the resource after the one found
+    // last is the first that `find` tries.
+    uint32_t mNextPosition = 0;
 };
 
 }  // namespace uce

@@ -109,7 +109,7 @@ SipMultipartMessageBody* NotifyBody::split(const char* contentType) {
     IMS_LOG(kDetail, "SipMultipartMessageBodyUtility::creating new object %x", logAddress(mParser.get()));
     return withBoundedLines(LineBudget::kPassedOverLines, kSplitLines, "splitting the body", [&] {
         if (mInflated) {
-            // The parser takes the inflated text over rather than keep a copy beside it.
+            // The parser takes the inflated text over, measured, rather than keep a copy beside it.
             return mParser->xrSipGetMultiPartMessageBody(std::move(mInflated), mLength, contentType);
         }
         return mParser->xrSipGetMultiPartMessageBody(reinterpret_cast<unsigned char*>(mPlain.data()), mLength,

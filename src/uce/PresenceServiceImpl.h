@@ -22,8 +22,9 @@ namespace uce {
 // A list's documents are kept in its table rather than on the chain of its collector. A collector that the service is
 // given from outside has none of this: its documents keep their records until delivery.
 struct ConvertedTuples {
-    std::optional<TupleInfos> arriving;  // of the document being added
-    std::optional<ListDocuments> list;   // of a list, once its resources are known; holds the rest
+    std::optional<TupleInfos> arriving;   // of the document being added
+    std::optional<uint32_t> arrivingFor;  // the entry of `list` that the document being added takes
+    std::optional<ListDocuments> list;    // of a list, once its resources are known; holds the rest
 };
 
 }  // namespace uce

@@ -228,7 +228,7 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
         sendNotifyInd(&collector, requestId, subscriptionState, &converted);
     }
     // Only the documents that a listener can still be given are decoded.
-    const uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
+    uce::ListDocuments& wanted = converted.list.emplace(*collector.list);
     std::string header;  // one buffer for all parts
     for (; part != nullptr; part = part->m_pNextMultipartMessage) {
         bool added = false;
@@ -239,7 +239,8 @@ NotifyResult PresenceServiceImpl::collectDocuments(const char* subscriptionState
             }
             const char* contentId = removeStartAndEndTagChar(header.data());
             IMS_LOG(kDetail, "Content-ID = %s", contentId);
-            if (wanted.isWanted(contentId)) {
+            converted.arrivingFor = wanted.waitingEntry(contentId);
+            if (converted.arrivingFor) {
                 // Read where the part holds it: the reader makes the copy that it decodes.
                 const std::string_view pidf = uce::bodyOf(*part);
                 logBody(pidf);
@@ -309,7 +310,10 @@ NotifyResult PresenceServiceImpl::addResourceInfo(const char* subscriptionState,
     IMS_LOG(kDetail, "IMSP_Helper_AddResourceInfoToList");
     if (converted != nullptr && collector->kind == NotifyKind::kList) {
         // What the resources get of the document goes to the list's table, and no record of it is made.
-        converted->list->add(contentId, document->entity, document->tupleCount, std::move(*converted->arriving).take());
+        if (const std::optional<uint32_t> entry = std::exchange(converted->arrivingFor, std::nullopt)) {
+            converted->list->add(*entry, contentId, document->entity, document->tupleCount,
+                                 std::move(*converted->arriving).take());
+        }
         converted->arriving.reset();
     } else if (!appendDocument(contentId, *document, *collector)) {
         return NotifyResult::kFailed;

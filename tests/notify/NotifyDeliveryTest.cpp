@@ -190,6 +190,21 @@ TEST_F(NotifyDelivery, PairsByContentIdEachServiceInItsOwnWay) {
     EXPECT_EQ(presentities(slotClient), (Texts{"", "last", "any-case-header", ""}));
 }
 
+TEST_F(NotifyDelivery, PairsThePartsInWhateverOrderTheyCome) {
+    // Two resources share a cid, and the parts come partly in the order of the resources that name them.
+    expectBothAccept(listNotify({
+        root(resource("tel:1", "a") + resource("tel:2", "b") + resource("tel:3", "a") + resource("tel:4", "c") +
+             resource("tel:5", "d")),
+        pidfPart("c", contactPidf("of-c")),
+        pidfPart("d", contactPidf("of-d")),
+        pidfPart("a", contactPidf("of-a")),
+        pidfPart("b", contactPidf("of-b")),
+        pidfPart("a", contactPidf("again")),
+    }));
+    EXPECT_EQ(presentities(simClient), (Texts{"of-a", "of-b", "of-a", "of-c", "of-d"}));
+    EXPECT_EQ(presentities(slotClient), (Texts{"again", "of-b", "again", "of-c", "of-d"}));
+}
+
 TEST_F(NotifyDelivery, PairsAPartWhoseHeadersHaveTabsAsOneWithBlanks) {
     // Each header line of a part, written "NAME" + `colon` + "VALUE" + `end` + CRLF.
     const auto spelled = [](std::string_view colon, std::string_view end) {

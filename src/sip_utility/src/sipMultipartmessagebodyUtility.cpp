@@ -118,7 +118,7 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessag
                                                                                       unsigned int len,
                                                                                       const char* contentType) {
     if (body == nullptr || len == 0) {
-        return xrSipGetMultiPartMessageBody(Malloced<char>(), 0, contentType);
+        return takeBody(Malloced<char>(), 0, false, contentType);
     }
     Malloced<char> copy(len != UINT32_MAX ? static_cast<char*>(std::malloc(size_t{len} + 1)) : nullptr);
     if (copy == nullptr) {
@@ -127,16 +127,23 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessag
     }
     std::memcpy(copy.get(), body, len);
     copy.get()[len] = '\0';
-    return xrSipGetMultiPartMessageBody(std::move(copy), len, contentType);
+    return takeBody(std::move(copy), len, false, contentType);
 }
 
 SipMultipartMessageBody* SipMultipartMessageBodyUtility::xrSipGetMultiPartMessageBody(Malloced<char> body,
                                                                                       unsigned int len,
                                                                                       const char* contentType) {
+    return takeBody(std::move(body), len, true, contentType);
+}
+
+// A body that is `measured` has been searched for a NUL already.
+SipMultipartMessageBody* SipMultipartMessageBodyUtility::takeBody(Malloced<char> body, unsigned int len, bool measured,
+                                                                  const char* contentType) {
     if (body != nullptr && len != 0) {
         IMS_LOG(kDetail, "SipConnection::xrSipGetMultiPartMessageBody | Decode App MsgBody");
         m_pMsgBody = std::move(body);
         m_iMsgLen = len;
+        mBodyIsText = measured;
     } else if (m_pMsgBody == nullptr) {
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | message content is null");
         return nullptr;
@@ -165,7 +172,9 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::parseBody(const char* c
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | no boundary parameter");
         return nullptr;
     }
-    if (!split({m_pMsgBody.get(), strnlen(m_pMsgBody.get(), m_iMsgLen)}, boundary)) {
+    // A NUL ends the text.
+    const size_t textLength = mBodyIsText ? m_iMsgLen : strnlen(m_pMsgBody.get(), m_iMsgLen);
+    if (!split({m_pMsgBody.get(), textLength}, boundary)) {
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | failure in parsing Sip message");
         return nullptr;
     }

@@ -47,7 +47,8 @@ public:
     // A part that is itself multipart keeps its whole body and, if that is well formed, has its parts as children.
     SipMultipartMessageBody* xrSipGetMultiPartMessageBody(unsigned char* body, unsigned int len,
                                                           const char* contentType);
-    // The same for a body that the parser takes over instead of copying it: `len` bytes from `malloc`, and a NUL.
+    // The same for a text that the parser takes over instead of copying it, and that its caller has measured: `len`
+    // bytes from `malloc`, none of them a NUL, and a NUL after them.
     SipMultipartMessageBody* xrSipGetMultiPartMessageBody(Malloced<char> body, unsigned int len,
                                                           const char* contentType);
 
@@ -73,6 +74,7 @@ public:
 private:
     // The parse itself passes views, so that it never measures or copies the text still to come. A view taken by
     // reference is moved past what has been read.
+    SipMultipartMessageBody* takeBody(Malloced<char> body, unsigned int len, bool measured, const char* contentType);
     SipMultipartMessageBody* parseBody(const char* contentType);
     SipMultipartMessageBody* keepAsSinglePart();
     bool split(std::string_view text, std::string_view boundary);
@@ -93,6 +95,7 @@ private:
     SipMultipartMessageBody* m_pCurrentMultipartMessage = nullptr;
     Malloced<char> m_pMsgBody;  // m_iMsgLen bytes and a NUL
     uint32_t m_iMsgLen = 0;
+    bool mBodyIsText = false;  // no NUL stands among the m_iMsgLen bytes
     uint32_t m_iCurrentBodyLen = 0;
     bool m_bFirstBoundary = false;  // the first delimiter line is still to come
     unsigned mNestedLevel = 0;      // each nested level is split by a parser of its own
