@@ -60,6 +60,10 @@ TEST_F(XmlDecoderTest, RaisesTheSameEventsHoweverTheDocumentIsSplit) {
         {"<?xml version='1.0'?>\n<!----><a><!-- <c --></a>", "a a; /a() "},
         {"<a><b>t</b\n>x<!-- c -->y<?p d?><!---->z&amp;</a\t >", "a a; b b; /b(t) /a(xyz&) "},
         {"<a>x &lt;<!-- c -->y<?p?>z</a>", "a a; /a(x <yz) "},
+        // Texts without an entity among those with one, and an '&' in a tag or a comment before them.
+        {"<a><b>x</b><c y='&amp;'>&lt;</c><d>&gt;z</d><e>w</e>&amp;</a>",
+         "a a; b b; /b(x) c c.y=& c; /c(<) d d; /d(>z) e e; /e(w) /a(&) "},
+        {"<a><b>x</b><!-- & --><c>y</c><d>&lt;</d>\n</a>", "a a; b b; /b(x) c c; /c(y) d d; /d(<) /a(\n) "},
         {"<a b='1' c='2' d='3' e='4' f='5' g='6' h='7' i='8' j='&amp;' k=''>t</a>",
          "a a.b=1 a.c=2 a.d=3 a.e=4 a.f=5 a.g=6 a.h=7 a.i=8 a.j=& a.k= a; /a(t) "},
     };

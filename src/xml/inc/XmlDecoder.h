@@ -115,6 +115,8 @@ private:
     Step openBareElement(std::span<char> name);
     Step openElement(std::span<const char> name);
     Step closeInnermost(char* text, char* textEnd, const char* tag);
+    // Ends the text of an element at `textEnd` and decodes its entities.
+    void cutElementText(char* text, char* textEnd);
     Step decodeStartTag(char* tag, char* end);
     Step decodeEndTag(char* text, char* textEnd, char* tag, char* end);
     int raiseStartEvents(std::span<char> name, char* end, bool selfClosing);
@@ -140,6 +142,15 @@ private:
     void keepOpenNames();
 
     std::string m_Pending;
+    // Where the texts of one call of decodeText hold an entity. Most texts between tags are short and hold none, and
+    // one search that runs ahead to the next '&' answers for all of them, where a search of each would cost a call.
+    // No '&' lies in [from, next) but the ones that decoding wrote into tags, which no text takes in; `next` is an '&'
+    // or the end of the text, and NULL until the first search. Decoding that rewrites a text sets `from` past it.
+    struct AmpersandSearch {
+        char* from = nullptr;
+        char* next = nullptr;
+        char* end = nullptr;
+    } m_Ampersands;
     // The names of the open elements point into the text while it is decoded, so that a tag costs no copy; those
     // that are open when a call ends stand end to end here.
     std::string m_OpenNames;

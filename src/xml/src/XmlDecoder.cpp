@@ -182,6 +182,7 @@ int XmlDecoder::decodeText(char* content, char* const end) {
     // `gap` is where the text before them ends, and each later piece is moved down to it.
     char* text = content;
     char* gap = nullptr;
+    m_Ampersands = {content, nullptr, end};
     for (;;) {
         char* open = *content == '<' ? content : find(content, end, '<');
         if (open == nullptr) {
@@ -195,6 +196,10 @@ int XmlDecoder::decodeText(char* content, char* const end) {
             return keepForNextCall(text, joinText(gap, content, end));
         }
         *close = '\0';
+        if (gap != nullptr) {
+            // The move rewrites what lies before the tag.
+            m_Ampersands.from = open;
+        }
         char* textEnd = joinText(gap, content, open);
         gap = nullptr;
         Step step = Step::kGoOn;
@@ -363,12 +368,31 @@ XmlDecoder::Step XmlDecoder::decodeEndTag(char* text, char* textEnd, char* tag, 
 
 XmlDecoder::Step XmlDecoder::closeInnermost(char* text, char* textEnd, const char* tag) {
     popName();
-    cutText(text, textEnd);
+    cutElementText(text, textEnd);
     if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, text) != 0) {
         IMS_LOG(kDetail, "<XML Decoder>:ProcessElement(pStrEndElement, start) failed when pStrEndElement=\"%s\"", tag);
         return Step::kBadEndTag;
     }
     return Step::kClosedElement;
+}
+
+void XmlDecoder::cutElementText(char* text, char* textEnd) {
+    AmpersandSearch& search = m_Ampersands;
+    if (text < search.from) {
+        // A text put together from pieces that were moved, which the search ahead did not see as they are now.
+        cutText(text, textEnd);
+        return;
+    }
+    *textEnd = '\0';
+    if (search.next == nullptr || search.next < text) {
+        char* found = find(text, search.end, '&');
+        search.from = text;
+        search.next = found != nullptr ? found : search.end;
+    }
+    if (search.next < textEnd) {
+        UnescapeXml(search.next);
+        search.from = textEnd;
+    }
 }
 
 int XmlDecoder::DecodeAttributes(char* tagText) {
