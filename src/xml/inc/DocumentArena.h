@@ -57,6 +57,7 @@ private:
     static constexpr size_t kLargestReused = 512;
 
     void* take(size_t size, size_t alignment);
+    [[gnu::noinline]] void* takeFromNewChunk(size_t size);
     bool contains(const void* block) const;
     // The open arena of this thread that holds `block`, or NULL.
     static DocumentArena* holderOf(const void* block);

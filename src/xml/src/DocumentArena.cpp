@@ -146,18 +146,25 @@ void* DocumentArena::take(size_t size, size_t alignment) {
     }
     char* block = reinterpret_cast<char*>(aligned(reinterpret_cast<uintptr_t>(mFree), alignment));
     if (mFree == nullptr || block > mEnd || static_cast<size_t>(mEnd - block) < size) {
-        const size_t room =
-            std::max(aligned(size), mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
-        void* spare = room == kFirstChunk ? std::exchange(tSpare.chunk, nullptr) : nullptr;
-        auto* chunk = static_cast<Chunk*>(spare != nullptr ? spare : std::malloc(aligned(sizeof(Chunk)) + room));
-        if (chunk == nullptr) {
-            return nullptr;
-        }
-        *chunk = {mChunks, room};
-        mChunks = chunk;
-        block = chunk->bytes();
-        mEnd = block + room;
+        return takeFromNewChunk(size);
     }
+    mFree = block + size;
+    return block;
+}
+
+// Apart from `take`, which runs for every element and list node of a tree: the chunk fills a few times a document.
+void* DocumentArena::takeFromNewChunk(size_t size) {
+    const size_t room =
+        std::max(aligned(size), mChunks == nullptr ? kFirstChunk : std::min(2 * mChunks->size, kLargestChunk));
+    void* spare = room == kFirstChunk ? std::exchange(tSpare.chunk, nullptr) : nullptr;
+    auto* chunk = static_cast<Chunk*>(spare != nullptr ? spare : std::malloc(aligned(sizeof(Chunk)) + room));
+    if (chunk == nullptr) {
+        return nullptr;
+    }
+    *chunk = {mChunks, room};
+    mChunks = chunk;
+    char* block = chunk->bytes();
+    mEnd = block + room;
     mFree = block + size;
     return block;
 }
