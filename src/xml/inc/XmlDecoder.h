@@ -115,6 +115,9 @@ private:
     Step openBareElement(std::span<char> name);
     Step openElement(std::span<const char> name);
     Step closeInnermost(char* text, char* textEnd, const char* tag);
+    // All that closeInnermost does, for an element opened by PushElement or a text that may hold an entity.
+    [[gnu::noinline]] Step closeInnermostFully(char* text, char* textEnd, const char* tag);
+    Step endElement(const char* text, const char* tag);
     // Ends the text of an element at `textEnd` and decodes its entities.
     void cutElementText(char* text, char* textEnd);
     Step decodeStartTag(char* tag, char* end);
@@ -135,7 +138,10 @@ private:
     int keepForNextCall(const char* begin, const char* end);
 
     static Node makeNode(const char* name);
-    bool pushName(std::string_view name);
+    // Inline in every caller: the tokenizer pushes a name for every start tag.
+    [[gnu::always_inline]] inline bool pushName(std::string_view name);
+    // pushName onto a full stack, which grows it: out of the way of the usual push, which then saves fewer registers.
+    [[gnu::noinline]] void pushNameGrowing(std::string_view name);
     std::string_view innermostName() const;
     void popName();
     // Copies the names that still point into the text being decoded, before that text goes.

@@ -367,8 +367,25 @@ XmlDecoder::Step XmlDecoder::decodeEndTag(char* text, char* textEnd, char* tag, 
 }
 
 XmlDecoder::Step XmlDecoder::closeInnermost(char* text, char* textEnd, const char* tag) {
+    // Most elements were opened by the tokenizer and close with a text that the last search ahead has shown to hold
+    // no entity: their way holds no call but the handler's, and saves no more registers than that call needs.
+    const AmpersandSearch& search = m_Ampersands;
+    if (m_OpenElements.back().node != nullptr || text < search.from || search.next == nullptr ||
+        search.next < textEnd) {
+        return closeInnermostFully(text, textEnd, tag);
+    }
+    m_OpenElements.pop_back();
+    *textEnd = '\0';
+    return endElement(text, tag);
+}
+
+XmlDecoder::Step XmlDecoder::closeInnermostFully(char* text, char* textEnd, const char* tag) {
     popName();
     cutElementText(text, textEnd);
+    return endElement(text, tag);
+}
+
+XmlDecoder::Step XmlDecoder::endElement(const char* text, const char* tag) {
     if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, text) != 0) {
         IMS_LOG(kDetail, "<XML Decoder>:ProcessElement(pStrEndElement, start) failed when pStrEndElement=\"%s\"", tag);
         return Step::kBadEndTag;
@@ -474,12 +491,21 @@ void XmlDecoder::InitXmlDecoder() {
     m_DecodeState = XR_XML_PARSE_BEGIN;
 }
 
-bool XmlDecoder::pushName(std::string_view name) {
-    if (m_HasNameStack) {
+inline bool XmlDecoder::pushName(std::string_view name) {
+    if (!m_HasNameStack) {
+        return false;
+    }
+    if (m_OpenElements.size() == m_OpenElements.capacity()) {
+        pushNameGrowing(name);
+    } else {
         // Built in place: a pair put together on the stack and copied would stall on the copy.
         m_OpenElements.emplace_back().name = name;
     }
-    return m_HasNameStack;
+    return true;
+}
+
+void XmlDecoder::pushNameGrowing(std::string_view name) {
+    m_OpenElements.emplace_back().name = name;
 }
 
 std::string_view XmlDecoder::innermostName() const {
