@@ -133,6 +133,8 @@ private:
     bool refusesInput(int& result) const;
     // Decodes [content, end), which is m_Pending or the caller's text.
     int decodeText(char* content, char* end);
+    // Ends decodeText after a tag whose step is kSyntaxError or kBadEndTag.
+    int failDecoding(Step step);
     // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.
     static char* joinText(char* gap, char* begin, char* end);
     int keepForNextCall(const char* begin, const char* end);

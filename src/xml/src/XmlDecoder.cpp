@@ -214,33 +214,34 @@ int XmlDecoder::decodeText(char* content, char* const end) {
                 step = decodeTag(text, textEnd, open + 1, close);
                 break;
         }
-        switch (step) {
-            case Step::kGoOn:
-                break;
-            case Step::kPassedOver:
-                gap = textEnd;
-                break;
-            case Step::kClosedElement:
-                if (m_OpenElements.empty()) {
-                    m_DecodeState = XR_XML_PARSE_COMPLETE;
-                    IMS_LOG(kDetail, "<XML Decoder>:Decoder Success");
-                    return XR_XML_SUCCESS;
-                }
-                break;
-            case Step::kSyntaxError:
-                m_DecodeState = XR_XML_PARSE_ERROR;
-                ResetXmlDecoder();
-                return XR_XML_ERROR;
-            case Step::kBadEndTag:
-                keepOpenNames();
-                m_Pending.clear();  // it is cut into pieces and must not be scanned again
-                return XR_XML_ERROR;
+        // The steps of nearly every tag are tested first, and the failures end the call in a routine of their own.
+        if (step == Step::kClosedElement) {
+            if (m_OpenElements.empty()) {
+                m_DecodeState = XR_XML_PARSE_COMPLETE;
+                IMS_LOG(kDetail, "<XML Decoder>:Decoder Success");
+                return XR_XML_SUCCESS;
+            }
+        } else if (step == Step::kPassedOver) {
+            gap = textEnd;
+        } else if (step != Step::kGoOn) {
+            return failDecoding(step);
         }
         content = close + 1;
         if (gap == nullptr) {
             text = content;
         }
     }
+}
+
+int XmlDecoder::failDecoding(Step step) {
+    if (step == Step::kSyntaxError) {
+        m_DecodeState = XR_XML_PARSE_ERROR;
+        ResetXmlDecoder();
+    } else {
+        keepOpenNames();
+        m_Pending.clear();  // it is cut into pieces and must not be scanned again
+    }
+    return XR_XML_ERROR;
 }
 
 char* XmlDecoder::joinText(char* gap, char* begin, char* end) {
