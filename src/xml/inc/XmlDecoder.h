@@ -168,4 +168,7 @@ private:
     std::pmr::monotonic_buffer_resource m_StackMemory{m_UsualDepth.data(), m_UsualDepth.size()};
     std::pmr::vector<OpenElement> m_OpenElements{&m_StackMemory};
     bool m_HasNameStack = true;
+    // Whether logging is on, asked once for each call of decodeText, which a process does not change: a member that
+    // the per-tag path reads costs less than the logger's own test.
+    bool m_Logging = false;
 };

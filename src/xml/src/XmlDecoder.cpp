@@ -183,6 +183,7 @@ int XmlDecoder::decodeText(char* content, char* const end) {
     char* text = content;
     char* gap = nullptr;
     m_Ampersands = {content, nullptr, end};
+    m_Logging = ImsLog::isEnabled();
     for (;;) {
         char* open = *content == '<' ? content : find(content, end, '<');
         if (open == nullptr) {
@@ -290,7 +291,9 @@ XmlDecoder::Step XmlDecoder::openBareElement(std::span<char> name) {
     if (m_pSchema != nullptr) {
         m_pSchema->ProcessElement(name.data(), nullptr);
     }
-    logAttributeValidity(0);
+    if (m_Logging) {
+        logAttributeValidity(0);
+    }
     if (m_pSchema != nullptr) {
         m_pSchema->ProcessState(name.data());
     }
