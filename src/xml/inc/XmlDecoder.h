@@ -115,6 +115,9 @@ private:
     Step openBareElement(std::span<char> name);
     Step openElement(std::span<const char> name);
     Step closeInnermost(char* text, char* textEnd, const char* tag);
+    // All that closeInnermost does, for an element opened by PushElement or a text that may hold an entity.
+    [[gnu::noinline]] Step closeInnermostFully(char* text, char* textEnd, const char* tag);
+    Step endElement(const char* text, const char* tag);
     // Ends the text of an element at `textEnd` and decodes its entities.
     void cutElementText(char* text, char* textEnd);
     Step decodeStartTag(char* tag, char* end);
@@ -130,12 +133,17 @@ private:
     bool refusesInput(int& result) const;
     // Decodes [content, end), which is m_Pending or the caller's text.
     int decodeText(char* content, char* end);
+    // Ends decodeText after a tag whose step is kSyntaxError or kBadEndTag.
+    int failDecoding(Step step);
     // Moves [begin, end) down to `gap`, if there is one, and returns where the moved text ends.
     static char* joinText(char* gap, char* begin, char* end);
     int keepForNextCall(const char* begin, const char* end);
 
     static Node makeNode(const char* name);
-    bool pushName(std::string_view name);
+    // Inline in every caller: the tokenizer pushes a name for every start tag.
+    [[gnu::always_inline]] inline bool pushName(std::string_view name);
+    // pushName onto a full stack, which grows it: out of the way of the usual push, which then saves fewer registers.
+    [[gnu::noinline]] void pushNameGrowing(std::string_view name);
     std::string_view innermostName() const;
     void popName();
     // Copies the names that still point into the text being decoded, before that text goes.
@@ -160,4 +168,7 @@ private:
     std::pmr::monotonic_buffer_resource m_StackMemory{m_UsualDepth.data(), m_UsualDepth.size()};
     std::pmr::vector<OpenElement> m_OpenElements{&m_StackMemory};
     bool m_HasNameStack = true;
+    // Whether logging is on, asked once for each call of decodeText, which a process does not change: a member that
+    // the per-tag path reads costs less than the logger's own test.
+    bool m_Logging = false;
 };

@@ -183,6 +183,7 @@ int XmlDecoder::decodeText(char* content, char* const end) {
     char* text = content;
     char* gap = nullptr;
     m_Ampersands = {content, nullptr, end};
+    m_Logging = ImsLog::isEnabled();
     for (;;) {
         char* open = *content == '<' ? content : find(content, end, '<');
         if (open == nullptr) {
@@ -214,33 +215,34 @@ int XmlDecoder::decodeText(char* content, char* const end) {
                 step = decodeTag(text, textEnd, open + 1, close);
                 break;
         }
-        switch (step) {
-            case Step::kGoOn:
-                break;
-            case Step::kPassedOver:
-                gap = textEnd;
-                break;
-            case Step::kClosedElement:
-                if (m_OpenElements.empty()) {
-                    m_DecodeState = XR_XML_PARSE_COMPLETE;
-                    IMS_LOG(kDetail, "<XML Decoder>:Decoder Success");
-                    return XR_XML_SUCCESS;
-                }
-                break;
-            case Step::kSyntaxError:
-                m_DecodeState = XR_XML_PARSE_ERROR;
-                ResetXmlDecoder();
-                return XR_XML_ERROR;
-            case Step::kBadEndTag:
-                keepOpenNames();
-                m_Pending.clear();  // it is cut into pieces and must not be scanned again
-                return XR_XML_ERROR;
+        // The steps of nearly every tag are tested first, and the failures end the call in a routine of their own.
+        if (step == Step::kClosedElement) {
+            if (m_OpenElements.empty()) {
+                m_DecodeState = XR_XML_PARSE_COMPLETE;
+                IMS_LOG(kDetail, "<XML Decoder>:Decoder Success");
+                return XR_XML_SUCCESS;
+            }
+        } else if (step == Step::kPassedOver) {
+            gap = textEnd;
+        } else if (step != Step::kGoOn) {
+            return failDecoding(step);
         }
         content = close + 1;
         if (gap == nullptr) {
             text = content;
         }
     }
+}
+
+int XmlDecoder::failDecoding(Step step) {
+    if (step == Step::kSyntaxError) {
+        m_DecodeState = XR_XML_PARSE_ERROR;
+        ResetXmlDecoder();
+    } else {
+        keepOpenNames();
+        m_Pending.clear();  // it is cut into pieces and must not be scanned again
+    }
+    return XR_XML_ERROR;
 }
 
 char* XmlDecoder::joinText(char* gap, char* begin, char* end) {
@@ -289,7 +291,9 @@ XmlDecoder::Step XmlDecoder::openBareElement(std::span<char> name) {
     if (m_pSchema != nullptr) {
         m_pSchema->ProcessElement(name.data(), nullptr);
     }
-    logAttributeValidity(0);
+    if (m_Logging) {
+        logAttributeValidity(0);
+    }
     if (m_pSchema != nullptr) {
         m_pSchema->ProcessState(name.data());
     }
@@ -367,8 +371,25 @@ XmlDecoder::Step XmlDecoder::decodeEndTag(char* text, char* textEnd, char* tag, 
 }
 
 XmlDecoder::Step XmlDecoder::closeInnermost(char* text, char* textEnd, const char* tag) {
+    // Most elements were opened by the tokenizer and close with a text that the last search ahead has shown to hold
+    // no entity: their way holds no call but the handler's, and saves no more registers than that call needs.
+    const AmpersandSearch& search = m_Ampersands;
+    if (m_OpenElements.back().node != nullptr || text < search.from || search.next == nullptr ||
+        search.next < textEnd) {
+        return closeInnermostFully(text, textEnd, tag);
+    }
+    m_OpenElements.pop_back();
+    *textEnd = '\0';
+    return endElement(text, tag);
+}
+
+XmlDecoder::Step XmlDecoder::closeInnermostFully(char* text, char* textEnd, const char* tag) {
     popName();
     cutElementText(text, textEnd);
+    return endElement(text, tag);
+}
+
+XmlDecoder::Step XmlDecoder::endElement(const char* text, const char* tag) {
     if (m_pSchema != nullptr && m_pSchema->ProcessElement(tag, text) != 0) {
         IMS_LOG(kDetail, "<XML Decoder>:ProcessElement(pStrEndElement, start) failed when pStrEndElement=\"%s\"", tag);
         return Step::kBadEndTag;
@@ -474,12 +495,21 @@ void XmlDecoder::InitXmlDecoder() {
     m_DecodeState = XR_XML_PARSE_BEGIN;
 }
 
-bool XmlDecoder::pushName(std::string_view name) {
-    if (m_HasNameStack) {
+inline bool XmlDecoder::pushName(std::string_view name) {
+    if (!m_HasNameStack) {
+        return false;
+    }
+    if (m_OpenElements.size() == m_OpenElements.capacity()) {
+        pushNameGrowing(name);
+    } else {
         // Built in place: a pair put together on the stack and copied would stall on the copy.
         m_OpenElements.emplace_back().name = name;
     }
-    return m_HasNameStack;
+    return true;
+}
+
+void XmlDecoder::pushNameGrowing(std::string_view name) {
+    m_OpenElements.emplace_back().name = name;
 }
 
 std::string_view XmlDecoder::innermostName() const {
