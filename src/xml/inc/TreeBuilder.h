@@ -73,8 +73,20 @@ protected:
         return mUnknownDepth != 0;
     }
 
-    void push(XMLElement* element);
-    void pop();
+    // Inline: the readers push and pop for every element they open.
+    void push(XMLElement* element) {
+        mOpenedByStartTag = element;
+        if (!mStack.push(element)) {
+            mOverflowed = true;
+        }
+    }
+    void pop() {
+        mStack.pop();
+        if (mStack.size() < mRefusedDepth) {
+            mRefusedDepth = 0;
+            mRefusedClosed = true;
+        }
+    }
     // Whether the element on top is one that its parent did not take, or lies inside one.
     bool insideRefused() const { return mRefusedDepth != 0; }
     // Releases such an element once it has closed. Call it when nothing of the handler's still points into it.

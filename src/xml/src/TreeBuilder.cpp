@@ -64,21 +64,6 @@ XMLElement* TreeBuilder::GetSessionData() {
 
 void TreeBuilder::SetSchemaListener(void*) {}
 
-void TreeBuilder::push(XMLElement* element) {
-    mOpenedByStartTag = element;
-    if (!mStack.push(element)) {
-        mOverflowed = true;
-    }
-}
-
-void TreeBuilder::pop() {
-    mStack.pop();
-    if (mStack.size() < mRefusedDepth) {
-        mRefusedDepth = 0;
-        mRefusedClosed = true;
-    }
-}
-
 void TreeBuilder::releaseRefused() {
     mRefusedClosed = false;
     // Nothing points into the refused element any more, so it goes now with all it held, rather than with the builder.
