@@ -127,7 +127,12 @@ protected:
 
     // Takes over an open element that was just offered to a parent, unless the parent kept it. An element that its
     // parent did not take is passed over with all that it holds, and released when it closes.
-    void keepUnlessAdopted(XMLElement* element);
+    // Inline: nearly every element is adopted.
+    void keepUnlessAdopted(XMLElement* element) {
+        if (!element->isAdopted()) {
+            keepStray(element);
+        }
+    }
 
     static bool isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute);
     // Offers the element on top a known attribute as a text and any other as a pair.
@@ -139,6 +144,7 @@ private:
     XMLElement* readWhole(const char* text, size_t size);
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
     void releaseRefused();
+    void keepStray(XMLElement* element);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
     size_t mUnknownDepth = 0;           // of the open elements, counting from the outermost unknown one

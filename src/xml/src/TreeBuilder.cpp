@@ -89,10 +89,7 @@ bool TreeBuilder::openChild(XMLElement& parent, const char* name, const char* va
     return true;
 }
 
-void TreeBuilder::keepUnlessAdopted(XMLElement* element) {
-    if (element->isAdopted()) {
-        return;
-    }
+void TreeBuilder::keepStray(XMLElement* element) {
     if (mRefusedDepth == 0 && !mStack.empty() && mStack.top() == element) {
         mRefusedDepth = mStack.size();
         mFirstRefused = mStrays.size();
