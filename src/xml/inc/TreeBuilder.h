@@ -66,7 +66,9 @@ protected:
         // The decoder has matched every end tag with its start tag, so a count finds the end of the unknown element.
         const bool isEnd = *name == '/';
         if (mUnknownDepth == 0) {
-            mUnknownDepth = known || isEnd ? 0 : 1;
+            if (!known && !isEnd) {
+                mUnknownDepth = 1;
+            }
             return false;
         }
         isEnd ? --mUnknownDepth : ++mUnknownDepth;
