@@ -66,15 +66,29 @@ protected:
         // The decoder has matched every end tag with its start tag, so a count finds the end of the unknown element.
         const bool isEnd = *name == '/';
         if (mUnknownDepth == 0) {
-            mUnknownDepth = known || isEnd ? 0 : 1;
+            if (!known && !isEnd) {
+                mUnknownDepth = 1;
+            }
             return false;
         }
         isEnd ? --mUnknownDepth : ++mUnknownDepth;
         return mUnknownDepth != 0;
     }
 
-    void push(XMLElement* element);
-    void pop();
+    // Inline: the readers push and pop for every element they open.
+    void push(XMLElement* element) {
+        mOpenedByStartTag = element;
+        if (!mStack.push(element)) {
+            mOverflowed = true;
+        }
+    }
+    void pop() {
+        mStack.pop();
+        if (mStack.size() < mRefusedDepth) {
+            mRefusedDepth = 0;
+            mRefusedClosed = true;
+        }
+    }
     // Whether the element on top is one that its parent did not take, or lies inside one.
     bool insideRefused() const { return mRefusedDepth != 0; }
     // Releases such an element once it has closed. Call it when nothing of the handler's still points into it.
@@ -115,7 +129,12 @@ protected:
 
     // Takes over an open element that was just offered to a parent, unless the parent kept it. An element that its
     // parent did not take is passed over with all that it holds, and released when it closes.
-    void keepUnlessAdopted(XMLElement* element);
+    // Inline: nearly every element is adopted.
+    void keepUnlessAdopted(XMLElement* element) {
+        if (!element->isAdopted()) {
+            keepStray(element);
+        }
+    }
 
     static bool isKnown(std::span<const KnownAttribute> known, const char* element, std::string_view attribute);
     // Offers the element on top a known attribute as a text and any other as a pair.
@@ -127,6 +146,7 @@ private:
     XMLElement* readWhole(const char* text, size_t size);
     bool openChild(XMLElement& parent, const char* name, const char* value, std::unique_ptr<XMLElement> child);
     void releaseRefused();
+    void keepStray(XMLElement* element);
 
     LineBudget* mPassedOver = nullptr;  // while `read` runs
     size_t mUnknownDepth = 0;           // of the open elements, counting from the outermost unknown one

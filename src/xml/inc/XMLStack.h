@@ -8,9 +8,22 @@ class XmlCodeGenStack {
 public:
     static constexpr int32_t kCapacity = 100;
 
-    // False when the stack is full and `entry` was dropped.
-    bool push(void* entry);
-    void pop();
+    // False when the stack is full and `entry` was dropped. Inline, as `pop`: the readers push and pop for every
+    // element, and only the full or empty stack, which writes a line, leaves the inline path.
+    bool push(void* entry) {
+        if (size() == kCapacity) [[unlikely]] {
+            return refuseFull();
+        }
+        mSlots[++mTop] = entry;
+        return true;
+    }
+    void pop() {
+        if (empty()) [[unlikely]] {
+            refuseEmpty();
+            return;
+        }
+        --mTop;
+    }
     // NULL when the stack is empty.
     void* top() const;
     // The same, inline: the readers ask for every tag.
@@ -20,6 +33,9 @@ public:
     int32_t size() const { return mTop + 1; }
 
 private:
+    [[gnu::cold]] static bool refuseFull();
+    [[gnu::cold]] static void refuseEmpty();
+
     std::array<void*, kCapacity> mSlots{};
     int32_t mTop = -1;
 };

@@ -64,21 +64,6 @@ XMLElement* TreeBuilder::GetSessionData() {
 
 void TreeBuilder::SetSchemaListener(void*) {}
 
-void TreeBuilder::push(XMLElement* element) {
-    mOpenedByStartTag = element;
-    if (!mStack.push(element)) {
-        mOverflowed = true;
-    }
-}
-
-void TreeBuilder::pop() {
-    mStack.pop();
-    if (mStack.size() < mRefusedDepth) {
-        mRefusedDepth = 0;
-        mRefusedClosed = true;
-    }
-}
-
 void TreeBuilder::releaseRefused() {
     mRefusedClosed = false;
     // Nothing points into the refused element any more, so it goes now with all it held, rather than with the builder.
@@ -104,10 +89,7 @@ bool TreeBuilder::openChild(XMLElement& parent, const char* name, const char* va
     return true;
 }
 
-void TreeBuilder::keepUnlessAdopted(XMLElement* element) {
-    if (element->isAdopted()) {
-        return;
-    }
+void TreeBuilder::keepStray(XMLElement* element) {
     if (mRefusedDepth == 0 && !mStack.empty() && mStack.top() == element) {
         mRefusedDepth = mStack.size();
         mFirstRefused = mStrays.size();

@@ -2,21 +2,13 @@
 
 #include "imsframework/ImsLog.h"
 
-bool XmlCodeGenStack::push(void* entry) {
-    if (size() == kCapacity) {
-        IMS_LOG(kDetail, "stack overflow\n");
-        return false;
-    }
-    mSlots[++mTop] = entry;
-    return true;
+bool XmlCodeGenStack::refuseFull() {
+    IMS_LOG(kDetail, "stack overflow\n");
+    return false;
 }
 
-void XmlCodeGenStack::pop() {
-    if (empty()) {
-        IMS_LOG(kDetail, "stack underflow\n");
-        return;
-    }
-    --mTop;
+void XmlCodeGenStack::refuseEmpty() {
+    IMS_LOG(kDetail, "stack underflow\n");
 }
 
 void* XmlCodeGenStack::top() const {
