@@ -73,11 +73,6 @@ void reportLinkDown(ModemControl& modem) {
     modem.deliver(indication);
 }
 
-void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
-    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
-                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
-}
-
 TEST(ConnectionEnds, AModemRestartLeavesTheOldSipConnectionsNothingOfTheNewClientsModemConnections) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);

@@ -492,11 +492,6 @@ std::unique_ptr<SipScene> openedSipScene(ModemControl& modem, uint64_t modemHand
     return scene;
 }
 
-void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
-    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
-                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
-}
-
 TEST(SharedSlot, AnAnswerToAnEarlierRequestForAHandleIsNotTakenForTheAnswerOfItsNextConnection) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(true);

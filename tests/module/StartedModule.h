@@ -16,6 +16,7 @@
 #include "host/SampleNotify.h"
 #include "imsframework/ModemValues.h"
 #include "modem/CapabilityMessages.h"
+#include "modem/Connections.h"
 #include "modem/ModemControl.h"
 #include "support/SessionClient.h"
 
@@ -103,6 +104,12 @@ inline std::vector<uint32_t> answeredTransactions(ModemControl& modem) {
 inline void sendIncomingOptions(ModemControl& modem, uint32_t transactionId) {
     modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingOptions),
                        UCE_IND_INCOMINGOPTIONS{"sip:bob@example.com", transactionId}));
+}
+
+// A SIP message that the modem brings in on the connection of `modemHandle`.
+inline void sendIncomingMessage(ModemControl& modem, uint64_t modemHandle) {
+    modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, static_cast<int64_t>(modemHandle)),
+                       CM_INCOMING_MESSAGE{{'x'}, "", 0}));
 }
 
 }  // namespace scene
