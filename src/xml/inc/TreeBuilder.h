@@ -42,7 +42,7 @@ protected:
         std::string_view attribute;
     };
 
-    XMLElement* top() const { return static_cast<XMLElement*>(mStack.innermost()); }
+    XMLElement* top() const { return static_cast<XMLElement*>(mStack.top()); }
     // The element that the current start tag opened, which takes its attributes; null when the reader does not keep
     // that element, so that its attributes go with it.
     XMLElement* attributeOwner() const {

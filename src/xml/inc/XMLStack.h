@@ -24,10 +24,8 @@ public:
         }
         --mTop;
     }
-    // NULL when the stack is empty.
-    void* top() const;
-    // The same, inline: the readers ask for every tag.
-    void* innermost() const { return empty() ? top() : mSlots[mTop]; }
+    // NULL when the stack is empty. Inline: the readers ask for every tag.
+    void* top() const { return empty() ? refuseTop() : mSlots[mTop]; }
 
     bool empty() const { return mTop < 0; }
     int32_t size() const { return mTop + 1; }
@@ -35,6 +33,7 @@ public:
 private:
     [[gnu::cold]] static bool refuseFull();
     [[gnu::cold]] static void refuseEmpty();
+    [[gnu::cold]] static void* refuseTop();
 
     std::array<void*, kCapacity> mSlots{};
     int32_t mTop = -1;

@@ -11,10 +11,7 @@ void XmlCodeGenStack::refuseEmpty() {
     IMS_LOG(kDetail, "stack underflow\n");
 }
 
-void* XmlCodeGenStack::top() const {
-    if (empty()) {
-        IMS_LOG(kDetail, "stack is empty\n");
-        return nullptr;
-    }
-    return mSlots[mTop];
+void* XmlCodeGenStack::refuseTop() {
+    IMS_LOG(kDetail, "stack is empty\n");
+    return nullptr;
 }
