@@ -122,11 +122,11 @@ void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
     }
 }
 
-// A subscription that its terminated NOTIFY ended before the modem's response is not remembered: no NOTIFY of it is
-// read any more. What the module did not number is remembered as it comes.
+// Only a request that is still open is remembered: a subscription that its terminated NOTIFY ended before the modem's
+// response still awaits its SIP answer, which carries the userData, and is forgotten with it. What the module did not
+// number is remembered as it comes.
 void ImsPresenceServiceImpl::remember(std::map<uint32_t, int64_t>& requests, uint32_t requestId, int64_t userData) {
-    const bool open = &requests == &mSubscriptionMap ? listensFor(requestId) : holds(requestId);
-    if (numberedByModule(requestId) && !open) {
+    if (closed(requestId)) {
         return;
     }
     requests[requestId] = userData;

@@ -268,4 +268,23 @@ TEST(RequestEnds, NothingIsKeptOfAQueryInAnyOrderOfItsAnswers) {
     });
 }
 
+// Per slot, a subscription whose terminated NOTIFY came before the modem's response still gives its SIP answer the
+// client's user data.
+TEST(RequestEnds, TheSipAnswerOfASubscriptionEndedBeforeItsResponseCarriesTheUserData) {
+    runInFreshProcess([] {
+        Alone<SlotClient> scene;
+        const RcsIpcMessage subscription = scene.subscribe();
+        scene.modem.deliver(notifyFor(subscription, "terminated", kTransaction + 1));
+        scene.modem.deliver(responseTo(subscription));
+        scene.heard();
+        scene.modem.deliver(sipAnswer(subscription));
+        const Calls heard = scene.heard();
+        ASSERT_EQ(heard.size(), 1U);
+        EXPECT_TRUE(heard.front().starts_with("onSipResponseReceived " + std::to_string(kUserData) + " "))
+            << heard.front();
+        EXPECT_EQ(scene.remembered(), 0U);
+        notifyAnswerCodes(scene.modem);
+    });
+}
+
 }  // namespace

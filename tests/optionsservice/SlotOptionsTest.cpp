@@ -91,9 +91,8 @@ TEST_F(SlotOptions, KeepsTheLatestUriOfEachUserData) {
     EXPECT_EQ(client->calls.take(), Calls{"onCmdStatus 1 10"});
 }
 
-// An answer that the service has acted on already, or that no request of it asked for, sends nothing more.
 // The uri of a query whose first request is never answered is not kept once the request's wait has ended, whatever
-// user data each query has.
+// user data each query has: the uris kept stay within the least number that the service looks over.
 TEST_F(SlotOptions, ForgetsTheUriOfAQueryWhoseWaitHasEnded) {
     auto& options = static_cast<ImsOptionsServiceImpl&>(*service);
     for (int64_t userData = 1; userData <= 1000; ++userData) {
@@ -103,6 +102,7 @@ TEST_F(SlotOptions, ForgetsTheUriOfAQueryWhoseWaitHasEnded) {
     EXPECT_LE(options.pendingQueries(), 64U);
 }
 
+// An answer that the service has acted on already, or that no request of it asked for, sends nothing more.
 TEST_F(SlotOptions, ContinuesAQueryOnlyOnTheFirstAnswerToItsOwnRequest) {
     const RcsIpcMessage first = query(kBob, 7);
     modem.deliver(responseTo(first));
