@@ -342,4 +342,49 @@ TEST(ConnectionEnds, AConnectionManagerServiceClosedInAConnectionsCallbackEndsTh
     });
 }
 
+// The loss of the link ends the connections that it found, and not one that a listener opens on hearing of it.
+TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        owner->calls.take();
+        const auto earlier = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, earlier, "tag", &info);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{5}));
+        }
+        EXPECT_EQ(earlier->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        const auto later = make<CmConnectionClient>();
+        owner->onCall = [&](const std::string& call) {
+            if (call == "onStatusChange 6") {
+                manager->createConnection(owner->handle, later, "tag", &info);
+            }
+        };
+        reportLinkDown(modem);
+        settle(modem);
+        owner->onCall = nullptr;
+        modem.waitUntilIdle();
+        std::vector<RcsIpcMessage> creations;
+        size_t closes = 0;
+        for (RcsIpcMessage& request : modem.takeRequests()) {
+            closes += request.getClientCmdId() == ClientCmdId::kCloseConnection ? 1 : 0;
+            if (request.getClientCmdId() == ClientCmdId::kCreateConnection) {
+                creations.push_back(std::move(request));
+            }
+        }
+        EXPECT_EQ(closes, 1U);
+        ASSERT_EQ(creations.size(), 1U);
+        modem.deliver(with(responseTo(creations.front()), uint64_t{6}));
+        EXPECT_EQ(later->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 0U);
+    });
+}
+
 }  // namespace
