@@ -2,6 +2,8 @@
 // those of a connection go by its handle, a trigger's to the service that sent it, and the others to every listener
 // of every service.
 
+#include <set>
+
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
@@ -298,6 +300,14 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
         return;
     }
     IMS_LOG(kFlow, "%s:HandleIpcIndication CM Service Down[%d]", kTag, indication.getBufferData().front());
+    // Only what existed when the link went: a listener that hears of it may open a connection at once. The copy
+    // keeps each of them alive, so that no later connection has the address of one.
+    const auto kept = mConnectionList.entries();
+    std::set<const ImsCMConnectionImpl*> existing;
+    for (const auto& [handle, connection] : kept) {
+        existing.insert(connection.get());
+    }
+    const auto existed = [&](const ImsCMConnectionImpl& candidate) { return existing.contains(&candidate); };
     for (const auto& [handle, service] : services()) {
         tellListenersOf(
             *service,
@@ -306,7 +316,7 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
                 return listener.onStatusChange(kServiceDown);
             },
             "%s:RCS_LINK_LOCAL_STATUS_IND:FAILED to notify Client");
-        closeAllConnections(handle);
+        closeConnections(handle, existed);
     }
     // With the link, the waits for answers end: the handles are free, and an answer that still comes closes what it
     // made.

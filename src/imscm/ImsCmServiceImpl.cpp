@@ -151,9 +151,15 @@ ScopedAStatus ImsCmServiceImpl::removeListener(int64_t serviceHandle, int64_t to
 
 ScopedAStatus ImsCmServiceImpl::closeService(int64_t serviceHandle, StatusCode* status) {
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService start", kTag);
-    // The rest is the loop's, but no call to the service's listeners begins once this returns.
+    // The rest is the loop's, but no call to the listeners of the service or of its connections begins once this
+    // returns. The table lends a copy, so that the gates close with no lock held.
     if (const auto service = findService(serviceHandle)) {
         service->m_Calls.close();
+        for (const auto& [handle, connection] : mConnectionList.entries()) {
+            if (belongsTo(serviceHandle)(*connection)) {
+                connection->endCalls();
+            }
+        }
     }
     post(std::make_shared<ImsCmServiceEvent>(EventType::kServiceClosed, serviceHandle));
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService event posted, Returning to the Caller", kTag);

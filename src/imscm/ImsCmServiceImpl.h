@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,8 @@ private:
     // an unknown handle.
     std::shared_ptr<ServiceData> triggeringService(uint64_t serviceHandle, const char* unknownText) const;
     void closeAllConnections(uint64_t serviceHandle);
+    // Closes those of the service's connections for which `among(connection)` holds.
+    void closeConnections(uint64_t serviceHandle, const std::function<bool(const ImsCMConnectionImpl&)>& among);
     // Closes a connection that has left the table; the modem's end now, or once the modem has answered its creation.
     void closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance);
     void sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection, uint64_t modemHandle,

@@ -84,14 +84,22 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
 }
 
 void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
+    closeConnections(serviceHandle, connection::HandleTable<ImsCMConnectionImpl>::anyObject);
+}
+
+void ImsCmServiceImpl::closeConnections(uint64_t serviceHandle,
+                                        const std::function<bool(const ImsCMConnectionImpl&)>& among) {
     const size_t connectionCount = mConnectionList.size();
     if (connectionCount == 0) {
         return;
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService_CloseAllConnections mConnectionList.size[%d]", kTag,
             static_cast<int>(connectionCount));
-    for (const auto& [handle, closed] :
-         mConnectionList.takeAll(belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>)) {
+    for (const auto& [handle, closed] : mConnectionList.takeAll(
+             [&](const ImsCMConnectionImpl& candidate) {
+                 return belongsTo(serviceHandle)(candidate) && among(candidate);
+             },
+             connection::letGo<ImsCMConnectionImpl>)) {
         closed->m_ConnListenerList.takeAll();
         IMS_LOG(kDetail,
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",

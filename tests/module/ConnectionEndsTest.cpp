@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aidl/connectionaidlservice.h"
@@ -273,6 +274,116 @@ TEST(ConnectionEnds, NoCallReachesAConnectionManagerServiceOnceItsCloseHasReturn
         settle(modem);
         EXPECT_EQ(closing->calls.take(), Calls{});
         EXPECT_EQ(staying->calls.take(), Calls{"onAcsConnectionStatusChange 1 for 4"});
+    });
+}
+
+// The gates of the service's connections shut with its own, and those of another service's stay open.
+TEST(ConnectionEnds, NoCallReachesTheConnectionsOfAConnectionManagerServiceOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto closing = make<CmServiceClient>();
+        const auto staying = make<CmServiceClient>();
+        const auto closingUser = make<CmConnectionClient>();
+        const auto stayingUser = make<CmConnectionClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        uint64_t modemHandle = 5;
+        for (const auto& [client, user] : {std::pair{closing, closingUser}, std::pair{staying, stayingUser}}) {
+            manager->InitializeService(kIccId, client, 0, &token, &status);
+            settle(modem);
+            imscmaidlservice::ConnectionInfo info;
+            manager->createConnection(client->handle, user, "tag", &info);
+            for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+                modem.deliver(with(responseTo(creation), modemHandle++));
+            }
+            EXPECT_EQ(user->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        }
+        {
+            const MainLoopHold hold(modem);
+            manager->closeService(closing->handle, &status);
+            for (const uint64_t addressee : {5, 6}) {
+                modem.deliver(with(makeIndication(kInstance, IndicationType::kIncomingMessage, addressee),
+                                   CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+            }
+        }
+        settle(modem);
+        EXPECT_EQ(closingUser->calls.take(), Calls{});
+        EXPECT_EQ(stayingUser->calls.take(), Calls{"handleIncomingMessage 5002=t 5001=x"});
+    });
+}
+
+// A service closed by a listener of one of its connections, on hearing a message: the close waits for nothing, and
+// the connection's next listener hears the message no more.
+TEST(ConnectionEnds, AConnectionManagerServiceClosedInAConnectionsCallbackEndsTheCallsOfTheConnection) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        const auto first = make<CmConnectionClient>();
+        const auto second = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, first, "tag", &info);
+        info.connection->addListener(second, &token, &status);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{5}));
+        }
+        EXPECT_EQ(second->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        first->onCall = [&](const std::string& /*call*/) { manager->closeService(owner->handle, &status); };
+        modem.deliver(
+            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+        settle(modem);
+        EXPECT_EQ(second->calls.take(), Calls{});
+    });
+}
+
+// The loss of the link ends the connections that it found, and not one that a listener opens on hearing of it.
+TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        const auto owner = make<CmServiceClient>();
+        imscmaidlservice::ServiceListenerToken token;
+        imscmaidlservice::StatusCode status{};
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        owner->calls.take();
+        const auto earlier = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo info;
+        manager->createConnection(owner->handle, earlier, "tag", &info);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), uint64_t{5}));
+        }
+        EXPECT_EQ(earlier->calls.take(), Calls{"onConnectionEvent 6 tag"});
+
+        const auto later = make<CmConnectionClient>();
+        owner->onCall = [&](const std::string& call) {
+            if (call == "onStatusChange 6") {
+                manager->createConnection(owner->handle, later, "tag", &info);
+            }
+        };
+        reportLinkDown(modem);
+        settle(modem);
+        owner->onCall = nullptr;
+        modem.waitUntilIdle();
+        std::vector<RcsIpcMessage> creations;
+        size_t closes = 0;
+        for (RcsIpcMessage& request : modem.takeRequests()) {
+            closes += request.getClientCmdId() == ClientCmdId::kCloseConnection ? 1 : 0;
+            if (request.getClientCmdId() == ClientCmdId::kCreateConnection) {
+                creations.push_back(std::move(request));
+            }
+        }
+        EXPECT_EQ(closes, 1U);
+        ASSERT_EQ(creations.size(), 1U);
+        modem.deliver(with(responseTo(creations.front()), uint64_t{6}));
+        EXPECT_EQ(later->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 0U);
     });
 }
 
