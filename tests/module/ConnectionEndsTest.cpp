@@ -219,18 +219,11 @@ TEST(ConnectionEnds, NoCallReachesASipConnectionOnceItsCloseHasReturned) {
     });
 }
 
-TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasReturned) {
-    runInFreshProcess([] {
-        ModemControl& modem = startModule(false);
-        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
-        const auto owner = make<CmServiceClient>();
-        imscmaidlservice::ServiceListenerToken token;
-        imscmaidlservice::StatusCode status{};
+// A connection-manager service with one connection, created as modem handle 5, that two listeners hear.
+struct HeardConnection {
+    explicit HeardConnection(ModemControl& modem) : modem(modem) {
         manager->InitializeService(kIccId, owner, 0, &token, &status);
         settle(modem);
-        const auto first = make<CmConnectionClient>();
-        const auto second = make<CmConnectionClient>();
-        imscmaidlservice::ConnectionInfo info;
         manager->createConnection(owner->handle, first, "tag", &info);
         info.connection->addListener(second, &token, &status);
         for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
@@ -238,19 +231,39 @@ TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasRet
         }
         EXPECT_EQ(first->calls.take(), Calls{"onConnectionEvent 6 tag"});
         EXPECT_EQ(second->calls.take(), Calls{"onConnectionEvent 6 tag"});
+    }
 
-        // The first listener hears a message and closes the connection, before the second hears it.
-        first->onCall = [&](const std::string& /*call*/) {
-            manager->closeConnection(owner->handle, info.connectionHandle, &status);
-        };
+    // The modem brings the connection a message, which the first listener hears and the second after it.
+    void bringMessage() {
         modem.deliver(
             with(makeIndication(kInstance, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
-        EXPECT_EQ(first->calls.take(), Calls{"handleIncomingMessage 5002=t 5001=x"});
-        EXPECT_EQ(second->calls.take(), Calls{});
+    }
+
+    ModemControl& modem;
+    const std::shared_ptr<imscmaidlservice::IImsCmService> manager =
+        binder::findService<imscmaidlservice::IImsCmService>();
+    const std::shared_ptr<CmServiceClient> owner = make<CmServiceClient>();
+    const std::shared_ptr<CmConnectionClient> first = make<CmConnectionClient>();
+    const std::shared_ptr<CmConnectionClient> second = make<CmConnectionClient>();
+    imscmaidlservice::ServiceListenerToken token;
+    imscmaidlservice::StatusCode status{};
+    imscmaidlservice::ConnectionInfo info;
+};
+
+// The first listener hears a message and closes the connection, before the second hears it.
+TEST(ConnectionEnds, NoCallReachesAConnectionManagerConnectionOnceItsCloseHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        HeardConnection scene(modem);
+        scene.first->onCall = [&](const std::string& /*call*/) {
+            scene.manager->closeConnection(scene.owner->handle, scene.info.connectionHandle, &scene.status);
+        };
+        scene.bringMessage();
+        EXPECT_EQ(scene.first->calls.take(), Calls{"handleIncomingMessage 5002=t 5001=x"});
+        EXPECT_EQ(scene.second->calls.take(), Calls{});
     });
 }
 
-// The service's close is the loop's work, but what the modem sends meanwhile reaches the service's listeners no more.
 TEST(ConnectionEnds, NoCallReachesAConnectionManagerServiceOnceItsCloseHasReturned) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
@@ -318,27 +331,13 @@ TEST(ConnectionEnds, NoCallReachesTheConnectionsOfAConnectionManagerServiceOnceI
 TEST(ConnectionEnds, AConnectionManagerServiceClosedInAConnectionsCallbackEndsTheCallsOfTheConnection) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
-        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
-        const auto owner = make<CmServiceClient>();
-        imscmaidlservice::ServiceListenerToken token;
-        imscmaidlservice::StatusCode status{};
-        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        HeardConnection scene(modem);
+        scene.first->onCall = [&](const std::string& /*call*/) {
+            scene.manager->closeService(scene.owner->handle, &scene.status);
+        };
+        scene.bringMessage();
         settle(modem);
-        const auto first = make<CmConnectionClient>();
-        const auto second = make<CmConnectionClient>();
-        imscmaidlservice::ConnectionInfo info;
-        manager->createConnection(owner->handle, first, "tag", &info);
-        info.connection->addListener(second, &token, &status);
-        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
-            modem.deliver(with(responseTo(creation), uint64_t{5}));
-        }
-        EXPECT_EQ(second->calls.take(), Calls{"onConnectionEvent 6 tag"});
-
-        first->onCall = [&](const std::string& /*call*/) { manager->closeService(owner->handle, &status); };
-        modem.deliver(
-            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
-        settle(modem);
-        EXPECT_EQ(second->calls.take(), Calls{});
+        EXPECT_EQ(scene.second->calls.take(), Calls{});
     });
 }
 
