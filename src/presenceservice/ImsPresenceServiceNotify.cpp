@@ -34,11 +34,6 @@ SipCode answerTo(NotifyResult result) {
     }
 }
 
-// Nothing when `pidf` does not decode.
-std::optional<std::string> entityOf(const std::string& pidf) {
-    return uce::entityOfPidf(pidf.c_str());
-}
-
 }  // namespace
 
 // The PIDF parts of one list by their exact Content-ID. However many resources name a part, it is decoded once.
@@ -60,7 +55,7 @@ public:
         Document& document = found->second;
         info.pidf = document.text;
         if (!document.isRead) {
-            document.entity = entityOf(info.pidf);
+            document.entity = uce::entityOfPidf(document.text);
             document.isRead = true;
         }
         if (document.entity) {
@@ -178,7 +173,7 @@ NotifyResult ImsPresenceServiceImpl::handlePidf(const char* subscriptionState, c
     unsigned short expires = 0;  // only logged
     parseSubscriptionState(subscriptionState, contact.status, &expires);
     contact.pidf = pidf == nullptr ? "" : pidf;
-    if (const auto entity = entityOf(contact.pidf)) {
+    if (const auto entity = uce::entityOfPidf(contact.pidf)) {
         contact.presentityUri = *entity;
         IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
     }
