@@ -1,6 +1,6 @@
 // The per-slot service's way from an incoming NOTIFY to its listener, which gets the PIDF documents as text.
 
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,23 +44,29 @@ public:
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
+        // Sorted stably, so that of the documents of one Content-ID the last is the last of its run.
+        std::stable_sort(mDocuments.begin(), mDocuments.end(),
+                         [](const Document& a, const Document& b) { return a.contentId < b.contentId; });
+        const auto replaced =
+            std::unique(mDocuments.rbegin(), mDocuments.rend(),
+                        [](const Document& a, const Document& b) { return a.contentId == b.contentId; });
+        mDocuments.erase(mDocuments.begin(), replaced.base());
     }
 
     SubscriptionInfo describe(const xrResourceInfo& resource) {
         SubscriptionInfo info{.status = {static_cast<SubscriptionState>(resource.state), resource.reason}};
-        const auto found = mDocuments.find(resource.cid);
-        if (found == mDocuments.end()) {
+        Document* const document = find(resource.cid);
+        if (document == nullptr) {
             return info;
         }
-        Document& document = found->second;
-        info.pidf = document.text;
-        if (!document.isRead) {
-            document.entity = uce::entityOfPidf(document.text);
-            document.isRead = true;
+        info.pidf = document->text;
+        if (!document->isRead) {
+            document->entity = uce::entityOfPidf(document->text);
+            document->isRead = true;
         }
-        if (document.entity) {
-            info.presentityUri = *document.entity;
-            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using presentity uri: %s", kTag, document.entity->c_str());
+        if (document->entity) {
+            info.presentityUri = *document->entity;
+            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using presentity uri: %s", kTag, document->entity->c_str());
         } else {
             info.presentityUri = resource.uri;
             IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using rlmi uri: %s", kTag, resource.uri);
@@ -70,6 +76,7 @@ public:
 
 private:
     struct Document {
+        std::string_view contentId;  // in the part's header
         std::string_view text;
         bool isRead = false;
         std::optional<std::string> entity{};
@@ -86,11 +93,17 @@ private:
             IMS_LOG(kError, "%s::HandleMultiPartNotify Content-ID Header Value is NULL/empty", kTag);
             return;
         }
-        std::string contentId = header;
-        mDocuments[uce::stripAngleBrackets(contentId.data())].text = text;
+        mDocuments.push_back({.contentId = uce::withoutAngleBrackets(header), .text = text});
     }
 
-    std::map<std::string, Document> mDocuments;
+    Document* find(std::string_view contentId) {
+        const auto found = std::lower_bound(
+            mDocuments.begin(), mDocuments.end(), contentId,
+            [](const Document& document, std::string_view sought) { return document.contentId < sought; });
+        return found != mDocuments.end() && found->contentId == contentId ? &*found : nullptr;
+    }
+
+    std::vector<Document> mDocuments;  // by Content-ID, once each
 };
 
 std::optional<uce::NotifyAnswer> ImsPresenceServiceImpl::readNotify(RcsIpcIndication& indication) {
