@@ -206,7 +206,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
         IMS_LOG(kError, "%s::HandleMultiPartNotify pMultipartMessage invalid!", kTag);
         return NotifyResult::kInvalidInput;
     }
-    const uce::DecodedRlmi list(mParser.decodeRlmiXml(std::string(uce::bodyOf(*root)).c_str()));
+    const uce::DecodedRlmi list(mParser.decodeRlmiXml(uce::bodyOf(*root)));
     if (!list) {
         IMS_LOG(kError, "%s::HandleMultiPartNotify decodeRlmiXml failed!", kTag);
         return NotifyResult::kUndecodableList;
