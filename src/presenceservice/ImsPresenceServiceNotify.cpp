@@ -216,6 +216,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
 
     DocumentTable documents(root->m_pNextMultipartMessage);
     std::vector<SubscriptionInfo> batch;
+    batch.reserve(std::min<size_t>(uce::kBatchSize, list->resourceCount));
     for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
          resource = resource->next) {
         batch.push_back(documents.describe(*resource));
