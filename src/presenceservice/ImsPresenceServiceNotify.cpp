@@ -39,24 +39,30 @@ SipCode answerTo(NotifyResult result) {
 // The PIDF parts of one list by their exact Content-ID. However many resources name a part, it is decoded once.
 class ImsPresenceServiceImpl::DocumentTable {
 public:
-    // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
-    explicit DocumentTable(const SipMultipartMessageBody* part) {
+    // The documents that the resources of `list` name, among the parts from `part` on; both outlive the table. A later
+    // part replaces an earlier one of the same Content-ID. The table holds an entry for each cid of the list, which
+    // bounds it, however many parts there are.
+    DocumentTable(const xrRichPresenceNotifyList& list, const SipMultipartMessageBody* part) {
+        std::vector<std::string_view> contentIds;
+        contentIds.reserve(list.resourceCount);
+        for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
+            contentIds.emplace_back(resource->cid);
+        }
+        std::sort(contentIds.begin(), contentIds.end());
+        contentIds.erase(std::unique(contentIds.begin(), contentIds.end()), contentIds.end());
+        mDocuments.reserve(contentIds.size());
+        for (const std::string_view contentId : contentIds) {
+            mDocuments.push_back({.contentId = contentId});
+        }
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
-        // Sorted stably, so that of the documents of one Content-ID the last is the last of its run.
-        std::stable_sort(mDocuments.begin(), mDocuments.end(),
-                         [](const Document& a, const Document& b) { return a.contentId < b.contentId; });
-        const auto replaced =
-            std::unique(mDocuments.rbegin(), mDocuments.rend(),
-                        [](const Document& a, const Document& b) { return a.contentId == b.contentId; });
-        mDocuments.erase(mDocuments.begin(), replaced.base());
     }
 
     SubscriptionInfo describe(const xrResourceInfo& resource) {
         SubscriptionInfo info{.status = {static_cast<SubscriptionState>(resource.state), resource.reason}};
         Document* const document = find(resource.cid);
-        if (document == nullptr) {
+        if (document == nullptr || document->text.empty()) {
             return info;
         }
         info.pidf = document->text;
@@ -76,11 +82,13 @@ public:
 
 private:
     struct Document {
-        std::string_view contentId;  // in the part's header
-        std::string_view text;
+        std::string_view contentId;  // a resource's cid
+        std::string_view text{};     // empty until a part of that Content-ID comes
         bool isRead = false;
         std::optional<std::string> entity{};
     };
+
+    static bool byContentId(const Document& a, const Document& b) { return a.contentId < b.contentId; }
 
     void add(const SipMultipartMessageBody& part) {
         const std::string_view text = uce::bodyOf(part);
@@ -93,13 +101,14 @@ private:
             IMS_LOG(kError, "%s::HandleMultiPartNotify Content-ID Header Value is NULL/empty", kTag);
             return;
         }
-        mDocuments.push_back({.contentId = uce::withoutAngleBrackets(header), .text = text});
+        if (Document* const document = find(uce::withoutAngleBrackets(header))) {
+            document->text = text;
+        }
     }
 
     Document* find(std::string_view contentId) {
-        const auto found = std::lower_bound(
-            mDocuments.begin(), mDocuments.end(), contentId,
-            [](const Document& document, std::string_view sought) { return document.contentId < sought; });
+        const auto found =
+            std::lower_bound(mDocuments.begin(), mDocuments.end(), Document{.contentId = contentId}, byContentId);
         return found != mDocuments.end() && found->contentId == contentId ? &*found : nullptr;
     }
 
@@ -214,7 +223,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
     const unsigned parts = GetNumMultiPartMsg(root->m_pNextMultipartMessage);
     IMS_LOG(kFlow, "%s::HandleMultiPartNotify # of pidfs = %d", kTag, static_cast<int>(parts));
 
-    DocumentTable documents(root->m_pNextMultipartMessage);
+    DocumentTable documents(*list, root->m_pNextMultipartMessage);
     std::vector<SubscriptionInfo> batch;
     batch.reserve(std::min<size_t>(uce::kBatchSize, list->resourceCount));
     for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
