@@ -28,6 +28,7 @@
 #include "android/properties.h"
 #include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
+#include "bench/SteadyStack.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
 #include "host/SampleNotify.h"
@@ -544,7 +545,7 @@ int main(int argc, char** argv) {
     if (argc == 2 || argc == 3) {
         for (const Profiled& road : kProfiled) {
             if (std::string_view(argv[1]) == road.flag) {
-                return road.once(argc == 3 ? std::stoul(argv[2]) : kContacts);
+                return onSteadyStack([&] { return road.once(argc == 3 ? std::stoul(argv[2]) : kContacts); });
             }
         }
     }
