@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -109,8 +111,10 @@ bool takesASubscription(Alone<Client>& scene) {
     }
 }
 
-// Each indication of a restart closes what the service held open, and the answers that come after it reach no one.
-TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
+// Each indication of a restart closes what the old modem had taken, and its answers that come after it reach no one.
+// A request whose response had not come may have reached the restarted modem: it waits on, and its response shows
+// that it did.
+TEST(RequestEnds, ARestartClosesWhatTheOldModemHadTaken) {
     inBothModes([](auto&& scene) {
         for (const auto& [what, indication] : restarts()) {
             const RcsIpcMessage unanswered = scene.subscribe();
@@ -119,11 +123,16 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
             scene.heard();
             EXPECT_EQ(scene.presence().openRequests(), 2U) << what;
             scene.modem.deliver(indication);
-            EXPECT_EQ(scene.presence().openRequests(), 0U) << what;
+            EXPECT_EQ(scene.presence().openRequests(), 1U) << what;
             scene.heard();
-            scene.modem.deliver(responseTo(unanswered));
             scene.modem.deliver(sipAnswer(accepted));
             EXPECT_EQ(scene.heard(), Calls{}) << what;
+            scene.modem.deliver(responseTo(unanswered));
+            const Calls heard = scene.heard();
+            ASSERT_EQ(heard.size(), 1U) << what;
+            EXPECT_TRUE(heard.front().starts_with("onCmdStatus")) << what << ": " << heard.front();
+            scene.modem.deliver(sipAnswer(unanswered, 404));
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << what;
             // Bring the service back for the next row.
             scene.modem.deliver(with(makeIndication(kInstance, IndicationType::kServiceAvailable),
                                      UCE_IND_SERVICEAVAILABLE{UCE_IND_SERVICEAVAILABLE::Status::kAvailable,
@@ -131,7 +140,7 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
             scene.heard();
         }
         // What does not report the state gone keeps them.
-        scene.subscribe();
+        scene.modem.deliver(responseTo(scene.subscribe()));
         RcsIpcIndication otherInstanceGone = makeIndication(2, IndicationType::kInstanceStatus);
         otherInstanceGone.setBufferData(std::vector<unsigned char>{0});
         RcsIpcIndication linkUp = makeIndication(0, IndicationType::kLinkLocalStatus);
@@ -142,14 +151,88 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
     });
 }
 
-// A restart that lost 500 subscriptions frees them: the service then takes as many new ones as its ids tell apart.
+// While another app's callback holds the delivery thread, the modem restarts and a client asks the restarted modem
+// for a subscription and an options query; the restart report, which waited behind the callback, ends neither, and
+// the client hears every answer.
+template <typename Client>
+void restartReportBehindASlowCallback() {
+    for (const auto& [what, report] : restarts()) {
+        runInFreshProcess([&, &what = what, &report = report] {
+            Scene<Client> scene(std::is_same_v<Client, SlotClient>, 2);
+            Client& asker = *scene.clients.front();
+            std::promise<void> release;
+            const std::shared_future<void> released = release.get_future().share();
+            Inbox<bool> entered;
+            scene.clients.back()->options->onCall = [&](const std::string& call) {
+                if (call.starts_with("onIncomingOptions")) {
+                    entered.add(true);
+                    released.wait();
+                }
+            };
+            scene.modem.send(with(makeIndication(kInstance, IndicationType::kIncomingOptions),
+                                  UCE_IND_INCOMINGOPTIONS{kBob, kTransaction}));
+            ASSERT_TRUE(entered.waitForCount(1));
+            scene.modem.send(report);
+            asker.subscribe(kBob, kUserData);
+            asker.queryContact(kBob, kUserData);
+            // The restarted modem answers both, after its report.
+            for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+                scene.modem.send(responseTo(request));
+                if (request.getClientCmdId() == ClientCmdId::kGetContactCap) {
+                    scene.modem.send(sipAnswer(request));
+                    scene.modem.send(notifyFor(request, "active;expires=600", kTransaction + 1));
+                } else if (request.getClientCmdId() == ClientCmdId::kRequestContactCdInfo) {
+                    scene.modem.send(with(indicationFor(request, IndicationType::kCdStatusUpdate),
+                                          UCE_IND_CDSTATUSUPATE{.uri = kBob, .sipCode = 200}));
+                }
+            }
+            release.set_value();
+            scene.modem.waitUntilIdle();
+            std::vector<uint16_t> notifyAnswers;
+            for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+                if (request.getClientCmdId() == ClientCmdId::kNotifyAnswer) {
+                    notifyAnswers.push_back(sample::answerCode(request));
+                } else if (request.getClientCmdId() == ClientCmdId::kRequestContactCdInfo) {
+                    // Per slot, the query's second request, which went out once the first was answered.
+                    scene.modem.send(responseTo(request));
+                    scene.modem.send(with(indicationFor(request, IndicationType::kCdStatusUpdate),
+                                          UCE_IND_CDSTATUSUPATE{.uri = kBob, .sipCode = 200}));
+                }
+            }
+            scene.modem.waitUntilIdle();
+            const Calls heard = asker.heard();
+            const auto count = [&](const char* prefix) {
+                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
+            };
+            EXPECT_EQ(count("onCmdStatus"), 2) << what;
+            EXPECT_EQ(count("onSipResponseReceived"), 2) << what;
+            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"), 1) << what;
+            EXPECT_EQ(notifyAnswers, std::vector<uint16_t>{200}) << what;
+        });
+    }
+}
+
+TEST(RequestEnds, ARequestMadeWhileARestartReportWaitsGoesOnWithTheRestartedModemOnASim) {
+    restartReportBehindASlowCallback<SimClient>();
+}
+
+TEST(RequestEnds, ARequestMadeWhileARestartReportWaitsGoesOnWithTheRestartedModemOnASlot) {
+    restartReportBehindASlowCallback<SlotClient>();
+}
+
+// A restart that ends 500 subscriptions that the old modem took frees them: the service then takes as many new ones
+// as its ids tell apart.
 TEST(RequestEnds, AfterARestartTheServiceTakesAFullRangeOfNewRequests) {
     inBothModes([](auto&& scene) {
         constexpr int kLost = 500;
         for (int lost = 0; lost < kLost; ++lost) {
             EXPECT_TRUE(takesASubscription(scene));
         }
+        for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+            scene.modem.send(responseTo(request));
+        }
         scene.modem.deliver(restarts().front().indication);
+        scene.heard();
         uint32_t taken = 0;
         while (taken <= kRange && takesASubscription(scene)) {
             ++taken;
@@ -239,32 +322,49 @@ TEST(RequestEnds, ATerminatedNotifyEndsTheSubscriptionForEveryLaterNotify) {
     });
 }
 
-// In every order of the modem's response, the SIP answer and the terminated NOTIFY, nothing of the query is kept.
-TEST(RequestEnds, NothingIsKeptOfAQueryInAnyOrderOfItsAnswers) {
+// In each of the 120 orders of a subscription's response (r), SIP answer (2), active NOTIFY (a), terminated NOTIFY
+// (t) and a further NOTIFY (n), the client hears the command status and the SIP answer once, and each NOTIFY that
+// comes before t, which alone are answered 200; nothing of the query is kept afterwards.
+TEST(RequestEnds, EachAnswerOfASubscriptionIsHeardOnceInEveryOrder) {
     inBothModes([](auto&& scene) {
-        enum Step { kResponse, kSipAnswer, kNotify };
-        std::vector<Step> order{kResponse, kSipAnswer, kNotify};
+        std::string order = "2anrt";  // sorted
         uint32_t transaction = kTransaction;
         do {
             const RcsIpcMessage subscription = scene.subscribe();
-            for (const Step step : order) {
+            std::vector<uint16_t> codes;
+            bool terminated = false;
+            for (const char step : order) {
                 switch (step) {
-                    case kResponse:
+                    case 'r':
                         scene.modem.deliver(responseTo(subscription));
                         break;
-                    case kSipAnswer:
+                    case '2':
                         scene.modem.deliver(sipAnswer(subscription));
                         break;
-                    case kNotify:
+                    case 't':
+                        terminated = true;
+                        codes.push_back(200);
                         scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
+                        break;
+                    default:
+                        codes.push_back(terminated ? 481 : 200);
+                        scene.modem.deliver(notifyFor(subscription, "active;expires=600", ++transaction));
                         break;
                 }
             }
-            EXPECT_EQ(scene.presence().openRequests(), 0U);
-            EXPECT_EQ(scene.remembered(), 0U);
+            const Calls heard = scene.heard();
+            const auto count = [&](const char* prefix) {
+                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
+            };
+            EXPECT_EQ(count("onCmdStatus"), 1) << order;
+            EXPECT_EQ(count("onSipResponseReceived"), 1) << order;
+            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"),
+                      std::ranges::count(codes, 200))
+                << order;
+            EXPECT_EQ(notifyAnswerCodes(scene.modem), codes) << order;
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << order;
+            EXPECT_EQ(scene.remembered(), 0U) << order;
         } while (std::ranges::next_permutation(order).found);
-        scene.heard();
-        notifyAnswerCodes(scene.modem);
     });
 }
 
