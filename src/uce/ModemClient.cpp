@@ -104,8 +104,8 @@ bool reportsStateGone(const RcsIpcIndication& indication, eInstanceID2 instance)
 }  // namespace
 
 NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
-    const SubscriptionHeader header = readSubscriptionHeader(notify.subscriptionState.c_str());
-    return {notify.transactionId, code, header.state == SubscriptionHeader::State::kTerminated, header.expires};
+    const SubscriptionLifetime lifetime = readSubscriptionLifetime(notify.subscriptionState);
+    return {notify.transactionId, code, lifetime.terminated, lifetime.expires};
 }
 
 void answerOk(RCS_IPC_CDSTATUSUPATE& record) {

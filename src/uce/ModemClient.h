@@ -23,7 +23,7 @@ struct NotifyAnswer {
     uint32_t transactionId = 0;
     SipCode code{};
     bool endsSubscription = false;    // its Subscription-State is terminated
-    std::optional<uint16_t> expires;  // for how many seconds more its Subscription-State lets the subscription live
+    std::optional<uint32_t> expires;  // for how many seconds more its Subscription-State lets the subscription live
 };
 
 // The answer to `notify`, which a service read.

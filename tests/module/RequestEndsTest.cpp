@@ -294,6 +294,52 @@ TEST(RequestEnds, EachWaitOfASubscriptionEndsAfterThirtyTwoSeconds) {
     });
 }
 
+// A subscription lives as its Subscription-State says, however the network writes it: the state and the parameter
+// name in any case, blanks around ';' and '=', and delta-seconds past 16 bits. A NOTIFY a second before the end of
+// that life is answered 200, and the subscription has closed a second after it.
+TEST(RequestEnds, ASubscriptionLivesAsItsSubscriptionStateSaysHoweverItIsWritten) {
+    constexpr int64_t kSecond = 1000;
+    const struct {
+        const char* header;
+        int64_t lifeMillis;  // from the NOTIFY on
+    } cases[] = {
+        {"ACTIVE;EXPIRES=60", 60 * kSecond + kWait},
+        {"active ; expires = 60", 60 * kSecond + kWait},
+        {"Active;Expires=\t60 ;reason=x", 60 * kSecond + kWait},
+        {"active;expires=70000", 70'000 * kSecond + kWait},
+        {"active;expires=99999999999", int64_t{UINT32_MAX} * kSecond + kWait},
+    };
+    inBothModes([&](auto&& scene) {
+        uint32_t transaction = kTransaction;
+        for (const auto& [header, lifeMillis] : cases) {
+            for (const bool within : {true, false}) {
+                const RcsIpcMessage subscription = scene.subscribe();
+                scene.modem.deliver(responseTo(subscription));
+                scene.modem.deliver(sipAnswer(subscription));
+                scene.modem.deliver(notifyFor(subscription, header, ++transaction));
+                clockcontrol::advance(within ? lifeMillis - kSecond : lifeMillis + kSecond);
+                EXPECT_EQ(scene.presence().openRequests(), within ? 1U : 0U) << header;
+                scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
+                EXPECT_EQ(notifyAnswerCodes(scene.modem), (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
+                    << header;
+                scene.heard();
+            }
+        }
+        // A terminated state in any case ends the subscription: a later NOTIFY is refused and reaches no one.
+        for (const char* header : {"Terminated", " TERMINATED ;reason=noresource"}) {
+            const RcsIpcMessage subscription = scene.subscribe();
+            scene.modem.deliver(responseTo(subscription));
+            scene.modem.deliver(sipAnswer(subscription));
+            scene.modem.deliver(notifyFor(subscription, header, ++transaction));
+            scene.heard();
+            scene.modem.deliver(notifyFor(subscription, "active;expires=600", ++transaction));
+            EXPECT_EQ(notifyAnswerCodes(scene.modem), (std::vector<uint16_t>{200, 481})) << header;
+            EXPECT_EQ(scene.heard(), Calls{}) << header;
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << header;
+        }
+    });
+}
+
 // From its terminated NOTIFY on, a subscription's NOTIFYs are answered 481 and reach no client; its SIP answer still
 // reaches its client, and is awaited for 32 s at most.
 TEST(RequestEnds, ATerminatedNotifyEndsTheSubscriptionForEveryLaterNotify) {
