@@ -13,6 +13,7 @@
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
 #include "uce/NotifySteps.h"
+#include "uce/Sweeper.h"
 
 namespace uce {
 
@@ -72,7 +73,8 @@ void answerOk(RCS_IPC_CDSTATUSUPATE& record);
 //   order, so one whose response has not come may have reached the restarted modem: it waits on, and a response
 //   that comes shows that the restarted modem took it;
 // - lapsed: kAnswerWaitMillis without the next answer that it awaits, and for an accepted subscription the expires
-//   of its latest NOTIFY and kAnswerWaitMillis more.
+//   of its latest NOTIFY and kAnswerWaitMillis more. The sweep thread closes a lapsed request within
+//   Sweeper::kSweepMillis whether or not anything else comes (uce/Sweeper.h).
 // A request that ends so tells the client nothing more; its answers that come afterwards are for no one. An answer
 // under one of the module's ids is for the service that holds it open, and for no one else: when none does, it is
 // dropped. An answer under an id that the module did not set is for every service of its instance, as if each were
@@ -224,6 +226,11 @@ private:
     Deadlines mDeadlines;  // of the open requests that wait for something that ends
     // The requests that wait, while the service holds them.
     std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
+    // Closes the lapsed requests on the sweep thread; ended before what it reads.
+    Sweeper::Entry mSweep{[this] {
+        const std::lock_guard lock(mLock);
+        closeLapsedLocked();
+    }};
 };
 
 }  // namespace uce

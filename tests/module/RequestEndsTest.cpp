@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "android/ClockControl.h"
 #include "host/SampleNotify.h"
 #include "module/SharedScene.h"
+#include "optionsservice/ImsOptionsServiceImpl.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "support/FreshProcess.h"
 #include "uce/ModemClient.h"
@@ -337,6 +340,45 @@ TEST(RequestEnds, ASubscriptionLivesAsItsSubscriptionStateSaysHoweverItIsWritten
             EXPECT_EQ(scene.heard(), Calls{}) << header;
             EXPECT_EQ(scene.presence().openRequests(), 0U) << header;
         }
+    });
+}
+
+// Whether `holds` comes true within kPatience: for what the sweep thread does in its own time.
+template <typename Condition>
+bool becomes(Condition holds) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Per slot, what is kept for a while is freed once its wait has lapsed, though nothing more comes: the uris of 256
+// queries whose first request the modem never answers, and the user data of 100 accepted requests under ids that the
+// module did not set.
+TEST(RequestEnds, PerSlotALapsedWaitFreesWhatItKeptThoughNothingMoreComes) {
+    runInFreshProcess([] {
+        Alone<SlotClient> scene;
+        const std::string longUri = "sip:" + std::string(64 * 1024, 'b') + "@example.com";
+        for (int64_t userData = 1; userData <= 256; ++userData) {
+            scene.client().queryContact(longUri, userData);
+        }
+        for (uint32_t foreignId = 1; foreignId <= 100; ++foreignId) {
+            RcsIpcResponse accepted = responseTo(scene.subscribe());
+            accepted.setRequestId(foreignId);
+            scene.modem.deliver(accepted);
+        }
+        scene.modem.takeRequests();
+        scene.heard();
+        auto& options = static_cast<ImsOptionsServiceImpl&>(*scene.client().optionsService);
+        EXPECT_EQ(options.pendingQueries(), 256U);
+        EXPECT_EQ(scene.remembered(), 100U);
+        clockcontrol::advance(kWait + 1000);
+        EXPECT_TRUE(becomes([&] { return options.pendingQueries() == 0 && scene.remembered() == 0; }))
+            << options.pendingQueries() << " uris and " << scene.remembered() << " user data kept";
     });
 }
 
