@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
 #include "bench/ListShapes.h"
+#include "bench/SteadyStack.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
 #include "host/SampleNotify.h"
@@ -52,6 +54,79 @@ void require(bool holds, const char* expectation) {
         std::fprintf(stderr, "rcs-bench: expected %s\n", expectation);
         std::exit(EXIT_FAILURE);
     }
+}
+
+constexpr int kExitUsage = 2;
+// The most contacts of a round counted on its own: the benchmark's list NOTIFY of a few more still fits the 65,535
+// bytes of a gzipped body.
+constexpr size_t kMostContacts = 800;
+
+// What the command line asks for: with no arguments the whole benchmark, or one counted round of a road.
+template <typename Road>
+struct Request {
+    const Road* road = nullptr;  // null for the whole benchmark
+    size_t contacts = kContacts;
+};
+
+// Reads the command line, where `roads` are those that can be counted, each named by its `flag` and counted inside its
+// `function`. For --help it prints the usage and ends the program successfully; an argument that it does not take, or
+// a number of contacts that is not a whole number up to kMostContacts, it names on the standard error, before the
+// usage, and ends the program with kExitUsage.
+template <typename Road, size_t kRoads>
+Request<Road> readArguments(int argc, char** argv, const Road (&roads)[kRoads]) {
+    const auto usage = [&] {
+        const std::string withNumber = " [N]";
+        size_t width = 0;
+        for (const Road& road : roads) {
+            width = std::max(width, std::strlen(road.flag) + withNumber.size());
+        }
+        std::string text;
+        const auto describe = [&](const std::string& form, const std::string& meaning) {
+            text += text.empty() ? "usage: rcs-bench " : "       rcs-bench ";
+            text += form + std::string(width - std::min(width, form.size()) + 2, ' ') + meaning + '\n';
+        };
+        describe("", "measure every road, with logging off and on");
+        for (const Road& road : roads) {
+            describe(road.flag + withNumber, "one counted round of N contacts (" + std::to_string(kContacts) +
+                                                 " unless given), in " + road.function);
+        }
+        describe("--help", "show this and exit");
+        return text;
+    };
+    const auto refuse = [&](const std::string& refusal) {
+        std::fprintf(stderr, "rcs-bench: %s\n%s", refusal.c_str(), usage().c_str());
+        std::exit(kExitUsage);
+    };
+
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto asksForHelp = [](std::string_view argument) { return argument == "--help" || argument == "-h"; };
+    if (std::any_of(arguments.begin(), arguments.end(), asksForHelp)) {
+        std::fputs(usage().c_str(), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    Request<Road> request;
+    if (arguments.empty()) {
+        return request;
+    }
+    const auto named =
+        std::find_if(std::begin(roads), std::end(roads), [&](const Road& road) { return arguments[0] == road.flag; });
+    if (named == std::end(roads)) {
+        refuse("unknown argument '" + std::string(arguments[0]) + "'");
+    }
+    request.road = named;
+    if (arguments.size() > 1) {
+        const std::string_view number = arguments[1];
+        const char* const end = number.data() + number.size();
+        const auto [stop, error] = std::from_chars(number.data(), end, request.contacts);
+        if (error != std::errc() || stop != end || request.contacts > kMostContacts) {
+            refuse("the number of contacts is a whole number up to " + std::to_string(kMostContacts) + ", not '" +
+                   std::string(number) + "'");
+        }
+    }
+    if (arguments.size() > 2) {
+        refuse("unexpected argument '" + std::string(arguments[2]) + "'");
+    }
+    return request;
 }
 
 struct ContactCounter final : clients::SimPresence {
@@ -580,54 +655,66 @@ int profileOnce(void (*profiled)(Road&), const char* blocksLine, size_t contacts
     return EXIT_SUCCESS;
 }
 
-// The roads that a profiler can count, by their flag, which a list's shape ends.
+// The roads that a profiler can count, by their flag.
 struct Profiled {
     const char* flag;
     const char* function;  // the one that callgrind counts
-    int (*once)(size_t contacts, const ListShape& shape);
+    int (*once)(size_t contacts);
 };
-constexpr Profiled kOurs{"--one-notify", "deliverOneNotify", [](size_t contacts, const ListShape& shape) {
-                             return profileOnce(deliverOneNotify, "notify_heap_blocks", contacts, shape);
-                         }};
-constexpr Profiled kByHand{"--one-handmade", "deliverOneByHand", [](size_t contacts, const ListShape& shape) {
-                               return profileOnce(deliverOneByHand, "handmade_heap_blocks", contacts, shape);
-                           }};
-constexpr Profiled kSlotOurs{"--one-slot-notify", "deliverOneSlotNotify", [](size_t contacts, const ListShape& shape) {
-                                 return profileOnce(deliverOneSlotNotify, "slot_notify_heap_blocks", contacts, shape);
-                             }};
-constexpr Profiled kSlotByHand{
-    "--one-slot-handmade", "deliverOneSlotByHand", [](size_t contacts, const ListShape& shape) {
-        return profileOnce(deliverOneSlotByHand, "slot_handmade_heap_blocks", contacts, shape);
-    }};
-constexpr Profiled kTrees{"--one-trees", "buildOneTrees", [](size_t contacts, const ListShape& /*shape*/) {
-                              return profileOnce(buildOneTrees, "trees_heap_blocks", contacts);
-                          }};
-constexpr Profiled kProfiled[] = {kOurs, kByHand, kSlotOurs, kSlotByHand, kTrees};
 
-// Runs the road that `flag` names, with its shape, once for a profiler; nullopt for a flag of none.
-std::optional<int> profileByFlag(std::string_view flag, size_t contacts) {
-    for (const Profiled& road : kProfiled) {
-        for (const ListShape& shape : kListShapes) {
-            if (flag == std::string(road.flag) + shape.name &&
-                (road.function != kTrees.function || shape.name[0] == '\0')) {
-                return road.once(contacts, shape);
-            }
-        }
-    }
-    return std::nullopt;
+constexpr char kNotifyBlocks[] = "notify_heap_blocks";
+constexpr char kHandmadeBlocks[] = "handmade_heap_blocks";
+constexpr char kSlotNotifyBlocks[] = "slot_notify_heap_blocks";
+constexpr char kSlotHandmadeBlocks[] = "slot_handmade_heap_blocks";
+
+template <auto kProfiledRound, const char* kBlocksLine, const ListShape& kShape>
+int countOnce(size_t contacts) {
+    return profileOnce(kProfiledRound, kBlocksLine, contacts, kShape);
 }
 
-// The two roads of one mode, which the instructions compare.
+// Each road of a mode for each shape of list, whose name ends the flag.
+constexpr Profiled kProfiled[] = {
+    {"--one-notify", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kSixTuples>},
+    {"--one-handmade", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kSixTuples>},
+    {"--one-trees", "buildOneTrees",
+     [](size_t contacts) { return profileOnce(buildOneTrees, "trees_heap_blocks", contacts); }},
+    {"--one-notify-one-tuple", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kOneTuple>},
+    {"--one-handmade-one-tuple", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kOneTuple>},
+    {"--one-notify-plain", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kPlain>},
+    {"--one-handmade-plain", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kPlain>},
+    {"--one-slot-notify", "deliverOneSlotNotify", countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kSixTuples>},
+    {"--one-slot-handmade", "deliverOneSlotByHand", countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kSixTuples>},
+    {"--one-slot-notify-one-tuple", "deliverOneSlotNotify",
+     countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kOneTuple>},
+    {"--one-slot-handmade-one-tuple", "deliverOneSlotByHand",
+     countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kOneTuple>},
+    {"--one-slot-notify-plain", "deliverOneSlotNotify", countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kPlain>},
+    {"--one-slot-handmade-plain", "deliverOneSlotByHand", countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kPlain>},
+};
+const Profiled& kOurs = kProfiled[0];
+const Profiled& kByHand = kProfiled[1];
+const Profiled& kTrees = kProfiled[2];
+
+// The road of that flag, for a list of `shape`.
+const Profiled& profiledRoad(std::string_view flag, const ListShape& shape) {
+    const std::string named = std::string(flag) + shape.name;
+    const auto* road = std::find_if(std::begin(kProfiled), std::end(kProfiled),
+                                    [&](const Profiled& candidate) { return named == candidate.flag; });
+    require(road != std::end(kProfiled), "a road for every list that is counted");
+    return *road;
+}
+
+// The two roads of one mode, which the instructions compare, by their flags for the main shape.
 struct Mode {
     const char* name;
-    Profiled ours;
-    Profiled byHand;
+    const char* ours;
+    const char* byHand;
     bool (*deliversAlike)(size_t contacts, const ListShape& shape);
 };
 constexpr Mode kModes[] = {
-    {"sim", kOurs, kByHand,
+    {"sim", "--one-notify", "--one-handmade",
      [](size_t contacts, const ListShape& shape) { return Handmade(contacts, shape).deliversAsOurs(); }},
-    {"slot", kSlotOurs, kSlotByHand,
+    {"slot", "--one-slot-notify", "--one-slot-handmade",
      [](size_t contacts, const ListShape& shape) { return SlotHandmade(contacts, shape).deliversAsOurs(); }},
 };
 
@@ -639,22 +726,21 @@ struct Counted {
 constexpr Counted kCounted[] = {{1, kSixTuples},   {10, kSixTuples}, {50, kSixTuples}, {250, kSixTuples},
                                 {500, kSixTuples}, {250, kOneTuple}, {10, kPlain}};
 
-std::string callgrindCommand(const Profiled& road, const std::string& program, size_t contacts,
-                             const ListShape& shape = kSixTuples) {
+std::string callgrindCommand(const Profiled& road, const std::string& program, size_t contacts) {
     return std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='") + road.function +
-           "*' " + program + ' ' + road.flag + shape.name + ' ' + std::to_string(contacts);
+           "*' " + program + ' ' + road.flag + ' ' + std::to_string(contacts);
 }
 
 // The instructions that callgrind counts in one round of `road`, which this program runs in a process of its own;
 // 0 if that fails.
-uint64_t instructionsOf(const Profiled& road, size_t contacts, const ListShape& shape = kSixTuples) {
+uint64_t instructionsOf(const Profiled& road, size_t contacts) {
     char program[4096] = "";
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) {
         return 0;
     }
     program[length] = '\0';
-    FILE* output = popen((callgrindCommand(road, program, contacts, shape) + " 2>&1 >/dev/null").c_str(), "r");
+    FILE* output = popen((callgrindCommand(road, program, contacts) + " 2>&1 >/dev/null").c_str(), "r");
     if (output == nullptr) {
         return 0;
     }
@@ -683,15 +769,16 @@ void printInstructions() {
     std::printf(
         "and the same with %s for the hand-made road, %s and %s per slot, %s for the trees road; a flag\n"
         "ended by %s or %s counts a list of one service a contact, or one not gzipped.\n",
-        kByHand.flag, kSlotOurs.flag, kSlotByHand.flag, kTrees.flag, kOneTuple.name, kPlain.name);
+        kByHand.flag, kModes[1].ours, kModes[1].byHand, kTrees.flag, kOneTuple.name, kPlain.name);
     std::printf("%-5s %-16s %14s %14s %8s\n", "mode", "list", "ours", "by hand", "ratio");
     const auto ratio = [](uint64_t a, uint64_t b) { return static_cast<double>(a) / static_cast<double>(b); };
     uint64_t ourCount = 0;
     std::string ratios;
     for (const Mode& mode : kModes) {
         for (const auto& [contacts, shape] : kCounted) {
-            const uint64_t our = instructionsOf(mode.ours, contacts, shape);
-            const uint64_t their = instructionsOf(mode.byHand, contacts, shape);
+            const Profiled& ours = profiledRoad(mode.ours, shape);
+            const uint64_t our = instructionsOf(ours, contacts);
+            const uint64_t their = instructionsOf(profiledRoad(mode.byHand, shape), contacts);
             require(our != 0 && their != 0, "callgrind to count both roads");
             const std::string list = std::to_string(contacts) + shape.name;
             std::printf("%-5s %-16s %14llu %14llu %8.3f\n", mode.name, list.c_str(),
@@ -701,7 +788,7 @@ void printInstructions() {
             std::snprintf(line, sizeof line, "notify_vs_handmade %s/%s %.3f\n", mode.name, list.c_str(),
                           ratio(our, their));
             ratios += line;
-            if (mode.ours.function == kOurs.function && contacts == kContacts && shape.name == kSixTuples.name) {
+            if (&ours == &kOurs && contacts == kContacts) {
                 ourCount = our;
             }
         }
@@ -715,10 +802,9 @@ void printInstructions() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 || argc == 3) {
-        if (const auto result = profileByFlag(argv[1], argc == 3 ? std::stoul(argv[2]) : kContacts)) {
-            return *result;
-        }
+    const auto request = readArguments(argc, argv, kProfiled);
+    if (request.road != nullptr) {
+        return onSteadyStack([&] { return request.road->once(request.contacts); });
     }
     const LoggedCosts logged = loggedCosts();
     HostileCost hostile = logged.hostile;
