@@ -387,3 +387,152 @@ TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection-manager client with the connections that the modem made for it.
+struct CmClient {
+    CmClient(ModemControl& modem, const std::shared_ptr<imscmaidlservice::IImsCmService>& manager) : manager(manager) {
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        owner->calls.take();
+    }
+
+    // A connection that the modem makes as `modemHandle`.
+    void connect(ModemControl& modem, uint64_t modemHandle) {
+        imscmaidlservice::ConnectionInfo& info = connections.emplace_back();
+        users.push_back(make<CmConnectionClient>());
+        manager->createConnection(owner->handle, users.back(), "tag", &info);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), modemHandle));
+        }
+        EXPECT_EQ(users.back()->calls.take(), Calls{"onConnectionEvent 6 tag"});
+    }
+
+    const std::shared_ptr<imscmaidlservice::IImsCmService> manager;
+    const std::shared_ptr<CmServiceClient> owner = make<CmServiceClient>();
+    std::vector<imscmaidlservice::ConnectionInfo> connections;
+    std::vector<std::shared_ptr<CmConnectionClient>> users;
+    imscmaidlservice::ServiceListenerToken token;
+    imscmaidlservice::StatusCode status{};
+};
+
+}  // namespace
+
+// After each loss of the link the modem gives its numbers again, and the clients make new connections. Each client
+// then tidies up, closing its old connections by their handles: those closes fail, close nothing of the modem's, and
+// leave every new connection open, for its own client alone.
+TEST(ConnectionEnds, AConnectionManagerHandleNamesOneConnectionUntilItsClientClosesIt) {
+    using imscmaidlservice::StatusCode;
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        constexpr uint64_t kPerClient = 2;
+        std::vector<std::unique_ptr<CmClient>> clients;
+        for (int i = 0; i < 2; ++i) {
+            clients.push_back(std::make_unique<CmClient>(modem, manager));
+        }
+        for (int loss = 0; loss < 2; ++loss) {
+            for (size_t c = 0; c < clients.size(); ++c) {
+                for (uint64_t i = 0; i < kPerClient; ++i) {
+                    clients[c]->connect(modem, 1 + c * kPerClient + i);
+                }
+            }
+            const size_t firstNew = clients.front()->connections.size() - kPerClient;
+            if (loss == 1) {
+                // The old connections of each client, which the last loss ended, hold handles that nobody else has.
+                for (const auto& client : clients) {
+                    for (size_t old = 0; old < firstNew; ++old) {
+                        for (const auto& other : clients) {
+                            for (size_t fresh = firstNew; fresh < other->connections.size(); ++fresh) {
+                                EXPECT_NE(client->connections[old].connectionHandle,
+                                          other->connections[fresh].connectionHandle);
+                            }
+                        }
+                        // Stale, they fail and send nothing.
+                        imscmaidlservice::IImsCMConnection& stale = *client->connections[old].connection;
+                        StatusCode sent = StatusCode::kSuccess;
+                        StatusCode statusSet = StatusCode::kSuccess;
+                        StatusCode added = StatusCode::kSuccess;
+                        imscmaidlservice::ServiceListenerToken token;
+                        stale.sendMessage({{{4001, "a"}}, {{4006, {'x'}}}}, 1, &sent);
+                        stale.setStatus("tag", 1, &statusSet);
+                        stale.addListener(make<CmConnectionClient>(), &token, &added);
+                        EXPECT_EQ((std::vector<StatusCode>{sent, statusSet, added}),
+                                  std::vector<StatusCode>(3, StatusCode::kFailure));
+                        EXPECT_EQ(token.value, 0);
+                        client->manager->closeConnection(client->owner->handle,
+                                                         client->connections[old].connectionHandle, &client->status);
+                        EXPECT_EQ(client->status, StatusCode::kFailure);
+                    }
+                }
+                EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 0U);
+                // What the modem sends by its numbers reaches the new connections alone.
+                for (uint64_t modemHandle = 1; modemHandle <= clients.size() * kPerClient; ++modemHandle) {
+                    sendIncomingMessage(modem, modemHandle);
+                }
+                for (const auto& client : clients) {
+                    for (size_t i = 0; i < client->users.size(); ++i) {
+                        EXPECT_EQ(client->users[i]->calls.take().size(), i < firstNew ? 0U : 1U);
+                    }
+                }
+            }
+            reportLinkDown(modem);
+            settle(modem);
+            EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), clients.size() * kPerClient);
+            for (const auto& client : clients) {
+                EXPECT_EQ(client->owner->calls.take(), Calls{"onStatusChange 6"});
+            }
+        }
+    });
+}
+
+// From the moment its close returns, before the main loop has closed it, a service takes no call, and nothing of
+// it calls its client: a connection that it made before is closed with the modem once the modem has answered.
+TEST(ConnectionEnds, AClosedConnectionManagerServiceTakesNoNewConnection) {
+    using imscmaidlservice::StatusCode;
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        CmClient client(modem, manager);
+        const int64_t closed = client.owner->handle;
+        const auto earlier = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo earlierInfo;
+        manager->createConnection(closed, earlier, "tag", &earlierInfo);
+        const std::vector<RcsIpcMessage> creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+        const auto later = make<CmConnectionClient>();
+        {
+            const MainLoopHold hold(modem);
+            StatusCode status = StatusCode::kFailure;
+            manager->closeService(closed, &status);
+            EXPECT_EQ(status, StatusCode::kSuccess);
+
+            imscmaidlservice::ConnectionInfo info;
+            manager->createConnection(closed, later, "tag", &info);
+            EXPECT_EQ(info.connection, nullptr);
+            EXPECT_EQ(info.connectionHandle, 0);
+            imscmaidlservice::ServiceListenerToken token;
+            manager->addListener(closed, make<CmServiceClient>(), &token, &status);
+            EXPECT_EQ(token.value, 0);
+            std::vector<StatusCode> statuses(6, StatusCode::kSuccess);
+            manager->closeConnection(closed, earlierInfo.connectionHandle, &statuses[0]);
+            manager->getConfiguration(closed, imscmaidlservice::ConfigType::kUser, 0, &statuses[1]);
+            manager->methodResponse(closed, {{{3001, "x"}}}, 0, &statuses[2]);
+            manager->triggerACSRequest(closed, {}, 0, &statuses[3]);
+            manager->triggerDeRegistration(closed, 0, &statuses[4]);
+            manager->triggerRegistration(closed, 0, &statuses[5]);
+            EXPECT_EQ(statuses, std::vector<StatusCode>(6, StatusCode::kFailure));
+            EXPECT_EQ(modem.takeRequests().size(), 0U);
+            modem.deliver(with(responseTo(creations.front()), uint64_t{5}));
+            sendIncomingMessage(modem, 5);
+        }
+        settle(modem);
+        const std::vector<RcsIpcMessage> closes = takeRequests(modem, ClientCmdId::kCloseConnection);
+        ASSERT_EQ(closes.size(), 1U);
+        EXPECT_EQ(closes.front().record<CloseConnectionCommand>()->modemHandle, 5U);
+        EXPECT_EQ(earlier->calls.take(), Calls{});
+        EXPECT_EQ(later->calls.take(), Calls{});
+        EXPECT_EQ(client.owner->calls.take(), Calls{});
+    });
+}
