@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -216,6 +220,86 @@ TEST(ConnectionEnds, NoCallReachesASipConnectionOnceItsCloseHasReturned) {
         reportLinkDown(modem);
         EXPECT_EQ(client.connections[0].user->calls.take(), Calls{"destroyed 0 0"});
         EXPECT_EQ(client.connections[1].user->calls.take(), Calls{"destroyed 0 3"});
+    });
+}
+
+// The first connection's client closes the second inside its onDestroyed, while the second's listener is still
+// hearing a message on the delivery thread: the close waits for nothing, and the second's onDestroyed comes once the
+// message's call has returned.
+TEST(ConnectionEnds, ASipConnectionsLastCallComesAfterTheCallUnderWay) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 2);
+        std::promise<void> hearing;
+        std::promise<void> heard;
+        auto& second = *client.connections[1].user;
+        second.onCall = [&, done = heard.get_future().share()](const std::string& call) {
+            if (call.starts_with("message")) {
+                hearing.set_value();
+                done.wait();
+            }
+        };
+        client.connections[0].user->onCall = [&](const std::string& call) {
+            if (call.starts_with("destroyed")) {
+                Status status{};
+                client.service->closeConnection(client.connections[1].info.handle, rcssipaidlservice::ReasonCode{3}, 0,
+                                                &status);
+                EXPECT_EQ(status, Status::kSuccess);
+            }
+        };
+        modem.send(
+            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 2), CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+        hearing.get_future().wait();
+        Status status{};
+        client.service->closeConnection(client.connections[0].info.handle, rcssipaidlservice::ReasonCode{2}, 0,
+                                        &status);
+        EXPECT_EQ(client.connections[0].user->calls.take(), Calls{"destroyed 0 2"});
+        EXPECT_EQ(second.calls.take(), Calls{});
+        heard.set_value();
+        modem.waitUntilIdle();
+        EXPECT_EQ(second.calls.take(), (Calls{"message x", "destroyed 0 3"}));
+    });
+}
+
+// A subscriber is replaced while the main loop is telling it of a dialog: the replacement returns once that call has,
+// and the replaced subscriber hears nothing after it.
+TEST(ConnectionEnds, AReplacedSessionSubscriberHearsNothingOnceItsReplacementHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto replaced = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        std::promise<void> hearing;
+        std::promise<void> heard;
+        std::atomic<bool> callReturned = false;
+        replaced->onCall = [&, done = heard.get_future().share()](const std::string& call) {
+            if (call.starts_with("active")) {
+                hearing.set_value();
+                done.wait();
+                callReturned = true;
+            }
+        };
+        Status status{};
+        client.connection(0).updateSessionContent("c", {{1, sdpWithPort(10)}}, &status);
+        hearing.get_future().wait();
+
+        const auto next = make<SessionClient>();
+        std::promise<void> replacing;
+        std::thread replacer([&] {
+            connectionaidlservice::StatusCode subscribed{};
+            fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+                ->subscribeForSessionUpdate(next, &subscribed);
+            EXPECT_TRUE(callReturned) << "the replacement returned while the replaced subscriber's call was under way";
+            replacing.set_value();
+        });
+        // Time for a replacement that does not wait for the call to return; one that waits returns after it.
+        replacing.get_future().wait_for(std::chrono::milliseconds(200));
+        heard.set_value();
+        replacer.join();
+
+        client.connection(0).closeTransaction("c", 0, &status);
+        settle(modem);
+        EXPECT_EQ(replaced->calls.take(), Calls{"active c [1: 1@192.0.2.1:10]"});
+        EXPECT_EQ(next->calls.take(), Calls{"closed c"});
     });
 }
 
