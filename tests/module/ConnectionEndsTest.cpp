@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -300,6 +301,36 @@ TEST(ConnectionEnds, AReplacedSessionSubscriberHearsNothingOnceItsReplacementHas
         settle(modem);
         EXPECT_EQ(replaced->calls.take(), Calls{"active c [1: 1@192.0.2.1:10]"});
         EXPECT_EQ(next->calls.take(), Calls{"closed c"});
+    });
+}
+
+// One end of a dialog fills its allowance with media that its later bodies no longer list: the subscriber still hears
+// what each end's latest body lists.
+TEST(ConnectionEnds, OneEndOfADialogCannotCrowdOutTheOthersCurrentMedia) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        Status status{};
+        constexpr size_t kBodyBytes = 64 * 1024;
+        for (int offer = 0; offer < 4; ++offer) {
+            std::string sdp = "v=0\r\nc=IN IP4 192.0.2.1\r\n";
+            for (int media = 0; media < 2600; ++media) {
+                sdp += "m=o" + std::to_string(offer) + "m" + std::to_string(media) + " 5004 RTP/AVP 0\r\n";
+            }
+            sdp.resize(std::max(sdp.size(), kBodyBytes), '\n');
+            client.connection(0).updateSessionContent("c", {{1, sdp}}, &status);
+        }
+        const std::string audio = "v=0\r\nc=IN IP4 192.0.2.9\r\nm=audio 7000 TCP *\r\n";
+        client.connection(0).updateSessionContent("c", {{1, audio}}, &status);
+        settle(modem);
+        subscriber->calls.take();
+        client.connection(0).updateSessionContent("c", {{2, audio + "m=video 7002 TCP *\r\n"}}, &status);
+        settle(modem);
+        const Calls heard = subscriber->calls.take();
+        ASSERT_EQ(heard.size(), 1U);
+        EXPECT_NE(heard.front().find(" [1: 1@192.0.2.9:7000 2@192.0.2.9:7000]"), std::string::npos);
+        EXPECT_NE(heard.front().find(" [1: 2@192.0.2.9:7002]"), std::string::npos);
     });
 }
 
