@@ -26,7 +26,9 @@ uint64_t ImsCMConnectionImpl::setConnectionListener(const std::shared_ptr<Listen
     }
     const uint64_t token = m_ConnListenerList.add(listener);
     if (token == connection::kNoHandle) {
-        IMS_LOG(kError, "%s -<API SVC CTX> IMSConnection_AddListener no free listener token", kTag);
+        IMS_LOG(kError,
+                "%s -<API SVC CTX> IMSConnection_AddListener no free listener token, or the connection is closed",
+                kTag);
     }
     return token;
 }

@@ -43,8 +43,9 @@ public:
     // those under way on other threads (`CallGate`). The connection manager calls it when it closes the connection.
     void endCalls();
 
-    // Returns the listener's token, or 0 for a null listener, when all tokens are taken and once the connection has
-    // been closed: a token names one listener for as long as the client may hold it.
+    // Returns the listener's token, or 0 for a null listener, when all tokens are taken and once the connection
+    // manager has ended the connection (its service closed, or the link went): a token names one listener for as
+    // long as the client may hold it.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
 
     // Whether `userData` of an answer to `setStatus` names this connection.

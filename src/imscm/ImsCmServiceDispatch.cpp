@@ -311,7 +311,7 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
             return connection::HandleTable<ImsCMConnectionImpl>::KeptFor{};  // an earlier loss ended it
         }
         modemHandles.emplace(handle, link->modemHandle);
-        return std::move(link->awaited);
+        return link->awaited;
     });
     for (const auto& [serviceHandle, service] : services()) {
         tellListenersOf(

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "android/ClockControl.h"
@@ -323,7 +323,8 @@ TEST(RequestEnds, ASubscriptionLivesAsItsSubscriptionStateSaysHoweverItIsWritten
                 clockcontrol::advance(within ? lifeMillis - kSecond : lifeMillis + kSecond);
                 EXPECT_EQ(scene.presence().openRequests(), within ? 1U : 0U) << header;
                 scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
-                EXPECT_EQ(notifyAnswerCodes(scene.modem), (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
+                EXPECT_EQ(notifyAnswerCodes(scene.modem),
+                          (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
                     << header;
                 scene.heard();
             }
