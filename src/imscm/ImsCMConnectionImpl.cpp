@@ -26,9 +26,15 @@ uint64_t ImsCMConnectionImpl::setConnectionListener(const std::shared_ptr<Listen
     }
     const uint64_t token = m_ConnListenerList.add(listener);
     if (token == connection::kNoHandle) {
-        IMS_LOG(kError, "%s -<API SVC CTX> IMSConnection_AddListener no free listener token", kTag);
+        IMS_LOG(kError,
+                "%s -<API SVC CTX> IMSConnection_AddListener no free listener token, or the connection is closed",
+                kTag);
     }
     return token;
+}
+
+bool ImsCMConnectionImpl::isAddressedBy(const void* userData) const {
+    return connection::handleOf(userData) == m_Handle && connection::requesterOf(userData) == m_Requester;
 }
 
 ScopedAStatus ImsCMConnectionImpl::addListener(const std::shared_ptr<Listener>& listener, ServiceListenerToken* token,
@@ -73,9 +79,10 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     if (modemHandle.has_value()) {
-        // The answer carries no handle, so the connection manager finds this connection by its address.
+        // The answer carries no modem handle, so the connection manager finds this connection by what this names.
         connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, *modemHandle, featureTag.c_str(),
-                                static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
+                                static_cast<uint8_t>(sessionStatus), connection::handleUserData(m_Handle, m_Requester),
+                                m_InstanceId);
     }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return modemHandle.has_value() ? succeed(status) : fail(status);

@@ -85,20 +85,27 @@ TEST_F(CmConnection, ConvertsOnlyTheStatusOfASentMessage) {
     EXPECT_TRUE(log.contains("no connection found for handle 4 "));
 }
 
-TEST_F(CmConnection, TakesTheAddressInAStatusAnswerOnlyWhileItIsOpen) {
+// The answer carries no modem handle: the request names the connection by its handle, and a connection that gets the
+// handle after it does not take its late answer.
+TEST_F(CmConnection, TakesAStatusAnswerOnlyWhileItIsOpen) {
     connection.setStatus("chat", 1, &status);
     const RcsIpcMessage request = onlyRequest();
     ASSERT_NE(request.record<SetStatusCommand>(), nullptr);
     EXPECT_EQ(request.record<SetStatusCommand>()->featureTag, "chat");
     EXPECT_EQ(request.record<SetStatusCommand>()->status, 1);
+    EXPECT_EQ(connection::handleOf(request.getUserData()), static_cast<uint64_t>(opened.connectionHandle));
     modem.deliver(responseTo(request));
     EXPECT_EQ(log.count("RCS_CLIENT_CMD_SETSTATUS: SUCCESS"), 1U);
 
     manager->closeConnection(service->handle, opened.connectionHandle, &status);
+    EXPECT_EQ(closedHandles(), Handles{kModemHandle});
+    const OpenConnection next = connect(*service, 6);
+    EXPECT_EQ(next.connectionHandle, opened.connectionHandle);
     modem.deliver(responseTo(request));
     modem.deliver(makeResponse(2, ClientCmdId::kSetStatus, kModemSuccess, 0xBAD));
     EXPECT_EQ(log.count("RCS_CLIENT_CMD_SETSTATUS: SUCCESS"), 1U);
     EXPECT_EQ(calls.take(), Lines{});
+    EXPECT_EQ(next.client->calls.take(), Lines{});
 }
 
 TEST_F(CmConnection, DeliversIncomingBytesInflatedOrElseTheTextAlone) {
