@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "imsframework/ClientText.h"
 #include "imsframework/ModemValues.h"
@@ -22,11 +23,13 @@ namespace {
 constexpr const char* kTag = "PresServiceImpl: ";
 constexpr uce::Awaited kSubscription{uce::Awaited::Kind::kSubscription};
 
-// The feature tag and the texts that describe its service go out whole, each in a field of its own.
+// The feature tag and the texts that describe its service go out whole, each in a field of its own, and the number
+// in 16 bits.
 bool acceptsServiceInfo(const std::string& featureTag, const PresServiceInfo& info) {
     const std::array texts{&featureTag, &info.firstText, &info.secondText, &info.thirdText};
     return std::ranges::all_of(
-        texts, [](const std::string* text) { return client::fits(client::Field::kFeatureTag, *text, kTag); });
+               texts, [](const std::string* text) { return client::fits(client::Field::kFeatureTag, *text, kTag); }) &&
+           client::inRange(info.value, 0, UINT16_MAX, "a service's number", kTag);
 }
 
 }  // namespace

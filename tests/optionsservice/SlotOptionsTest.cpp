@@ -166,8 +166,10 @@ TEST_F(SlotOptions, RefusesWhatASipMessageCannotCarry) {
         EXPECT_EQ(status, UceStatusCode::kFailure);
     }
     // Each unknown tag would write a line.
+    log.clear();
     service->getContactCapability(kBob, std::vector<std::string>(100000, "+g.unknown"), 7, &status);
     EXPECT_EQ(status, UceStatusCode::kFailure);
+    EXPECT_EQ(log.lines().size(), 2U);
 
     const rcsuceaidlservice::SipResponse responses[] = {{0, "", ""},
                                                         {99, "", ""},
@@ -182,8 +184,7 @@ TEST_F(SlotOptions, RefusesWhatASipMessageCannotCarry) {
     }
     service->respondToIncomingOptions(1, {200, "OK", ""}, {"+g.a\r\n"}, 0, &status);
     EXPECT_EQ(status, UceStatusCode::kFailure);
-    EXPECT_EQ(log.count("ImsImsOptionsServiceImpl: refused "), 12U);
-    EXPECT_EQ(log.count("cap string not identified"), 0U);
+    EXPECT_EQ(log.count("ImsImsOptionsServiceImpl: refused "), 9U);
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 

@@ -75,7 +75,8 @@ TEST_F(SimPresence, RefusesTextsThatASipMessageCannotCarry) {
     EXPECT_EQ(publish({kBob, {.extensionTags = {"+g.a\r\n"}}}), UceStatusCode::kFailure);
     EXPECT_EQ(setTag("+g.a\r\nVia: evil", {}), UceStatusCode::kFailure);
     EXPECT_EQ(setTag("+g.a", {7, "one", "two\0"s, ""}), UceStatusCode::kFailure);
-    EXPECT_EQ(log.count("PresServiceImpl: : refused "), 13U);
+    EXPECT_EQ(setTag("+g.a", {65536, "one", "", ""}), UceStatusCode::kFailure);
+    EXPECT_EQ(log.count("PresServiceImpl: : refused "), 14U);
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
