@@ -70,7 +70,7 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
     }
     {
         const std::lock_guard lock(mLock);
-        forgetLapsedLocked();
+        forgetLapsedLocked(true);
         mPendingUris[userData] = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
     }
     const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
@@ -186,8 +186,8 @@ std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userDat
     return entry ? std::optional(std::move(entry.mapped().uri)) : std::nullopt;
 }
 
-void ImsOptionsServiceImpl::forgetLapsedLocked() {
-    if (mPendingUris.size() < mLookOverAt) {
+void ImsOptionsServiceImpl::forgetLapsedLocked(bool whenDoubled) {
+    if (whenDoubled && mPendingUris.size() < mLookOverAt) {
         return;
     }
     const int64_t now = android::uptimeMillis();

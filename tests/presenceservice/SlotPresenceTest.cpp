@@ -76,7 +76,7 @@ TEST_F(SlotPresence, PublishesTheServicesOfADocumentUnderItsFirstContact) {
 
 TEST_F(SlotPresence, RefusesADocumentOrContactThatASipMessageCannotCarry) {
     using namespace std::string_literals;
-    for (const std::string& contact : {"sip:a@b.c&#13;&#10;Via: evil"s, "bob"s}) {
+    for (const std::string& contact : {"sip:a@b.c\r\nVia: evil"s, "sip:a@b.c&#13;&#10;Via: evil"s, "bob"s}) {
         service->publishCapability(pidf(tuple("org.gsma.rcs.isbot", contact)), 7, &status);
         EXPECT_EQ(status, UceStatusCode::kInvalidDocument) << contact;
     }
@@ -89,7 +89,7 @@ TEST_F(SlotPresence, RefusesADocumentOrContactThatASipMessageCannotCarry) {
         service->getContactCapability(uris, 7, &status);
         EXPECT_EQ(status, UceStatusCode::kFailure);
     }
-    EXPECT_EQ(log.count("ImsImsPresenceServiceImpl: refused "), 7U);
+    EXPECT_EQ(log.count("ImsImsPresenceServiceImpl: refused "), 8U);
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
