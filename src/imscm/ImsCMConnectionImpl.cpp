@@ -6,6 +6,7 @@
 #include "connection/Inflation.h"
 #include "connection/Requests.h"
 #include "imscm/Values.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/StatusCodes.h"
 
@@ -62,6 +63,9 @@ ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, Status
 }
 
 ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
+    if (!client::fits(client::Field::kCallId, callId, kTag)) {
+        return fail(status);
+    }
     bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
@@ -76,6 +80,10 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 }
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
+    if (!client::fits(client::Field::kFeatureTag, featureTag, kTag) ||
+        !fitsOneByte(sessionStatus, "a session status", kTag)) {
+        return fail(status);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     if (modemHandle.has_value()) {
@@ -89,6 +97,10 @@ ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int3
 }
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
+    if (!connection::acceptsPairs(message.strings, kTag) ||
+        !client::fits(client::List::kPairs, message.buffers.size(), kTag)) {
+        return fail(status);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
     const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);

@@ -4,8 +4,8 @@
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
-#include "imsframework/TextFields.h"
 
 using namespace imscm;
 using namespace imscmaidlservice;
@@ -15,6 +15,9 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
                                                  const std::shared_ptr<IImsCMConnectionListener>& listener,
                                                  const std::string& featureTag, ConnectionInfo* info) {
     *info = {};
+    if (!client::fits(client::Field::kFeatureTag, featureTag, kTag)) {
+        return ScopedAStatus::ok();
+    }
     if (listener == nullptr) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection NULL cmConnListener", kTag);
         return ScopedAStatus::ok();
@@ -30,7 +33,7 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
     const eInstanceID2 instance = service->second->m_ModemInstId;
 
     const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
-    created->m_FeatureTag = upToNul(featureTag);
+    created->m_FeatureTag = featureTag;
     created->m_ServiceHandle = serviceHandle;
     const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
     if (featureTag.empty()) {
@@ -143,6 +146,9 @@ std::shared_ptr<ServiceData> ImsCmServiceImpl::triggeringService(uint64_t servic
 
 ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigType type, int32_t userData,
                                                  StatusCode* status) {
+    if (!fitsOneByte(static_cast<int32_t>(type), "a configuration type", kTag)) {
+        return fail(status);
+    }
     const eInstanceID2 instance = getModemInstId(serviceHandle);
     if (instance == kUnknownInstance) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> getConfiguration invalid Service handl[%llu]", kTag,
@@ -158,6 +164,9 @@ ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigTy
 
 ScopedAStatus ImsCmServiceImpl::triggerACSRequest(int64_t serviceHandle, AutoconfigTriggerReason reason,
                                                   int32_t userData, StatusCode* status) {
+    if (!fitsOneByte(static_cast<int32_t>(reason), "an auto-configuration reason", kTag)) {
+        return fail(status);
+    }
     const auto service =
         triggeringService(serviceHandle, "%s - <API SVC CTX> IMSCM_TriggerACSRequest invalid service handle[%llu]");
     if (service == nullptr) {
@@ -203,6 +212,9 @@ ScopedAStatus ImsCmServiceImpl::triggerRegistration(int64_t serviceHandle, int32
 
 ScopedAStatus ImsCmServiceImpl::methodResponse(int64_t serviceHandle, const MethodResponseData& data, int32_t userData,
                                                StatusCode* status) {
+    if (!connection::acceptsPairs(data.pairs, kTag)) {
+        return fail(status);
+    }
     const auto service =
         triggeringService(serviceHandle, "%s - <API SVC CTX> methodResponse invalid Service handl[%llu]");
     if (service == nullptr) {

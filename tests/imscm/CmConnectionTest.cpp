@@ -24,7 +24,7 @@ protected:
 
 TEST_F(CmConnection, IsCreatedOrRefusedByTheModemsHandleAlone) {
     OpenConnection refused;
-    manager->createConnection(service->handle, refused.client, "chat\0rest"s, &refused);
+    manager->createConnection(service->handle, refused.client, "chat", &refused);
     const RcsIpcMessage refusedRequest =
         expectRequest(ClientCmdId::kCreateConnection, 2, static_cast<int64_t>(refused.connectionHandle));
     EXPECT_EQ(refusedRequest.record<CreateConnectionCommand>()->featureTags, "chat");
@@ -59,6 +59,31 @@ TEST_F(CmConnection, SendsAMessageOnlyWithBytesAndSoundNumbers) {
         connection.sendMessage(message, 8, &status);
         EXPECT_TRUE(refused());
     }
+}
+
+TEST_F(CmConnection, RefusesTextsAndNumbersThatTheModemCannotCarry) {
+    const auto bytes = bytesOf("INVITE");
+    const OutgoingMessage messages[] = {{{{4001, "a\r\nVia: evil"}}, {{4006, bytes}}},
+                                        {{{4005, "b\0c"s}}, {{4006, bytes}}},
+                                        {std::vector<KeyValuePairStringType>(33, {4002, "1"}), {{4006, bytes}}},
+                                        {{}, std::vector<KeyValuePairBufferType>(33, {4006, bytes})}};
+    for (const OutgoingMessage& message : messages) {
+        connection.sendMessage(message, 8, &status);
+        EXPECT_TRUE(refused());
+    }
+    for (const std::string& callId : {"c1\r\nVia: evil"s, "c1\0"s, std::string(257, 'c')}) {
+        connection.closeTransaction(callId, 1, &status);
+        EXPECT_TRUE(refused());
+    }
+    connection.setStatus("+g.a\nVia: evil", 1, &status);
+    EXPECT_TRUE(refused());
+    for (const int32_t sessionStatus : {-1, 256, 1000}) {
+        connection.setStatus("+g.a", sessionStatus, &status);
+        EXPECT_TRUE(refused()) << sessionStatus;
+    }
+    EXPECT_EQ(log.count("ImsCMConnectionImpl: refused "), 11U);
+    connection.setStatus("+g.a", 255, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
 }
 
 TEST_F(CmConnection, ClosesTransactionsUnderTheModemsHandle) {
