@@ -23,6 +23,9 @@ public:
     using Listener = imscmaidlservice::IImsCMConnectionListener;
     using StatusCode = imscmaidlservice::StatusCode;
 
+    // A client's listeners of one connection: a handful serve any client.
+    static constexpr size_t kListenersPerConnection = 16;
+
     ImsCMConnectionImpl(eInstanceID2 instanceId, RcsProxy& proxy) : m_pRcsProxy(&proxy), m_InstanceId(instanceId) {}
 
     ndk::ScopedAStatus addListener(const std::shared_ptr<Listener>& listener,
@@ -68,7 +71,8 @@ private:
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
-    connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
+    connection::HandleTable<Listener> m_ConnListenerList{m_ListenerLock, connection::Tagging::kLocal,
+                                                         kListenersPerConnection};
     CallGate mCalls;  // every call to the listeners passes it
     // The modem's handle, 0 until it answers; and whether the service let it go. The creation request goes out as
     // soon as the connection is in its table.
@@ -77,6 +81,9 @@ private:
     // The connection manager writes these two before it shares the connection.
     uint64_t m_ServiceHandle = 0;
     std::string m_FeatureTag;
+    // Its client's charge for it, from before it is shared until its handle is free; guarded by the lock of the
+    // connection manager's table once shared.
+    connection::Charge m_Charge;
 
     const eInstanceID2 m_InstanceId;
 };

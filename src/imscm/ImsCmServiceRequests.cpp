@@ -1,5 +1,7 @@
 // What the connection manager asks of the modem: connections, triggers and the configuration.
 
+#include <utility>
+
 #include "connection/ClientFields.h"
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
@@ -28,8 +30,16 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
         return ScopedAStatus::ok();
     }
     const eInstanceID2 instance = service->second->m_ModemInstId;
+    const uid_t client = service->second->m_Client;
+    connection::Charge charge = m_ConnectionShares.take(client);
+    if (charge == nullptr) {
+        IMS_LOG(kError, "%s - <API SVC CTX> createConnection client[%d] holds its %d connections", kTag,
+                static_cast<int>(client), static_cast<int>(kConnectionsPerClient));
+        return ScopedAStatus::ok();
+    }
 
     const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
+    created->m_Charge = std::move(charge);
     created->m_FeatureTag = upToNul(featureTag);
     created->m_ServiceHandle = serviceHandle;
     const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
@@ -70,8 +80,7 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
         return fail(status);
     }
     // Connection handles are easy to guess, so one counts only together with its own service.
-    const auto closed =
-        mConnectionList.take(connectionHandle, belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>);
+    const auto closed = mConnectionList.take(connectionHandle, belongsTo(serviceHandle), letGoCharged);
     if (closed == nullptr) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
                 logHandle(connectionHandle));
@@ -99,7 +108,7 @@ void ImsCmServiceImpl::closeConnections(uint64_t serviceHandle,
              [&](const ImsCMConnectionImpl& candidate) {
                  return belongsTo(serviceHandle)(candidate) && among(candidate);
              },
-             connection::letGo<ImsCMConnectionImpl>)) {
+             letGoCharged)) {
         closed->m_ConnListenerList.takeAll();
         IMS_LOG(kDetail,
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
@@ -107,6 +116,15 @@ void ImsCmServiceImpl::closeConnections(uint64_t serviceHandle,
         closeWithModem(closed, closed->m_InstanceId);
         closed->endCalls();
     }
+}
+
+std::optional<connection::Awaited> ImsCmServiceImpl::letGoCharged(ImsCMConnectionImpl& connection) {
+    std::optional<connection::Awaited> awaited = connection::letGo(connection);
+    if (awaited.has_value()) {
+        awaited->charge = std::move(connection.m_Charge);
+    }
+    connection.m_Charge.reset();
+    return awaited;
 }
 
 void ImsCmServiceImpl::closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance) {
