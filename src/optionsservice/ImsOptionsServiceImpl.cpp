@@ -56,7 +56,7 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
     {
         const std::lock_guard lock(mLock);
-        forgetLapsedLocked();
+        forgetLapsedLocked(true);
         mPendingUris[userData] = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
     }
     const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
@@ -169,8 +169,8 @@ std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userDat
     return entry ? std::optional(std::move(entry.mapped().uri)) : std::nullopt;
 }
 
-void ImsOptionsServiceImpl::forgetLapsedLocked() {
-    if (mPendingUris.size() < mLookOverAt) {
+void ImsOptionsServiceImpl::forgetLapsedLocked(bool whenDoubled) {
+    if (whenDoubled && mPendingUris.size() < mLookOverAt) {
         return;
     }
     const int64_t now = android::uptimeMillis();
