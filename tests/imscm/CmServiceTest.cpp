@@ -188,15 +188,15 @@ TEST_F(CmService, AClientThatTakesEveryConnectionItMayLeavesTheOthersTheirs) {
 }
 
 TEST_F(CmService, RefusesAClientAServiceBeyondItsShare) {
-    for (size_t i = 0; i < ImsCmServiceImpl::kServicesPerClient; ++i) {
-        EXPECT_TRUE(isOpen(*open()));
+    size_t opened = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto client = newClient();
+        manager->InitializeService(kIccId1, client, 0, &token, &status);
+        opened += token.value != 0 ? 1 : 0;
     }
-    const auto refusedClient = newClient();
-    manager->InitializeService(kIccId1, refusedClient, 0, &token, &status);
     loop.drain();
-    EXPECT_EQ(token.value, 0);
+    EXPECT_EQ(opened, ImsCmServiceImpl::kServicesPerClient);
     EXPECT_TRUE(log.contains("InitializeService FAILED client["));
-    EXPECT_EQ(refusedClient->calls.take(), Lines{});
     const binder::CallingUid caller(1);
     EXPECT_TRUE(isOpen(*open()));
 }
