@@ -1,7 +1,7 @@
 #include "uce/ModemClient.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <tuple>
@@ -221,8 +221,8 @@ void ModemClient::closeIfDoneLocked(OpenRequests::iterator found) {
             done = open.responded && open.sipAnswer == SipAnswer::kRefused;
             break;
         case Awaited::Kind::kSubscription:
-            done = open.responded && (open.sipAnswer == SipAnswer::kRefused ||
-                                      (open.sipAnswer == SipAnswer::kAccepted && open.ended));
+            done = open.responded &&
+                   (open.sipAnswer == SipAnswer::kRefused || (open.sipAnswer == SipAnswer::kAccepted && open.ended));
             break;
     }
     if (done) {

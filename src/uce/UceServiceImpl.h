@@ -124,8 +124,7 @@ private:
     StatusChange handleInstanceStatus(const RcsIpcIndication& indication);
     // Through the listener's gate, so that a close that the listener makes meanwhile waits for no other thread, and
     // each status on its own, so that a listener replaced meanwhile hears no more of them.
-    static void tellStatus(const UceListener& listener, uceaidlservice::UceStatusCode status,
-                           const std::string& iccId);
+    static void tellStatus(const UceListener& listener, uceaidlservice::UceStatusCode status, const std::string& iccId);
     void notifyStatusDownForActiveSubs();
     void notifyCurrentStatus();
 

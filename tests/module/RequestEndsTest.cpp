@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "android/ClockControl.h"
@@ -80,6 +80,11 @@ std::vector<uint16_t> notifyAnswerCodes(ModemControl& modem) {
         codes.push_back(sample::answerCode(answer));
     }
     return codes;
+}
+
+// How many of `calls` begin with `prefix`.
+long countOf(const Calls& calls, const char* prefix) {
+    return std::ranges::count_if(calls, [&](const std::string& call) { return call.starts_with(prefix); });
 }
 
 // What a restart of the modem sends.
@@ -204,12 +209,10 @@ void restartReportBehindASlowCallback() {
             }
             scene.modem.waitUntilIdle();
             const Calls heard = asker.heard();
-            const auto count = [&](const char* prefix) {
-                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
-            };
-            EXPECT_EQ(count("onCmdStatus"), 2) << what;
-            EXPECT_EQ(count("onSipResponseReceived"), 2) << what;
-            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"), 1) << what;
+            EXPECT_EQ(countOf(heard, "onCmdStatus"), 2) << what;
+            EXPECT_EQ(countOf(heard, "onSipResponseReceived"), 2) << what;
+            EXPECT_EQ(countOf(heard, "onContactCapInfoReceived") + countOf(heard, "onSubscriptionInfoReceived"), 1)
+                << what;
             EXPECT_EQ(notifyAnswers, std::vector<uint16_t>{200}) << what;
         });
     }
@@ -323,7 +326,8 @@ TEST(RequestEnds, ASubscriptionLivesAsItsSubscriptionStateSaysHoweverItIsWritten
                 clockcontrol::advance(within ? lifeMillis - kSecond : lifeMillis + kSecond);
                 EXPECT_EQ(scene.presence().openRequests(), within ? 1U : 0U) << header;
                 scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
-                EXPECT_EQ(notifyAnswerCodes(scene.modem), (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
+                EXPECT_EQ(notifyAnswerCodes(scene.modem),
+                          (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
                     << header;
                 scene.heard();
             }
@@ -441,12 +445,9 @@ TEST(RequestEnds, EachAnswerOfASubscriptionIsHeardOnceInEveryOrder) {
                 }
             }
             const Calls heard = scene.heard();
-            const auto count = [&](const char* prefix) {
-                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
-            };
-            EXPECT_EQ(count("onCmdStatus"), 1) << order;
-            EXPECT_EQ(count("onSipResponseReceived"), 1) << order;
-            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"),
+            EXPECT_EQ(countOf(heard, "onCmdStatus"), 1) << order;
+            EXPECT_EQ(countOf(heard, "onSipResponseReceived"), 1) << order;
+            EXPECT_EQ(countOf(heard, "onContactCapInfoReceived") + countOf(heard, "onSubscriptionInfoReceived"),
                       std::ranges::count(codes, 200))
                 << order;
             EXPECT_EQ(notifyAnswerCodes(scene.modem), codes) << order;
