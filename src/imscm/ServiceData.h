@@ -82,6 +82,7 @@ public:
     uint64_t serviceHandle;
     uint64_t token = 0;  // kListenerRemoved only
 
-    // Keeps the handle taken, so that no service opened while the event waits can get it.
-    std::shared_ptr<const ServiceData> reserved;
+    // Keeps the handle taken, so that no service opened while the event waits can get it. For kServiceClosed, the
+    // record to close, which a client's close has taken out of the table already.
+    std::shared_ptr<ServiceData> reserved;
 };

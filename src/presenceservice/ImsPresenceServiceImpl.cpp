@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "android/SystemClock.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
+#include "uce/ClientInput.h"
 #include "uce/ModemRecords.h"
 
 using rcsuceaidlservice::ServiceStatus;
@@ -51,6 +53,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
 ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
+    if (!uce::acceptsUris(contactUris, kTag)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     const bool sent = post({uce::Awaited::Kind::kSubscription}, [&](RcsIpcRequest& request) {
         if (contactUris.size() == 1) {
             request.GetContactCap(contactUris.front(), toUserData(userData));
@@ -66,6 +71,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
 ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
                                                              UceStatusCode* status) {
     IMS_LOG(kFlow, "%s::publishCapability", kTag);
+    if (!client::fits(client::Field::kDocument, pidf, kTag)) {
+        return reply(status, UceStatusCode::kInvalidDocument);
+    }
     const uce::DecodedPidf document(mParser.decodePidfXml(pidf.c_str()));
     if (!document) {
         IMS_LOG(kError, "%s::publishCaps decodePidfXml() returned NULL!", kTag);
@@ -75,6 +83,10 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& 
     caps.capabilities = CapabilityWrapper(document->tuples, document->tupleCount);
     if (document->tupleCount != 0) {
         caps.contactUri = document->tuples[0].contact;
+    }
+    // A document may hold line breaks, and so may its contact.
+    if (!uce::acceptsUriOrNone(caps.contactUri, kTag)) {
+        return reply(status, UceStatusCode::kInvalidDocument);
     }
     return reply(status, publishCapabilityInternal(caps, userData));
 }

@@ -12,6 +12,7 @@
 
 #include "android/ClockControl.h"
 #include "host/SampleNotify.h"
+#include "imsframework/ClientText.h"
 #include "module/SharedScene.h"
 #include "optionsservice/ImsOptionsServiceImpl.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
@@ -366,7 +367,10 @@ bool becomes(Condition holds) {
 TEST(RequestEnds, PerSlotALapsedWaitFreesWhatItKeptThoughNothingMoreComes) {
     runInFreshProcess([] {
         Alone<SlotClient> scene;
-        const std::string longUri = "sip:" + std::string(64 * 1024, 'b') + "@example.com";
+        // As long as a client may send.
+        const std::string host = "@example.com";
+        const std::string longUri =
+            "sip:" + std::string(client::maxBytes(client::Field::kUri) - 4 - host.size(), 'b') + host;
         for (int64_t userData = 1; userData <= 256; ++userData) {
             scene.client().queryContact(longUri, userData);
         }
