@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "imsframework/RandomHandles.h"
 #include "uce/SimService.h"
 
 namespace uce {
@@ -19,20 +20,22 @@ class ServiceTable {
 public:
     using Services = std::map<int64_t, std::shared_ptr<Service>>;
 
-    // Returns the service's handle: the low 28 bits of its address or, if those are taken, the next free value.
-    // `watched`: the service ends with its client, which is watched.
+    // Returns the service's handle, which opens it to whoever holds it: drawn at random (`drawServiceHandle`), so
+    // that no client finds another's service from its own, and again while the table has it. `watched`: the service
+    // ends with its client, which is watched.
     int64_t add(const std::shared_ptr<Service>& service, bool watched) {
-        constexpr int64_t kHandleMask = 0x0FFFFFFF;
-        int64_t handle = reinterpret_cast<intptr_t>(service.get()) & kHandleMask;
-        const std::lock_guard lock(mLock);
-        service->mHalLevel = mHalLevel;
-        while (!mServices.try_emplace(handle, service).second) {
-            handle = (handle + 1) & kHandleMask;
+        for (;;) {
+            const auto handle = static_cast<int64_t>(drawServiceHandle());
+            const std::lock_guard lock(mLock);
+            if (!mServices.try_emplace(handle, service).second) {
+                continue;
+            }
+            service->mHalLevel = mHalLevel;
+            if (!watched) {
+                mUnwatched.insert(handle);
+            }
+            return handle;
         }
-        if (!watched) {
-            mUnwatched.insert(handle);
-        }
-        return handle;
     }
 
     // These two give null for an unknown handle.
