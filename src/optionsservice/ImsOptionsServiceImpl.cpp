@@ -45,6 +45,9 @@ void ImsOptionsServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     end();
     mManager.removeService(mInstanceId, ref<ImsOptionsServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
@@ -53,6 +56,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
 ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string& contactUri,
                                                                const std::vector<std::string>& myCapabilities,
                                                                int64_t userData, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
     {
         const std::lock_guard lock(mLock);
@@ -81,6 +87,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
                                                                    const rcsuceaidlservice::SipResponse& response,
                                                                    const std::vector<std::string>& myCapabilities,
                                                                    int8_t isContactBL, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
     const OptionsCapWrapper caps("", CapabilityWrapper(myCapabilities));
     RCS_IPC_CDSTATUSUPATE answer;

@@ -42,6 +42,9 @@ void ImsPresenceServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     end();
     mManager.removeService(mInstanceId, ref<ImsPresenceServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
@@ -49,6 +52,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
     const bool sent = post({uce::Awaited::Kind::kSubscription}, [&](RcsIpcRequest& request) {
         if (contactUris.size() == 1) {
@@ -64,6 +70,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
                                                              UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::publishCapability", kTag);
     const uce::DecodedPidf document(mParser.decodePidfXml(pidf.c_str()));
     if (!document) {

@@ -244,6 +244,14 @@ void ModemClient::end() {
     }
 }
 
+bool ModemClient::refusesCall(const char* method) const {
+    if (hearing()) {
+        return false;
+    }
+    IMS_LOG(kError, "%s::%s refused: the service is closed", mTag, method);
+    return true;
+}
+
 bool ModemClient::leftToOwner(RcsIpcIndication& indication) {
     if (mAnswers != nullptr) {
         return indication.GetIndType() == IndicationType::kNotify ||

@@ -102,6 +102,9 @@ public:
     // for the calls under way on other threads; made inside one, it waits for no thread (CallGate).
     void end();
     bool hearing() const { return !mHearing.closed(); }
+    // Whether the service has ended, and so refuses its client's call to `method` with a log line: a closed service
+    // takes no more requests and sends nothing.
+    bool refusesCall(const char* method) const;
 
     // What the network sends an instance, which the owner of the instance's services hands to each of them
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when

@@ -38,14 +38,20 @@ PresenceServiceImpl::~PresenceServiceImpl() {
 
 ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                                     int64_t clientHandle, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle,
                                                                 PresServiceEvents::Type::kAdd, listener));
     return reply(status, UceStatusCode::kSuccess);
 }
 
-// Unlike the other calls, this one leaves `status` as the caller gave it.
+// Unlike the other calls, this one leaves `status` as the caller gave it, but for a refusal.
 ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle,
-                                                       UceStatus* /*status*/) {
+                                                       UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(
         ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle, PresServiceEvents::Type::kRemove));
     return ndk::ScopedAStatus::ok();
@@ -101,6 +107,9 @@ void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
 
 ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                              int64_t userData, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::getContactCapability start", kTag);
     const bool sent =
         post(kSubscription, [&](RcsIpcRequest& request) { request.GetContactCap(contactUri, toUserData(userData)); });
@@ -112,6 +121,9 @@ ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHa
 ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                  const std::vector<std::string>& contactUris,
                                                                  int64_t userData, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::getContactListCapability start", kTag);
     return reply(status, sentOrFailed(post(kSubscription, [&](RcsIpcRequest& request) {
                      request.GetContactListCap(contactUris, toUserData(userData));
@@ -121,6 +133,9 @@ ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*servi
 ndk::ScopedAStatus PresenceServiceImpl::publishCapability(int64_t serviceHandle,
                                                           const uceaidlservice::PresenceCapabilityInfo& info,
                                                           int64_t userData, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }
@@ -157,6 +172,9 @@ bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_I
 
 ndk::ScopedAStatus PresenceServiceImpl::reEnableService(int64_t /*serviceHandle*/, int64_t userData,
                                                         UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     return reply(
         status, sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); })));
 }
@@ -165,6 +183,9 @@ ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle
                                                          const uceaidlservice::FeatureDesc& featureDesc,
                                                          const PresServiceInfo& info, int64_t userData,
                                                          UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }

@@ -50,8 +50,8 @@ public:
 template <typename Listener>
 class SimService : public ModemClient, public ImsEventBase {
 public:
-    // Ends the flow of modem messages and forgets the listeners, who hear nothing more; requests still go out. Call
-    // it with no lock held.
+    // Ends the flow of modem messages and forgets the listeners, who hear nothing more; every call of the client
+    // fails from then on and sends nothing. Call it with no lock held.
     void DeInit() {
         end();
         mlistnerlist.close();
