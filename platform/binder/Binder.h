@@ -2,6 +2,8 @@
 // call runs on the caller's thread. Any thread may call.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,9 @@ inline constexpr binder_status_t STATUS_DEAD_OBJECT = -32;
 namespace ndk {
 class ICInterface;
 }
+
+// The user id of the process whose call the calling thread is serving; the process's own outside a call.
+uid_t AIBinder_getCallingUid();
 
 // The identity of one binder object, and a part of it. Opaque to the module.
 struct AIBinder {

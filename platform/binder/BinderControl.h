@@ -11,6 +11,21 @@
 
 namespace binder {
 
+// While it lives, the calls made on this thread come from a client process with the user id `uid`
+// (`AIBinder_getCallingUid`). A call that the module makes into a client, and the calls made inside it, have the
+// calling thread's id; they are not switched.
+class CallingUid {
+public:
+    explicit CallingUid(uid_t uid);
+    ~CallingUid();
+
+    CallingUid(const CallingUid&) = delete;
+    CallingUid& operator=(const CallingUid&) = delete;
+
+private:
+    const std::optional<uid_t> mOuter;
+};
+
 // Lets the process behind `client` die: its links get their notices, on another thread, and calls to it fail.
 void kill(ndk::ICInterface& client);
 

@@ -1,11 +1,11 @@
 #include "imsframework/RandomHandles.h"
 
+#include <sys/random.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/random.h>
 
 #include "imsframework/ImsLog.h"
 

@@ -24,7 +24,7 @@ std::vector<std::string> featureTagsOf(const PeerCapabilities& peer) {
 ImsOptionsServiceImpl::ImsOptionsServiceImpl(unsigned int slot,
                                              std::shared_ptr<rcsuceaidlservice::IOptionsListener> listener,
                                              RcsProxy& proxy, ImsOptionsManager& manager)
-    : SlotService(kTag, slot, proxy, manager.answers()), mManager(manager), mListener(std::move(listener)) {
+    : SlotService(kTag, slot, proxy, manager), mManager(manager), mListener(std::move(listener)) {
     IMS_LOG(kFlow, "%s::[%x] ctor", kTag, logAddress(this));
 }
 
@@ -60,14 +60,24 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
+    std::optional<Pending> replaced;  // that of an earlier query of the same user data, which a refusal gives back
     {
         const std::lock_guard lock(mLock);
         forgetLapsedLocked();
-        mPendingUris[userData] = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
+        const auto [pending, added] = mPendingUris.try_emplace(userData);
+        if (!added) {
+            replaced = std::move(pending->second);
+        }
+        pending->second = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
     }
     const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
     if (sent != UceStatusCode::kAccepted) {
-        takePendingUri(userData);
+        const std::lock_guard lock(mLock);
+        if (replaced) {
+            mPendingUris[userData] = std::move(*replaced);
+        } else {
+            mPendingUris.erase(userData);
+        }
     }
     return reply(status, sent);
 }

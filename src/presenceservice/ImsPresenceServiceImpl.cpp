@@ -13,7 +13,7 @@ using uce::reply;
 
 ImsPresenceServiceImpl::ImsPresenceServiceImpl(unsigned int slot, std::shared_ptr<ndk::ICInterface> listener,
                                                RcsProxy& proxy, ImsPresenceManager& manager, unsigned char flag)
-    : SlotService(kTag, slot, proxy, manager.answers()),
+    : SlotService(kTag, slot, proxy, manager),
       mManager(manager),
       mListener(std::static_pointer_cast<rcsuceaidlservice::IPresenceListener>(std::move(listener))),
       mFlag(flag) {

@@ -22,6 +22,7 @@ constexpr uint32_t kModuleIdMask = 0xC0000000;
 constexpr unsigned kSerialBits = 16;
 constexpr size_t kNumbers = (~kModuleIdMask >> kSerialBits) + 1;  // number 0 is the owners' own
 constexpr size_t kSerials = size_t{std::numeric_limits<uint16_t>::max()} + 1;
+static_assert(ModemClient::kOpenRequestsPerService < kSerials, "the open requests of a service have ids apart");
 
 uint32_t requestIdOf(uint16_t number, uint16_t serial) {
     return kModuleIds | uint32_t{number} << kSerialBits | serial;
@@ -275,7 +276,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
         return unownedRequestId();
     }
     expireLocked();
-    if (mNumber == 0 || mOpen.size() == kSerials) {
+    if (mNumber == 0 || mOpen.size() >= kOpenRequestsPerService) {
         IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
         return std::nullopt;
     }

@@ -75,6 +75,9 @@ public:
     // RFC 3261's 64 x T1: the longest that an open request waits for each of its answers, and a subscription for its
     // first NOTIFY (Timer N of RFC 6665).
     static constexpr int64_t kAnswerWaitMillis = kSipTransactionTimeoutMillis;
+    // The most requests that a service holds open at once: its client's share of the modem's waits and of what is
+    // kept for them, far above what an app asks at a time.
+    static constexpr size_t kOpenRequestsPerService = 1024;
 
     eInstanceID2 instanceId() const { return mInstanceId; }
     // This service's, which no other service of the process has had.

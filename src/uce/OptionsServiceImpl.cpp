@@ -74,7 +74,7 @@ OptionsServiceImpl::~OptionsServiceImpl() {
 
 ndk::ScopedAStatus OptionsServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                                    int64_t clientHandle, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !holdListenerPlace(listener)) {
         return reply(status, UceStatusCode::kFailure);
     }
     postKeepingAlive(ref(), std::make_shared<OptionsServiceEvent>(serviceHandle, clientHandle,
@@ -101,7 +101,7 @@ void OptionsServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
 void OptionsServiceImpl::addlistener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                      int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Options::addListener End", kTag);
-    mlistnerlist.add(clientHandle, listener);
+    enterListener(clientHandle, listener, static_cast<uce::ListenerOrigin>(fromCreate));
     if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }

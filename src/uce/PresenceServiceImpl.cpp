@@ -38,7 +38,7 @@ PresenceServiceImpl::~PresenceServiceImpl() {
 
 ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                                     int64_t clientHandle, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !holdListenerPlace(listener)) {
         return reply(status, UceStatusCode::kFailure);
     }
     postKeepingAlive(ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle,
@@ -47,8 +47,7 @@ ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const
 }
 
 // Unlike the other calls, this one leaves `status` as the caller gave it, but for a refusal.
-ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle,
-                                                       UceStatus* status) {
+ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) {
     if (refusesCall(__func__)) {
         return reply(status, UceStatusCode::kFailure);
     }
@@ -67,7 +66,7 @@ void PresenceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
 void PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                       int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Presence::addListener start, %x", kTag, logAddress(listener.get()));
-    mlistnerlist.add(clientHandle, listener);
+    enterListener(clientHandle, listener, static_cast<uce::ListenerOrigin>(fromCreate));
     if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }

@@ -214,7 +214,14 @@ ndk::ScopedAStatus UceServiceImpl::createOptionsService(
     }
     const auto service = make<OptionsServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createOptionsService start", kTag);
-    const int64_t handle = mOptionsServices.add(service, listener != nullptr);
+    const uid_t client = AIBinder_getCallingUid();
+    const std::optional<int64_t> added = mOptionsServices.add(service, listener != nullptr, client);
+    if (!added) {
+        IMS_LOG(kError, "%s:createOptionsService refused: client[%d] holds its %d services", kTag,
+                static_cast<int>(client), static_cast<int>(uce::ServiceTable<OptionsServiceImpl>::kServicesPerClient));
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const int64_t handle = *added;
 
     IMS_LOG(kFlow, "%s:createoptionService Posting to HoxThread", kTag);
     IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log before the event call", kTag);
@@ -243,7 +250,14 @@ ndk::ScopedAStatus UceServiceImpl::createPresenceService(
     }
     const auto service = make<PresenceServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createPresenceService start", kTag);
-    const int64_t handle = mPresenceServices.add(service, listener != nullptr);
+    const uid_t client = AIBinder_getCallingUid();
+    const std::optional<int64_t> added = mPresenceServices.add(service, listener != nullptr, client);
+    if (!added) {
+        IMS_LOG(kError, "%s:createPresenceService refused: client[%d] holds its %d services", kTag,
+                static_cast<int>(client), static_cast<int>(uce::ServiceTable<PresenceServiceImpl>::kServicesPerClient));
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const int64_t handle = *added;
 
     IMS_LOG(kFlow, "%s:createPresenceService Posting to HoxThread", kTag);
     admit(mPresenceClients, listener.get(), service, EventType::kPresenceCreated,

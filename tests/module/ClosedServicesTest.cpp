@@ -71,11 +71,15 @@ TEST(ClosedServices, ADestroyedSimServiceRefusesEveryCall) {
             {"presence getContactListCapability",
              [&] { return status([&](auto* s) { presence.getContactListCapability(0, {kBob}, 6, s); }); }},
             {"publishCapability",
-             [&] { return status([&](auto* s) { presence.publishCapability(0, {kBob, {}}, 7, s); }); }},
+             [&] { return status([&](auto* s) {
+                       presence.publishCapability(0, {kBob, {}}, 7, s);
+                   }); }},
             {"reEnableService", [&] { return status([&](auto* s) { presence.reEnableService(0, 8, s); }); }},
             {"presence removeListener", [&] { return status([&](auto* s) { presence.removeListener(0, 9, s); }); }},
             {"setNewFeatureTag",
-             [&] { return status([&](auto* s) { presence.setNewFeatureTag(0, {"+g.gsma.rcs.isbot", ""}, {}, 9, s); }); }},
+             [&] {
+                 return status([&](auto* s) { presence.setNewFeatureTag(0, {"+g.gsma.rcs.isbot", ""}, {}, 9, s); });
+             }},
         };
         expectRefusedOnceClosed<UceStatusCode>(
             modem, calls, [&] { client.leave(*scene.root); }, UceStatusCode::kFailure);
@@ -101,7 +105,9 @@ TEST(ClosedServices, AClosedSlotServiceRefusesEveryCallAndASecondClose) {
             {"options getContactCapability",
              [&] { return status([&](auto* s) { options.getContactCapability(kBob, {}, 1, s); }); }},
             {"respondToIncomingOptions",
-             [&] { return status([&](auto* s) { options.respondToIncomingOptions(1, {200, "OK", ""}, {}, 0, s); }); }},
+             [&] { return status([&](auto* s) {
+                       options.respondToIncomingOptions(1, {200, "OK", ""}, {}, 0, s);
+                   }); }},
             {"presence getContactCapability",
              [&] { return status([&](auto* s) { presence.getContactCapability({kBob}, 2, s); }); }},
             {"publishCapability",
@@ -109,8 +115,9 @@ TEST(ClosedServices, AClosedSlotServiceRefusesEveryCallAndASecondClose) {
         };
         expectRefusedOnceClosed<UceStatusCode>(
             modem, calls, [&] { client.leave(*scene.root); }, UceStatusCode::kFailure);
-        for (const auto& close : std::vector<std::function<void(UceStatusCode*)>>{
-                 [&](UceStatusCode* s) { options.closeService(s); }, [&](UceStatusCode* s) { presence.closeService(s); }}) {
+        for (const auto& close :
+             std::vector<std::function<void(UceStatusCode*)>>{[&](UceStatusCode* s) { options.closeService(s); },
+                                                              [&](UceStatusCode* s) { presence.closeService(s); }}) {
             EXPECT_EQ(status(close), UceStatusCode::kFailure);
         }
     });

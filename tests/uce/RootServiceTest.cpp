@@ -110,7 +110,7 @@ TEST_F(RootService, DrawsHandlesThatNoneCanFindFromItsOwn) {
     std::set<int64_t> handles;
     for (int round = 0; round < 8; ++round) {
         for (const auto& service : {first, second}) {
-            const int64_t handle = table.add(service, true);
+            const int64_t handle = table.add(service, true, static_cast<uid_t>(handles.size())).value_or(0);
             const auto address = reinterpret_cast<intptr_t>(service.get());
             EXPECT_GT(handle, 0);
             EXPECT_NE(handle, address);
