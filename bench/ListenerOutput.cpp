@@ -7,6 +7,7 @@
 // With `--log`, logging is on as on a device, and the log lines are printed among the callbacks too.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,31 @@ namespace {
 using ndk::ScopedAStatus;
 
 constexpr eInstanceID2 kSlot = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kUsage =
+    "usage: rcs-listener-output [--log]\n"
+    "  --log       logging on as on a device, with the log lines among the callbacks\n"
+    "  -h, --help  show this and exit\n";
+
+// Whether the command line asks for the log. For --help it prints the usage and ends the program successfully; an
+// argument that it does not take it names on the standard error, before the usage, and ends the program with
+// kExitUsage.
+bool readArguments(int argc, char** argv) {
+    bool withLog = false;
+    for (const std::string_view argument : std::vector<std::string_view>(argv + 1, argv + argc)) {
+        if (argument == "--log") {
+            withLog = true;
+        } else if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(EXIT_SUCCESS);
+        } else {
+            std::fprintf(stderr, "rcs-listener-output: unknown argument '%.*s'\n%s", static_cast<int>(argument.size()),
+                         argument.data(), kUsage);
+            std::exit(kExitUsage);
+        }
+    }
+    return withLog;
+}
 
 const char* text(const std::string& value) {
     return value.c_str();
@@ -138,7 +164,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool withLog = argc == 2 && std::string_view(argv[1]) == "--log";
+    const bool withLog = readArguments(argc, argv);
     property_set("vendor.ims.logging", withLog ? "3" : "0");
     if (withLog) {
         setLogBuffInst(LocalLogBuffer::getInst());  // as the daemon does; not started, so it keeps nothing

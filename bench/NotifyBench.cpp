@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "android/properties.h"
 #include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
+#include "bench/SteadyStack.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
 #include "host/SampleNotify.h"
@@ -52,6 +54,79 @@ void require(bool holds, const char* expectation) {
         std::fprintf(stderr, "rcs-bench: expected %s\n", expectation);
         std::exit(EXIT_FAILURE);
     }
+}
+
+constexpr int kExitUsage = 2;
+// The most contacts of a round counted on its own: the benchmark's list NOTIFY of a few more still fits the 65,535
+// bytes of a gzipped body.
+constexpr size_t kMostContacts = 800;
+
+// What the command line asks for: with no arguments the whole benchmark, or one counted round of a road.
+template <typename Road>
+struct Request {
+    const Road* road = nullptr;  // null for the whole benchmark
+    size_t contacts = kContacts;
+};
+
+// Reads the command line, where `roads` are those that can be counted, each named by its `flag` and counted inside its
+// `function`. For --help it prints the usage and ends the program successfully; an argument that it does not take, or
+// a number of contacts that is not a whole number up to kMostContacts, it names on the standard error, before the
+// usage, and ends the program with kExitUsage.
+template <typename Road, size_t kRoads>
+Request<Road> readArguments(int argc, char** argv, const Road (&roads)[kRoads]) {
+    const auto usage = [&] {
+        const std::string withNumber = " [N]";
+        size_t width = 0;
+        for (const Road& road : roads) {
+            width = std::max(width, std::strlen(road.flag) + withNumber.size());
+        }
+        std::string text;
+        const auto describe = [&](const std::string& form, const std::string& meaning) {
+            text += text.empty() ? "usage: rcs-bench " : "       rcs-bench ";
+            text += form + std::string(width - std::min(width, form.size()) + 2, ' ') + meaning + '\n';
+        };
+        describe("", "measure every road, with logging off and on");
+        for (const Road& road : roads) {
+            describe(road.flag + withNumber, "one counted round of N contacts (" + std::to_string(kContacts) +
+                                                 " unless given), in " + road.function);
+        }
+        describe("--help", "show this and exit");
+        return text;
+    };
+    const auto refuse = [&](const std::string& refusal) {
+        std::fprintf(stderr, "rcs-bench: %s\n%s", refusal.c_str(), usage().c_str());
+        std::exit(kExitUsage);
+    };
+
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto asksForHelp = [](std::string_view argument) { return argument == "--help" || argument == "-h"; };
+    if (std::any_of(arguments.begin(), arguments.end(), asksForHelp)) {
+        std::fputs(usage().c_str(), stdout);
+        std::exit(EXIT_SUCCESS);
+    }
+    Request<Road> request;
+    if (arguments.empty()) {
+        return request;
+    }
+    const auto named =
+        std::find_if(std::begin(roads), std::end(roads), [&](const Road& road) { return arguments[0] == road.flag; });
+    if (named == std::end(roads)) {
+        refuse("unknown argument '" + std::string(arguments[0]) + "'");
+    }
+    request.road = named;
+    if (arguments.size() > 1) {
+        const std::string_view number = arguments[1];
+        const char* const end = number.data() + number.size();
+        const auto [stop, error] = std::from_chars(number.data(), end, request.contacts);
+        if (error != std::errc() || stop != end || request.contacts > kMostContacts) {
+            refuse("the number of contacts is a whole number up to " + std::to_string(kMostContacts) + ", not '" +
+                   std::string(number) + "'");
+        }
+    }
+    if (arguments.size() > 2) {
+        refuse("unexpected argument '" + std::string(arguments[2]) + "'");
+    }
+    return request;
 }
 
 struct ContactCounter final : clients::SimPresence {
@@ -541,12 +616,9 @@ void printInstructions() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 || argc == 3) {
-        for (const Profiled& road : kProfiled) {
-            if (std::string_view(argv[1]) == road.flag) {
-                return road.once(argc == 3 ? std::stoul(argv[2]) : kContacts);
-            }
-        }
+    const auto request = readArguments(argc, argv, kProfiled);
+    if (request.road != nullptr) {
+        return onSteadyStack([&] { return request.road->once(request.contacts); });
     }
     const LoggedCosts logged = loggedCosts();
     HostileCost hostile = logged.hostile;

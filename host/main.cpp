@@ -1,9 +1,12 @@
 // rcs-host: runs the module in a stand-in daemon and plays a demo client against a simulated modem.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "android/LogControl.h"
@@ -15,7 +18,10 @@
 namespace {
 
 constexpr int kExitUsage = 2;
-constexpr size_t kLogBufferLines = 100;
+// More than either demo logs, so that the buffer never fills during one: the report asked for at its end holds all of
+// its flow and error lines.
+constexpr size_t kLogBufferLines = 1000;
+constexpr const char* kLastEvent = "rcs-host: the demo has ended";
 constexpr const char* kUsage =
     "usage: rcs-host [--single-reg] [--log]\n"
     "  --single-reg  voice and RCS share one IMS registration\n"
@@ -35,6 +41,20 @@ void setUpLogging(bool show) {
     buffer->setBufferSize(kLogBufferLines);
     buffer->setDumpFilePath(folder / "logbuffer_dump.txt");
     buffer->startService();
+}
+
+// Asks for the buffer's report, as a daemon does, once the buffer's thread has taken every line logged so far: it takes
+// what is posted to it in order, so it has once it shows an event posted after them.
+void dumpLog(Transcript& transcript) {
+    LocalLogBuffer& buffer = *getLogBuffInst();
+    buffer.setEventState(kLastEvent);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (buffer.getLastEvents().find(kLastEvent) == std::string::npos) {
+        transcript.require(std::chrono::steady_clock::now() < deadline, "the log buffer to take its lines");
+        std::this_thread::yield();
+    }
+    buffer.swapQueues();
+    buffer.captureLogDump("OFFTARGET");
 }
 
 void play(const Stage& stage, bool singleReg) {
@@ -77,6 +97,7 @@ int main(int argc, char** argv) {
     std::printf("The module runs with %s.\n", singleReg ? "a single registration" : "separate registrations");
 
     play({transcript, modem}, singleReg);
+    dumpLog(transcript);
 
     std::puts("\nEvery expected callback came.");
     std::fflush(stdout);

@@ -63,7 +63,7 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
     std::optional<Pending> replaced;  // that of an earlier query of the same user data, which a refusal gives back
     {
         const std::lock_guard lock(mLock);
-        forgetLapsedLocked();
+        forgetLapsedLocked(true);
         const auto [pending, added] = mPendingUris.try_emplace(userData);
         if (!added) {
             replaced = std::move(pending->second);
@@ -188,8 +188,8 @@ std::optional<std::string> ImsOptionsServiceImpl::takePendingUri(int64_t userDat
     return entry ? std::optional(std::move(entry.mapped().uri)) : std::nullopt;
 }
 
-void ImsOptionsServiceImpl::forgetLapsedLocked() {
-    if (mPendingUris.size() < mLookOverAt) {
+void ImsOptionsServiceImpl::forgetLapsedLocked(bool whenDoubled) {
+    if (whenDoubled && mPendingUris.size() < mLookOverAt) {
         return;
     }
     const int64_t now = android::uptimeMillis();

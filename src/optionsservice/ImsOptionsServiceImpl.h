@@ -54,9 +54,9 @@ private:
     void continueQuery(int64_t userData, UceStatusCode status, uint32_t requestId);
     // Nothing when this service holds no query of `userData`.
     std::optional<std::string> takePendingUri(int64_t userData);
-    // A query whose first request's response has not come within its wait has ended: its uri is forgotten once the
-    // queries kept have doubled since they were last looked over. With mLock held.
-    void forgetLapsedLocked();
+    // A query whose first request's response has not come within its wait has ended: its uri is forgotten on the
+    // sweep thread, and at once when the queries kept have doubled since they were last looked over. With mLock held.
+    void forgetLapsedLocked(bool whenDoubled);
     void handleAvailability(const RcsIpcIndication& indication);
     void handleCapabilityResult(const RcsIpcIndication& indication);
 
@@ -71,4 +71,8 @@ private:
     std::mutex mLock;                         // guards the rest
     std::map<int64_t, Pending> mPendingUris;  // by user data: the queries between their two requests
     size_t mLookOverAt = kLeastLookOver;      // how many are kept when they are next looked over
+    uce::Sweeper::Entry mSweep{[this] {
+        const std::lock_guard lock(mLock);
+        forgetLapsedLocked(false);
+    }};
 };

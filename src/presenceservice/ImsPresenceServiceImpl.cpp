@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "android/SystemClock.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
@@ -132,29 +133,42 @@ void ImsPresenceServiceImpl::HandleIpcResponse(RcsIpcResponse* response) {
 }
 
 // Only a request that is still open is remembered: a subscription that its terminated NOTIFY ended before the modem's
-// response still awaits its SIP answer, which carries the userData, and is forgotten with it. What the module did not
-// number is remembered as it comes.
-void ImsPresenceServiceImpl::remember(std::map<uint32_t, int64_t>& requests, uint32_t requestId, int64_t userData) {
+// response still awaits its SIP answer, which carries the userData, and is forgotten with it.
+void ImsPresenceServiceImpl::remember(RememberedMap& requests, uint32_t requestId, int64_t userData) {
     if (closed(requestId)) {
         return;
     }
-    requests[requestId] = userData;
-    // Requests also close without a message (their wait ends, the modem's state goes): what is kept of them is
-    // forgotten once the maps have doubled since they were last looked over.
+    const std::lock_guard lock(mRememberedLock);
+    requests[requestId] = {userData, android::uptimeMillis() + kAnswerWaitMillis};
+    // Requests also close without a message (their wait ends, the modem's state goes): between sweeps, what is kept
+    // of them is forgotten once the maps have doubled since they were last looked over.
     if (mPublishMap.size() + mSubscriptionMap.size() >= mLookOverAt) {
-        for (auto* kept : {&mPublishMap, &mSubscriptionMap}) {
-            std::erase_if(*kept, [&](const auto& entry) { return closed(entry.first); });
-        }
-        mLookOverAt = std::max(kLeastLookOver, 2 * (mPublishMap.size() + mSubscriptionMap.size()));
+        forgetEndedLocked();
     }
+}
+
+void ImsPresenceServiceImpl::forgetEndedLocked() {
+    if (!hearing()) {
+        mPublishMap.clear();
+        mSubscriptionMap.clear();
+        return;
+    }
+    const int64_t now = android::uptimeMillis();
+    for (auto* kept : {&mPublishMap, &mSubscriptionMap}) {
+        std::erase_if(*kept, [&](const auto& entry) {
+            return numberedByModule(entry.first) ? !holds(entry.first) : entry.second.until <= now;
+        });
+    }
+    mLookOverAt = std::max(kLeastLookOver, 2 * (mPublishMap.size() + mSubscriptionMap.size()));
 }
 
 bool ImsPresenceServiceImpl::closed(uint32_t requestId) const {
     return numberedByModule(requestId) && !holds(requestId);
 }
 
-void ImsPresenceServiceImpl::forgetIfClosed(uint32_t requestId) {
-    if (closed(requestId)) {
+void ImsPresenceServiceImpl::forgetIfClosed(uint32_t requestId, bool refused) {
+    if (numberedByModule(requestId) ? closed(requestId) : refused) {
+        const std::lock_guard lock(mRememberedLock);
         mPublishMap.erase(requestId);
         mSubscriptionMap.erase(requestId);
     }
@@ -189,10 +203,12 @@ void ImsPresenceServiceImpl::HandleIpcIndication(RcsIpcIndication* indication) {
     }
 }
 
-int64_t ImsPresenceServiceImpl::userDataOf(uint32_t requestId) const {
-    for (const auto* requests : {&mPublishMap, &mSubscriptionMap}) {
+int64_t ImsPresenceServiceImpl::userDataOf(uint32_t requestId) {
+    const std::lock_guard lock(mRememberedLock);
+    for (auto* requests : {&mPublishMap, &mSubscriptionMap}) {
         if (const auto found = requests->find(requestId); found != requests->end()) {
-            return found->second;
+            found->second.until = android::uptimeMillis() + kAnswerWaitMillis;
+            return found->second.userData;
         }
     }
     return 0;
@@ -206,9 +222,12 @@ void ImsPresenceServiceImpl::handleSipResponse(const RcsIpcIndication& indicatio
         tell(mListener, [&](auto& listener) {
             return listener.onSipResponseReceived(userData, sipResponseOf(record), record.value);
         });
-        mPublishMap.erase(requestId);
+        {
+            const std::lock_guard lock(mRememberedLock);
+            mPublishMap.erase(requestId);
+        }
         // A refused subscription gets no NOTIFY, and one that its NOTIFY ended has had all it waited for.
-        forgetIfClosed(requestId);
+        forgetIfClosed(requestId, record.sipCode >= uce::kFirstRefusalCode);
     }
 }
 
@@ -220,6 +239,7 @@ void ImsPresenceServiceImpl::handleRepublishResponse(const RcsIpcIndication& ind
         tell(mListener, [&](auto& listener) { return listener.onRepublishResponse(userData, sipResponseOf(record)); });
         constexpr uint16_t kSipOk = 200;
         if (record.sipCode == kSipOk) {
+            const std::lock_guard lock(mRememberedLock);
             mPublishMap.erase(requestId);
         }
     }

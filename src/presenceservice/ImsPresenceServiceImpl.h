@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 
 #include "aidl/rcsuceaidlservice/Presence.h"
 #include "uce/IMSPresenceXmlParser.h"
@@ -40,8 +41,11 @@ public:
     // whatever it holds. Nothing of it is kept.
     void HandleIncomingNotifyMsg(UCE_IND_NOTIFYMSGRECEIVED* notify, unsigned int requestId, long userData);
 
-    // How many requests the two maps keep. For tests, while the delivery thread is idle.
-    size_t rememberedRequests() const { return mPublishMap.size() + mSubscriptionMap.size(); }
+    // How many requests the two maps keep. For tests.
+    size_t rememberedRequests() const {
+        const std::lock_guard lock(mRememberedLock);
+        return mPublishMap.size() + mSubscriptionMap.size();
+    }
 
     // Its steps, in the codes of the module's interface: the results are `uce::NotifyResult` values and the content
     // type a `uce::NotifyKind`.
@@ -69,7 +73,9 @@ private:
 
     void HandleIpcResponse(RcsIpcResponse* response);
     void HandleIpcIndication(RcsIpcIndication* indication);
-    int64_t userDataOf(uint32_t requestId) const;
+    // The user data of an answer to the request of `requestId`, 0 when none is kept; a record of an id that the
+    // module did not set lives kAnswerWaitMillis from each answer.
+    int64_t userDataOf(uint32_t requestId);
     void handleSipResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleRepublishResponse(const RcsIpcIndication& indication, int64_t userData);
     void handleAvailability(const RcsIpcIndication& indication);
@@ -86,21 +92,38 @@ private:
     uce::NotifyResult handleNotifyBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     uce::NotifyResult readBody(const UCE_IND_NOTIFYMSGRECEIVED& notify, unsigned int requestId, long userData);
     void forgetIfTerminated(const rcsuceaidlservice::SubscriptionStatus& status, unsigned int requestId);
-    // Keeps `userData` under `requestId` in `requests`, one of the two maps, while the request is open.
-    void remember(std::map<uint32_t, int64_t>& requests, uint32_t requestId, int64_t userData);
+
+    // What is kept of a request that the modem accepted, so that its later answers carry the client's user data.
+    struct Remembered {
+        int64_t userData = 0;
+        int64_t until = 0;  // for an id that the module did not set, when it is forgotten; on `android::uptimeMillis`
+    };
+    using RememberedMap = std::map<uint32_t, Remembered>;  // by request id
+
+    // Keeps `userData` under `requestId` in `requests`, one of the two maps: for one of the module's ids while the
+    // request is open, for another kAnswerWaitMillis from its latest answer.
+    void remember(RememberedMap& requests, uint32_t requestId, int64_t userData);
     // Whether the request of one of the module's ids has closed.
     bool closed(uint32_t requestId) const;
-    // Forgets what the maps keep of `requestId` once the request has closed.
-    void forgetIfClosed(uint32_t requestId);
+    // Forgets what the maps keep of `requestId` once the request has closed, or for an id that the module did not
+    // set, when `refused`.
+    void forgetIfClosed(uint32_t requestId, bool refused);
+    // Forgets what has closed or lapsed, and all of it once the service has ended. With mRememberedLock held.
+    void forgetEndedLocked();
 
     static constexpr size_t kLeastLookOver = 64;
 
     ImsPresenceManager& mManager;
     const std::shared_ptr<rcsuceaidlservice::IPresenceListener> mListener;
     IMSPresenceXmlParser mParser;
-    // The client's user data of the requests that the modem accepted, by request id. Delivery thread only.
-    std::map<uint32_t, int64_t> mPublishMap;
-    std::map<uint32_t, int64_t> mSubscriptionMap;
+    mutable std::mutex mRememberedLock;  // guards the two maps and mLookOverAt
+    // The client's user data of the requests that the modem accepted, by request id.
+    RememberedMap mPublishMap;
+    RememberedMap mSubscriptionMap;
     size_t mLookOverAt = kLeastLookOver;  // how many the maps keep when they are next looked over
     [[maybe_unused]] const uint8_t mFlag;
+    uce::Sweeper::Entry mSweep{[this] {
+        const std::lock_guard lock(mRememberedLock);
+        forgetEndedLocked();
+    }};
 };

@@ -223,6 +223,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
 
 void ImsPresenceServiceImpl::forgetIfTerminated(const SubscriptionStatus& status, unsigned int requestId) {
     if (status.state == SubscriptionState::kTerminated) {
+        const std::lock_guard lock(mRememberedLock);
         mSubscriptionMap.erase(requestId);
     }
 }

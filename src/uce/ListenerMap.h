@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,16 +65,19 @@ public:
         return mListeners.size();
     }
 
-    // Calls `notify` on each listener in handle order, with no lock held, so it may call back; a listener removed
-    // meanwhile is called no more. The number of calls that reached their client: `notify` returns the call's status.
-    template <typename Notify>
-    size_t forEach(Notify notify) const {
+    // Makes each of the calls of `notify` in turn on each listener in handle order, with no lock held, so that a
+    // listener may call back; each call passes the gate on its own, so that once the map is closed, or a listener
+    // removed, no call to it begins. A failed call does not stop the next. The number of listeners that every call
+    // reached: each `notify` returns its call's status.
+    template <typename... Notify>
+    size_t forEach(Notify... notify) const {
         size_t reached = 0;
         for (const auto& [handle, listener] : snapshot()) {
-            const auto call = [&, &handle = handle, &listener = listener] {
-                return holds(handle, listener) && notify(*listener).isOk();
+            const auto tell = [&, &handle = handle, &listener = listener](auto& call) {
+                return mCalls.pass([&] { return holds(handle, listener) && call(*listener).isOk(); });
             };
-            if (mCalls.pass(call)) {
+            const std::array<bool, sizeof...(Notify)> made{tell(notify)...};
+            if (std::ranges::all_of(made, std::identity{})) {
                 ++reached;
             }
         }

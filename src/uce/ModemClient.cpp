@@ -1,5 +1,6 @@
 #include "uce/ModemClient.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <limits>
@@ -104,8 +105,8 @@ bool reportsStateGone(const RcsIpcIndication& indication, eInstanceID2 instance)
 }  // namespace
 
 NotifyAnswer answerTo(const UCE_IND_NOTIFYMSGRECEIVED& notify, SipCode code) {
-    const SubscriptionHeader header = readSubscriptionHeader(notify.subscriptionState.c_str());
-    return {notify.transactionId, code, header.state == SubscriptionHeader::State::kTerminated, header.expires};
+    const SubscriptionLifetime lifetime = readSubscriptionLifetime(notify.subscriptionState);
+    return {notify.transactionId, code, lifetime.terminated, lifetime.expires};
 }
 
 void answerOk(RCS_IPC_CDSTATUSUPATE& record) {
@@ -159,43 +160,46 @@ bool ModemClient::numberedByModule(uint32_t requestId) {
 
 bool ModemClient::holds(uint32_t requestId) const {
     const std::lock_guard lock(mLock);
-    expireLocked();
-    return mOpen.contains(requestId);
+    const auto found = mOpen.find(requestId);
+    return found != mOpen.end() && !lapsedLocked(found->second, android::uptimeMillis());
 }
 
 bool ModemClient::listensFor(uint32_t requestId) const {
     const std::lock_guard lock(mLock);
-    expireLocked();
     const auto found = mOpen.find(requestId);
-    return found != mOpen.end() && !found->second.ended;
+    return found != mOpen.end() && !found->second.ended && !lapsedLocked(found->second, android::uptimeMillis());
 }
 
 void ModemClient::notified(uint32_t requestId, const NotifyAnswer& notify) {
     const std::lock_guard lock(mLock);
+    closeLapsedLocked();
     const auto found = mOpen.find(requestId);
     if (found == mOpen.end() || found->second.awaited.kind != Awaited::Kind::kSubscription) {
         return;
     }
     Open& open = found->second;
     open.notified = true;
-    if (!notify.endsSubscription) {
-        constexpr int64_t kMillisPerSecond = 1000;
-        waitLocked(found, int64_t{notify.expires.value_or(0)} * kMillisPerSecond + kAnswerWaitMillis);
-    } else if (open.accepted) {
-        closeLocked(found);
-    } else {
+    if (notify.endsSubscription) {
         open.ended = true;
-        waitLocked(found);
+        closeIfDoneLocked(found);
+    } else {
+        constexpr int64_t kMillisPerSecond = 1000;
+        setDeadlineLocked(found, int64_t{notify.expires.value_or(0)} * kMillisPerSecond + kAnswerWaitMillis);
     }
 }
 
 size_t ModemClient::openRequests() const {
     const std::lock_guard lock(mLock);
-    expireLocked();
-    return mOpen.size();
+    const int64_t now = android::uptimeMillis();
+    return static_cast<size_t>(
+        std::ranges::count_if(mOpen, [&](const auto& entry) { return !lapsedLocked(entry.second, now); }));
 }
 
-void ModemClient::waitLocked(OpenRequests::iterator open, std::optional<int64_t> millis) const {
+bool ModemClient::lapsedLocked(const Open& open, int64_t now) const {
+    return open.deadline != mDeadlines.end() && open.deadline->first <= now;
+}
+
+void ModemClient::setDeadlineLocked(OpenRequests::iterator open, std::optional<int64_t> millis) {
     Deadlines::iterator& deadline = open->second.deadline;
     if (deadline != mDeadlines.end()) {
         mDeadlines.erase(deadline);
@@ -203,11 +207,56 @@ void ModemClient::waitLocked(OpenRequests::iterator open, std::optional<int64_t>
     deadline = millis ? mDeadlines.emplace(android::uptimeMillis() + *millis, open->first) : mDeadlines.end();
 }
 
-void ModemClient::closeLocked(OpenRequests::iterator open) const {
+// A failed response or a refusal has closed the request before it gets here.
+void ModemClient::closeIfDoneLocked(OpenRequests::iterator found) {
+    const Open& open = found->second;
+    bool done = false;
+    switch (open.awaited.kind) {
+        case Awaited::Kind::kNothingMore:
+            done = open.responded;
+            break;
+        case Awaited::Kind::kResults:
+            done = open.responded && open.awaited.results == 0;
+            break;
+        case Awaited::Kind::kPublication:
+            done = open.responded && open.sipAnswer == SipAnswer::kRefused;
+            break;
+        case Awaited::Kind::kSubscription:
+            done = open.responded &&
+                   (open.sipAnswer == SipAnswer::kRefused || (open.sipAnswer == SipAnswer::kAccepted && open.ended));
+            break;
+    }
+    if (done) {
+        closeLocked(found);
+    } else if (open.awaited.kind == Awaited::Kind::kPublication && open.responded &&
+               open.sipAnswer == SipAnswer::kAccepted) {
+        setDeadlineLocked(found, std::nullopt);  // it lasts until another takes its place
+    } else if (!open.notified || open.ended) {   // else its NOTIFY has said how long it lives
+        setDeadlineLocked(found, kAnswerWaitMillis);
+    }
+}
+
+void ModemClient::closeLocked(OpenRequests::iterator open) {
     if (open->second.deadline != mDeadlines.end()) {
         mDeadlines.erase(open->second.deadline);
     }
     mOpen.erase(open);
+}
+
+void ModemClient::closeTakenByModemLocked() {
+    size_t closed = 0;
+    for (auto open = mOpen.begin(); open != mOpen.end();) {
+        const auto next = std::next(open);
+        if (open->second.responded) {
+            closeLocked(open);
+            ++closed;
+        }
+        open = next;
+    }
+    if (closed != 0 || !mOpen.empty()) {
+        IMS_LOG(kFlow, "%s: the modem's state is gone: %d open requests are closed, %d await their response", mTag,
+                static_cast<int>(closed), static_cast<int>(mOpen.size()));
+    }
 }
 
 void ModemClient::closeAllLocked() {
@@ -215,15 +264,15 @@ void ModemClient::closeAllLocked() {
     mDeadlines.clear();
 }
 
-void ModemClient::expireLocked() const {
+void ModemClient::closeLapsedLocked() {
     const int64_t now = android::uptimeMillis();
-    int expired = 0;
-    for (; !mDeadlines.empty() && mDeadlines.begin()->first <= now; ++expired) {
+    int lapsed = 0;
+    for (; !mDeadlines.empty() && mDeadlines.begin()->first <= now; ++lapsed) {
         closeLocked(mOpen.find(mDeadlines.begin()->second));
     }
-    if (expired != 0) {
+    if (lapsed != 0) {
         IMS_LOG(kFlow, "%s: %d requests have waited for their answers as long as they may, and are closed", mTag,
-                expired);
+                lapsed);
     }
 }
 
@@ -275,7 +324,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
     if (!hearing()) {
         return unownedRequestId();
     }
-    expireLocked();
+    closeLapsedLocked();
     if (mNumber == 0 || mOpen.size() >= kOpenRequestsPerService) {
         IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
         return std::nullopt;
@@ -285,7 +334,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
         requestId = requestIdOf(mNumber, ++mLastSerial);
     } while (mOpen.contains(requestId));
     const auto opened = mOpen.emplace(requestId, Open{.awaited = awaited, .deadline = mDeadlines.end()}).first;
-    waitLocked(opened);
+    setDeadlineLocked(opened, kAnswerWaitMillis);
     return requestId;
 }
 
@@ -325,19 +374,16 @@ bool ModemClient::send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited) 
 
 bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
     const std::lock_guard lock(mLock);
-    expireLocked();
+    closeLapsedLocked();
     const auto found = mOpen.find(response.getRequestId());
     if (found == mOpen.end()) {
         return false;
     }
-    const Awaited& awaited = found->second.awaited;
-    const bool more = response.getResponseStatus() == kModemSuccess &&
-                      (awaited.kind == Awaited::Kind::kPublication || awaited.kind == Awaited::Kind::kSubscription ||
-                       (awaited.kind == Awaited::Kind::kResults && awaited.results != 0));
-    if (!more) {
+    found->second.responded = true;
+    if (response.getResponseStatus() != kModemSuccess) {
         closeLocked(found);
-    } else if (!found->second.notified) {  // else its NOTIFY has said how long it lives
-        waitLocked(found);
+    } else {
+        closeIfDoneLocked(found);
     }
     return true;
 }
@@ -345,18 +391,17 @@ bool ModemClient::answersOpenRequest(const RcsIpcResponse& response) {
 // Decoded, the indication is ready for the service that holds its request.
 bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     std::unique_lock lock(mLock);
-    expireLocked();
+    closeLapsedLocked();
     const auto found = mOpen.find(indication.getRequestId());
     if (found == mOpen.end()) {
         return false;
     }
     Awaited& awaited = found->second.awaited;
     if (indication.GetIndType() == IndicationType::kCdStatusUpdate && awaited.kind == Awaited::Kind::kResults) {
-        if (--awaited.results == 0) {
-            closeLocked(found);
-        } else {
-            waitLocked(found);
+        if (awaited.results != 0) {
+            --awaited.results;
         }
+        closeIfDoneLocked(found);
     } else if (indication.GetIndType() == IndicationType::kSipResponse) {
         lock.unlock();
         UCE_IND_SIPRESPONSERECEIVED record;
@@ -368,9 +413,8 @@ bool ModemClient::answersOpenRequest(const RcsIpcIndication& indication) {
     return true;
 }
 
-// A refusal closes the request. The network holds one publication of the service's at a time: the one that it
-// accepted last takes the place of those that it accepted before, whose republications come no more, while
-// publications still unanswered stay open. A subscription that a NOTIFY has ended closes with its answer.
+// The network holds one publication of the service's at a time: the one that it accepted last takes the place of
+// those that it accepted before, whose republications come no more, while publications still unanswered stay open.
 void ModemClient::answered(uint32_t requestId, bool accepted) {
     const std::lock_guard lock(mLock);
     const auto found = mOpen.find(requestId);
@@ -378,27 +422,18 @@ void ModemClient::answered(uint32_t requestId, bool accepted) {
         return;
     }
     Open& open = found->second;
-    if (!accepted || open.ended) {
-        closeLocked(found);
-        return;
-    }
-    if (open.awaited.kind == Awaited::Kind::kPublication) {
+    open.sipAnswer = accepted ? SipAnswer::kAccepted : SipAnswer::kRefused;
+    if (accepted && open.awaited.kind == Awaited::Kind::kPublication) {
         for (auto other = mOpen.begin(); other != mOpen.end();) {
             const auto next = std::next(other);
-            if (other != found && other->second.awaited.kind == Awaited::Kind::kPublication && other->second.accepted) {
+            if (other != found && other->second.awaited.kind == Awaited::Kind::kPublication &&
+                other->second.sipAnswer == SipAnswer::kAccepted) {
                 closeLocked(other);
             }
             other = next;
         }
     }
-    open.accepted = true;
-    // An accepted publication lasts until another takes its place; a subscription waits for its first NOTIFY, unless
-    // that came first.
-    if (open.awaited.kind == Awaited::Kind::kPublication) {
-        waitLocked(found, std::nullopt);
-    } else if (!open.notified) {
-        waitLocked(found);
-    }
+    closeIfDoneLocked(found);
 }
 
 std::optional<NotifyAnswer> ModemClient::readNotify(RcsIpcIndication& /*indication*/) {
@@ -444,11 +479,8 @@ bool ModemClient::accept(RcsIpcIndication* indication, uint32_t version) {
     }
     if (reportsStateGone(*indication, mInstanceId)) {
         const std::lock_guard lock(mLock);
-        if (!mOpen.empty()) {
-            IMS_LOG(kFlow, "%s: the modem's state is gone: %d open requests are closed", mTag,
-                    static_cast<int>(mOpen.size()));
-        }
-        closeAllLocked();
+        closeLapsedLocked();
+        closeTakenByModemLocked();
     }
     if (!ofThisInstance) {
         IMS_LOG(kFlow, "%s: IpcIndication not for this sub", mTag);

@@ -13,6 +13,7 @@
 #include "modem/RcsIpcRequest.h"
 #include "modem/RcsProxy.h"
 #include "uce/NotifySteps.h"
+#include "uce/Sweeper.h"
 
 namespace uce {
 
@@ -23,7 +24,7 @@ struct NotifyAnswer {
     uint32_t transactionId = 0;
     SipCode code{};
     bool endsSubscription = false;    // its Subscription-State is terminated
-    std::optional<uint16_t> expires;  // for how many seconds more its Subscription-State lets the subscription live
+    std::optional<uint32_t> expires;  // for how many seconds more its Subscription-State lets the subscription live
 };
 
 // The answer to `notify`, which a service read.
@@ -61,14 +62,22 @@ void answerOk(RCS_IPC_CDSTATUSUPATE& record);
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
 // Whose an answer is, is known by construction. Every request that a service sends has an id that carries the
-// service's own number, which no other live service has, and the service holds the request as open until the first
-// of: its final answer (a failed status, a refusal, the last result, a subscription's answer and its ending NOTIFY);
-// the service's end, when it gives its number back; the modem reporting that its state is gone (the link down for
-// every SIM, the instance gone, or the instance's service unavailable); and the end of its wait (kAnswerWaitMillis for
-// each answer that it awaits, and for an accepted subscription the expires of its latest NOTIFY and kAnswerWaitMillis
-// more). A request that ends so tells the client nothing more; its answers that come afterwards are for no one. An
-// answer under one of the module's ids is for the service that holds it open, and for no one else: when none does, it
-// is dropped. An answer under an id that the module did not set is for every service of its instance, as if each were
+// service's own number, which no other live service has, and the service holds the request open until all that it
+// waits for has come, or until one of the other ends of a request:
+// - done: the modem's response, and the rest that the request awaits (its last result; for a subscription its SIP
+//   answer and the NOTIFY that ends it, in any order; for a publication nothing, until another publication is
+//   accepted); a failed response or a refusal is all that comes;
+// - the service's end, when it gives its number back;
+// - the modem's state gone (the link down for every SIM, the instance gone, or the instance's service unavailable):
+//   it ends the requests that the old modem had taken, those whose response had come. The modem's messages come in
+//   order, so one whose response has not come may have reached the restarted modem: it waits on, and a response
+//   that comes shows that the restarted modem took it;
+// - lapsed: kAnswerWaitMillis without the next answer that it awaits, and for an accepted subscription the expires
+//   of its latest NOTIFY and kAnswerWaitMillis more. The sweep thread closes a lapsed request within
+//   Sweeper::kSweepMillis whether or not anything else comes (uce/Sweeper.h).
+// A request that ends so tells the client nothing more; its answers that come afterwards are for no one. An answer
+// under one of the module's ids is for the service that holds it open, and for no one else: when none does, it is
+// dropped. An answer under an id that the module did not set is for every service of its instance, as if each were
 // alone. A NOTIFY and an incoming OPTIONS are left to the owner of the instance's services (uce/AnswerBook.h).
 class ModemClient : public RcsRespIndListener {
 public:
@@ -92,8 +101,8 @@ public:
     // has ended it.
     bool listensFor(uint32_t requestId) const;
     // This service read `notify`, a NOTIFY of the subscription of `requestId`. One that ends the subscription closes
-    // it once its SIP answer has come too, and after kAnswerWaitMillis at most; another keeps it open for its expires
-    // and kAnswerWaitMillis more.
+    // it once its response and its SIP answer have come too, and after kAnswerWaitMillis at most; another keeps it
+    // open for its expires and kAnswerWaitMillis more.
     void notified(uint32_t requestId, const NotifyAnswer& notify);
     // How many requests the service holds open.
     size_t openRequests() const;
@@ -154,7 +163,7 @@ protected:
     // Whether a message is for this service; if so, it is made ready to be decoded as `version`, and a final answer
     // closes its request. Null is for nobody, and so is anything once the service has ended, and an answer under one
     // of the module's ids that this service does not hold open. An indication that reports the modem's state of this
-    // instance gone closes every open request first.
+    // instance gone first closes the requests that the modem had taken.
     bool accept(RcsIpcResponse* response, uint32_t version);
     bool accept(RcsIpcIndication* indication, uint32_t version);
 
@@ -175,32 +184,42 @@ protected:
 
 private:
     using Deadlines = std::multimap<int64_t, uint32_t>;  // request ids by when their wait ends
+    enum class SipAnswer : uint8_t { kNone, kAccepted, kRefused };
     struct Open {
         Awaited awaited;
         Deadlines::iterator deadline;  // mDeadlines.end() while it waits for nothing that ends
-        bool accepted = false;         // the network's SIP answer accepted it
-        bool ended = false;            // a subscription that a NOTIFY has ended
-        bool notified = false;         // a subscription that a NOTIFY has come for
+        bool responded = false;        // the modem's response came
+        SipAnswer sipAnswer = SipAnswer::kNone;
+        bool ended = false;     // a subscription that a NOTIFY has ended
+        bool notified = false;  // a subscription that a NOTIFY has come for
     };
     using OpenRequests = std::map<uint32_t, Open>;  // by request id
 
     bool send(std::unique_ptr<RcsIpcRequest> request, Awaited awaited);
     // A new id for a request, held open from now on; nothing when the service has no free id.
     std::optional<uint32_t> open(Awaited awaited);
-    // Whether `message`, under one of the module's ids, answers a request that this service holds open; a final
-    // answer closes it.
+    // Whether `message`, under one of the module's ids, answers a request that this service holds open; what it
+    // brings may close it.
     bool answersOpenRequest(const RcsIpcResponse& response);
     bool answersOpenRequest(const RcsIpcIndication& indication);
     // The network's SIP answer to the request of `requestId` came, and accepted it or not.
     void answered(uint32_t requestId, bool accepted);
+
+    // The ends of a request, each with mLock held. What looks at the open requests sees a lapsed one as closed; what
+    // changes them closes the lapsed ones first.
+    // Closes the request if all that it waits for has come, or else sets when its wait for the next answer ends.
+    void closeIfDoneLocked(OpenRequests::iterator open);
+    void closeLocked(OpenRequests::iterator open);
+    // Those that the modem had taken: its state is gone.
+    void closeTakenByModemLocked();
+    // All of them: the service has ended.
+    void closeAllLocked();
+    void closeLapsedLocked();
+    // The request's wait ends `millis` from now, or never.
+    void setDeadlineLocked(OpenRequests::iterator open, std::optional<int64_t> millis);
+    bool lapsedLocked(const Open& open, int64_t now) const;
     // Takes this service's number back, once it holds nothing open under it.
     void releaseNumberLocked();
-    // Each of these with mLock held; any look at the open requests forgets first those whose wait has ended. The open
-    // request waits from now on for `millis` more, or for nothing that ends.
-    void waitLocked(OpenRequests::iterator open, std::optional<int64_t> millis = kAnswerWaitMillis) const;
-    void closeLocked(OpenRequests::iterator open) const;
-    void closeAllLocked();
-    void expireLocked() const;
 
     static uint64_t newSerial();
 
@@ -209,10 +228,15 @@ private:
     mutable std::mutex mLock;  // guards the rest
     uint16_t mNumber = 0;      // in its request ids, which no other live service has; 0 when it has none
     uint16_t mLastSerial = 0;  // of the latest request's id
-    mutable OpenRequests mOpen;
-    mutable Deadlines mDeadlines;  // of the open requests that wait for something that ends
+    OpenRequests mOpen;
+    Deadlines mDeadlines;  // of the open requests that wait for something that ends
     // The requests that wait, while the service holds them.
     std::optional<std::vector<std::unique_ptr<RcsIpcRequest>>> mHeld;
+    // Closes the lapsed requests on the sweep thread; ended before what it reads.
+    Sweeper::Entry mSweep{[this] {
+        const std::lock_guard lock(mLock);
+        closeLapsedLocked();
+    }};
 };
 
 }  // namespace uce

@@ -171,6 +171,51 @@ SubscriptionHeader readSubscriptionHeader(const char* header) {
     return result;
 }
 
+namespace {
+
+// RFC 3261's SWS around a token: blanks, and the line breaks of a folded header.
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// 1*DIGIT, or nothing.
+std::optional<uint32_t> deltaSeconds(std::string_view digits) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = std::min<uint64_t>(value * kDecimal + static_cast<uint64_t>(digit - '0'), UINT32_MAX);
+    }
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+SubscriptionLifetime readSubscriptionLifetime(std::string_view header) {
+    SubscriptionLifetime lifetime;
+    size_t end = header.find(';');
+    lifetime.terminated = equalsIgnoringCase(trimmed(header.substr(0, end)), "terminated");
+    while (end != std::string_view::npos && !lifetime.expires) {
+        const size_t begin = end + 1;
+        end = header.find(';', begin);
+        const std::string_view parameter = header.substr(begin, end == std::string_view::npos ? end : end - begin);
+        const size_t equal = parameter.find('=');
+        if (equal != std::string_view::npos && equalsIgnoringCase(trimmed(parameter.substr(0, equal)), "expires")) {
+            lifetime.expires = deltaSeconds(trimmed(parameter.substr(equal + 1)));
+        }
+    }
+    return lifetime;
+}
+
 std::optional<SipCode> sipCodeFrom(unsigned code) {
     if (code > UINT16_MAX) {
         IMS_LOG(kError, " UceProxy::RespondIncomingNotify refuses the response code %u", code);

@@ -138,6 +138,17 @@ struct SubscriptionHeader {
 
 SubscriptionHeader readSubscriptionHeader(const char* header);
 
+// How long the Subscription-State header lets the subscription live, read as RFC 6665 (§4.1.3, §8.4) and RFC 3261
+// (§25.1) write it: the state and the parameter names without regard to case, blanks around ';' and '=', and
+// delta-seconds up to 2^32-1, a larger number counting as 2^32-1. What a client is told is read by
+// `readSubscriptionHeader`.
+struct SubscriptionLifetime {
+    bool terminated = false;
+    std::optional<uint32_t> expires;  // in seconds
+};
+
+SubscriptionLifetime readSubscriptionLifetime(std::string_view header);
+
 // Has the modem answer the NOTIFY of `transactionId`.
 void answerNotify(RcsProxy& proxy, eInstanceID2 instance, uint32_t transactionId, SipCode code);
 

@@ -110,14 +110,17 @@ void OptionsServiceImpl::addlistener(int64_t serviceHandle, const std::shared_pt
 void OptionsServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
     const bool available = mProxy.IsServiceAvailable(mInstanceId, RCS_SERVICE_ENABLER_TYPE::kOptions);
     IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb Start", kTag);
-    mlistnerlist.forEach([&](Listener& listener) {
+    const auto created = [&](Listener& listener) {
         IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb onoptionscreated is called", kTag);
-        ndk::ScopedAStatus status = listener.onOptionsCreated(serviceHandle);
-        if (available) {
-            IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb serviceavailable is true", kTag);
-            status = listener.onServiceAvailable(UceStatusCode::kSuccess);
-        }
-        return status;
+        return listener.onOptionsCreated(serviceHandle);
+    };
+    if (!available) {
+        mlistnerlist.forEach(created);
+        return;
+    }
+    mlistnerlist.forEach(created, [](Listener& listener) {
+        IMS_LOG(kFlow, "%s::Options::TriggerServiceCreatedCb serviceavailable is true", kTag);
+        return listener.onServiceAvailable(UceStatusCode::kSuccess);
     });
 }
 

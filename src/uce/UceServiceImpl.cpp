@@ -75,25 +75,38 @@ void UceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
 
 // The client
 
-std::shared_ptr<IUceListener> UceServiceImpl::uceListener() const {
+UceServiceImpl::UceListener UceServiceImpl::uceListener() const {
     const std::lock_guard lock(mListenerLock);
     return mUceListener;
 }
 
 long UceServiceImpl::setUceListener(std::shared_ptr<IUceListener> listener) {
-    const std::lock_guard lock(mListenerLock);
-    mUceListener.swap(listener);  // the earlier one is released after the lock
-    return ++mListenerCookie;
+    UceListener replaced{std::move(listener), std::make_shared<CallGate>()};
+    long cookie = 0;
+    {
+        const std::lock_guard lock(mListenerLock);
+        std::swap(mUceListener, replaced);
+        cookie = ++mListenerCookie;
+    }
+    if (replaced.calls != nullptr) {
+        replaced.calls->close();
+    }
+    return cookie;
 }
 
 bool UceServiceImpl::dropUceListener(long cookie) {
-    std::shared_ptr<IUceListener> dropped;
-    const std::lock_guard lock(mListenerLock);
-    if (cookie != mListenerCookie) {
-        return false;
+    UceListener dropped;
+    {
+        const std::lock_guard lock(mListenerLock);
+        if (cookie != mListenerCookie) {
+            return false;
+        }
+        std::swap(dropped, mUceListener);
+        ++mListenerCookie;
     }
-    dropped.swap(mUceListener);  // released after the lock
-    ++mListenerCookie;
+    if (dropped.calls != nullptr) {
+        dropped.calls->close();
+    }
     return true;
 }
 

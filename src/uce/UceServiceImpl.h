@@ -81,10 +81,16 @@ private:
     static constexpr const char* kTag = "UceServiceImpl";
 
     void postEvent(UceServiceEvent::Type type, const localCbObj& data = {});
-    std::shared_ptr<uceaidlservice::IUceListener> uceListener() const;
-    // Returns the cookie of the listener's death link.
+    // The listener, with the gate that each call to it passes. Replacing or dropping the listener closes its gate.
+    struct UceListener {
+        std::shared_ptr<uceaidlservice::IUceListener> listener;
+        std::shared_ptr<CallGate> calls;
+    };
+    UceListener uceListener() const;
+    // Returns the cookie of the listener's death link. Once it returns, the listener that it replaces hears nothing
+    // more.
     long setUceListener(std::shared_ptr<uceaidlservice::IUceListener> listener);
-    // False when `cookie` is not that of the current listener.
+    // False when `cookie` is not that of the current listener. Once it returns true, the listener hears nothing more.
     bool dropUceListener(long cookie);
 
     // The life of the services.
@@ -116,21 +122,18 @@ private:
     StatusChange handleServiceAvailable(const RcsIpcIndication& indication);
     StatusChange handleServiceDown(const RcsIpcIndication& indication);
     StatusChange handleInstanceStatus(const RcsIpcIndication& indication);
-    // Through `mListenerCalls`, so that a close that the listener makes meanwhile waits for no other thread.
-    void tellStatus(uceaidlservice::IUceListener& listener, uceaidlservice::UceStatusCode status,
-                    const std::string& iccId);
+    // Through the listener's gate, so that a close that the listener makes meanwhile waits for no other thread, and
+    // each status on its own, so that a listener replaced meanwhile hears no more of them.
+    static void tellStatus(const UceListener& listener, uceaidlservice::UceStatusCode status, const std::string& iccId);
     void notifyStatusDownForActiveSubs();
     void notifyCurrentStatus();
 
     static std::atomic<UceServiceImpl*> m_pUceService;
 
     mutable std::mutex mListenerLock;  // guards mUceListener and mListenerCookie
-    std::shared_ptr<uceaidlservice::IUceListener> mUceListener;
+    UceListener mUceListener;
     long mListenerCookie = 0;  // that of the current listener's death link
     ndk::ScopedAIBinder_DeathRecipient mDeathRecipient;
-    // The calls to the listener, which mark their thread as inside a call to a client; never closed, for the listener
-    // is only ever replaced.
-    CallGate mListenerCalls;
     uce::ServiceTable<PresenceServiceImpl> mPresenceServices;
     uce::ServiceTable<OptionsServiceImpl> mOptionsServices;
     // The clients of the services, each watched for its own services; by instance.

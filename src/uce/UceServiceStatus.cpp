@@ -93,9 +93,9 @@ void UceServiceImpl::NotifyIpcIndication(RcsIpcIndication* indication) {
     if (!status || iccId.empty()) {
         return;
     }
-    if (const auto listener = uceListener()) {
+    if (const UceListener listener = uceListener(); listener.listener != nullptr) {
         IMS_LOG(kFlow, "%s: uceservicelistener is used for onstatuschange", kTag);
-        tellStatus(*listener, *status, iccId);
+        tellStatus(listener, *status, iccId);
     }
     if (*status == UceStatusCode::kServiceDown) {
         mProxy.RemoveIccIdForInstance(instance);
@@ -141,26 +141,26 @@ UceServiceImpl::StatusChange UceServiceImpl::handleInstanceStatus(const RcsIpcIn
     return statusOf(created);
 }
 
-void UceServiceImpl::tellStatus(IUceListener& listener, UceStatusCode status, const std::string& iccId) {
-    mListenerCalls.pass([&] { return listener.onStatusChange({status}, iccId).isOk(); });
+void UceServiceImpl::tellStatus(const UceListener& listener, UceStatusCode status, const std::string& iccId) {
+    listener.calls->pass([&] { return listener.listener->onStatusChange({status}, iccId).isOk(); });
 }
 
 void UceServiceImpl::notifyStatusDownForActiveSubs() {
-    const auto listener = uceListener();
+    const UceListener listener = uceListener();
     for (eInstanceID2 instance = 0; instance < kInstanceCount; ++instance) {
         const std::string iccId = mProxy.GetIccIdFOrInstance(instance);
         const bool wasCreated = mInstanceCreated[instance].exchange(false);
-        if (wasCreated && !iccId.empty() && listener != nullptr) {
+        if (wasCreated && !iccId.empty() && listener.listener != nullptr) {
             IMS_LOG(kMilestone, "%s: onstatuschange called when service is down", kTag);
-            tellStatus(*listener, UceStatusCode::kServiceDown, iccId);
+            tellStatus(listener, UceStatusCode::kServiceDown, iccId);
             mProxy.RemoveIccIdForInstance(instance);
         }
     }
 }
 
 void UceServiceImpl::notifyCurrentStatus() {
-    const auto listener = uceListener();
-    if (listener == nullptr) {
+    const UceListener listener = uceListener();
+    if (listener.listener == nullptr) {
         return;
     }
     constexpr eInstanceID2 kFirstSim = 1;
@@ -169,7 +169,7 @@ void UceServiceImpl::notifyCurrentStatus() {
         if (!iccId.empty() && (mProxy.IsServiceAvailable(instance, RCS_SERVICE_ENABLER_TYPE::kPresence) ||
                                mProxy.IsServiceAvailable(instance, RCS_SERVICE_ENABLER_TYPE::kOptions))) {
             IMS_LOG(kMilestone, "%s: onstatuschange called when adding ucelistener", kTag);
-            tellStatus(*listener, statusOf(mInstanceCreated[instance]), iccId);
+            tellStatus(listener, statusOf(mInstanceCreated[instance]), iccId);
         }
     }
 }

@@ -211,4 +211,46 @@ TEST(CloseInsideCallbacks, TwoClosesOnTwoThreadsNeverWaitForEachOtherOnASlot) {
     closeEachOther(true);
 }
 
+// A client that destroys its new options service inside the service's created callback hears nothing more of it:
+// not the availability that the same round was to tell.
+TEST(CloseInsideCallbacks, AServiceDestroyedInsideItsCreatedCallbackTellsNothingMore) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto root = binder::findService<uceaidlservice::IUceService>();
+        const auto options = make<clients::SimOptions>();
+        options->onCall = [&](const std::string& call) {
+            if (call == "onOptionsCreated") {
+                root->destroyOptionsService(options->serviceHandle);
+            }
+        };
+        uceaidlservice::UceStatus status;
+        root->createOptionsService(options, 1, kIccId, &status);
+        settle(modem);
+        EXPECT_EQ(options->calls.take(), Calls{"onOptionsCreated"});
+    });
+}
+
+// A root listener that replaces itself inside its first status hears no more of that round; its successor hears a
+// round of its own.
+TEST(CloseInsideCallbacks, ARootListenerReplacedInsideItsFirstStatusHearsNoMoreOfTheRound) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        modem.insertSim(2, "sim2");
+        const auto root = binder::findService<uceaidlservice::IUceService>();
+        const auto first = make<clients::Root>();
+        const auto second = make<clients::Root>();
+        first->onCall = [&](const std::string& /*call*/) {
+            uceaidlservice::UceStatus status;
+            root->addUceListener(second, &status);
+        };
+        uceaidlservice::UceStatus status;
+        root->addUceListener(first, &status);
+        // The successor's round is posted from inside the first one.
+        ASSERT_TRUE(second->calls.waitForCount(2));
+        settle(modem);
+        EXPECT_EQ(first->calls.take().size(), 1U);
+        EXPECT_EQ(second->calls.take().size(), 2U);
+    });
+}
+
 }  // namespace

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "android/ClockControl.h"
 #include "host/SampleNotify.h"
 #include "module/SharedScene.h"
+#include "optionsservice/ImsOptionsServiceImpl.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
 #include "support/FreshProcess.h"
 #include "uce/ModemClient.h"
@@ -109,8 +114,10 @@ bool takesASubscription(Alone<Client>& scene) {
     }
 }
 
-// Each indication of a restart closes what the service held open, and the answers that come after it reach no one.
-TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
+// Each indication of a restart closes what the old modem had taken, and its answers that come after it reach no one.
+// A request whose response had not come may have reached the restarted modem: it waits on, and its response shows
+// that it did.
+TEST(RequestEnds, ARestartClosesWhatTheOldModemHadTaken) {
     inBothModes([](auto&& scene) {
         for (const auto& [what, indication] : restarts()) {
             const RcsIpcMessage unanswered = scene.subscribe();
@@ -119,11 +126,16 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
             scene.heard();
             EXPECT_EQ(scene.presence().openRequests(), 2U) << what;
             scene.modem.deliver(indication);
-            EXPECT_EQ(scene.presence().openRequests(), 0U) << what;
+            EXPECT_EQ(scene.presence().openRequests(), 1U) << what;
             scene.heard();
-            scene.modem.deliver(responseTo(unanswered));
             scene.modem.deliver(sipAnswer(accepted));
             EXPECT_EQ(scene.heard(), Calls{}) << what;
+            scene.modem.deliver(responseTo(unanswered));
+            const Calls heard = scene.heard();
+            ASSERT_EQ(heard.size(), 1U) << what;
+            EXPECT_TRUE(heard.front().starts_with("onCmdStatus")) << what << ": " << heard.front();
+            scene.modem.deliver(sipAnswer(unanswered, 404));
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << what;
             // Bring the service back for the next row.
             scene.modem.deliver(with(makeIndication(kInstance, IndicationType::kServiceAvailable),
                                      UCE_IND_SERVICEAVAILABLE{UCE_IND_SERVICEAVAILABLE::Status::kAvailable,
@@ -131,7 +143,7 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
             scene.heard();
         }
         // What does not report the state gone keeps them.
-        scene.subscribe();
+        scene.modem.deliver(responseTo(scene.subscribe()));
         RcsIpcIndication otherInstanceGone = makeIndication(2, IndicationType::kInstanceStatus);
         otherInstanceGone.setBufferData(std::vector<unsigned char>{0});
         RcsIpcIndication linkUp = makeIndication(0, IndicationType::kLinkLocalStatus);
@@ -142,15 +154,88 @@ TEST(RequestEnds, ARestartOfTheModemClosesTheOpenRequests) {
     });
 }
 
-// A restart that lost 500 subscriptions frees them: the service then takes as many new ones as it may hold open, and
-// refuses the next.
+// While another app's callback holds the delivery thread, the modem restarts and a client asks the restarted modem
+// for a subscription and an options query; the restart report, which waited behind the callback, ends neither, and
+// the client hears every answer.
+template <typename Client>
+void restartReportBehindASlowCallback() {
+    for (const auto& [what, report] : restarts()) {
+        runInFreshProcess([&, &what = what, &report = report] {
+            Scene<Client> scene(std::is_same_v<Client, SlotClient>, 2);
+            Client& asker = *scene.clients.front();
+            std::promise<void> release;
+            const std::shared_future<void> released = release.get_future().share();
+            Inbox<bool> entered;
+            scene.clients.back()->options->onCall = [&](const std::string& call) {
+                if (call.starts_with("onIncomingOptions")) {
+                    entered.add(true);
+                    released.wait();
+                }
+            };
+            scene.modem.send(with(makeIndication(kInstance, IndicationType::kIncomingOptions),
+                                  UCE_IND_INCOMINGOPTIONS{kBob, kTransaction}));
+            ASSERT_TRUE(entered.waitForCount(1));
+            scene.modem.send(report);
+            asker.subscribe(kBob, kUserData);
+            asker.queryContact(kBob, kUserData);
+            // The restarted modem answers both, after its report.
+            for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+                scene.modem.send(responseTo(request));
+                if (request.getClientCmdId() == ClientCmdId::kGetContactCap) {
+                    scene.modem.send(sipAnswer(request));
+                    scene.modem.send(notifyFor(request, "active;expires=600", kTransaction + 1));
+                } else if (request.getClientCmdId() == ClientCmdId::kRequestContactCdInfo) {
+                    scene.modem.send(with(indicationFor(request, IndicationType::kCdStatusUpdate),
+                                          UCE_IND_CDSTATUSUPATE{.uri = kBob, .sipCode = 200}));
+                }
+            }
+            release.set_value();
+            scene.modem.waitUntilIdle();
+            std::vector<uint16_t> notifyAnswers;
+            for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+                if (request.getClientCmdId() == ClientCmdId::kNotifyAnswer) {
+                    notifyAnswers.push_back(sample::answerCode(request));
+                } else if (request.getClientCmdId() == ClientCmdId::kRequestContactCdInfo) {
+                    // Per slot, the query's second request, which went out once the first was answered.
+                    scene.modem.send(responseTo(request));
+                    scene.modem.send(with(indicationFor(request, IndicationType::kCdStatusUpdate),
+                                          UCE_IND_CDSTATUSUPATE{.uri = kBob, .sipCode = 200}));
+                }
+            }
+            scene.modem.waitUntilIdle();
+            const Calls heard = asker.heard();
+            const auto count = [&](const char* prefix) {
+                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
+            };
+            EXPECT_EQ(count("onCmdStatus"), 2) << what;
+            EXPECT_EQ(count("onSipResponseReceived"), 2) << what;
+            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"), 1) << what;
+            EXPECT_EQ(notifyAnswers, std::vector<uint16_t>{200}) << what;
+        });
+    }
+}
+
+TEST(RequestEnds, ARequestMadeWhileARestartReportWaitsGoesOnWithTheRestartedModemOnASim) {
+    restartReportBehindASlowCallback<SimClient>();
+}
+
+TEST(RequestEnds, ARequestMadeWhileARestartReportWaitsGoesOnWithTheRestartedModemOnASlot) {
+    restartReportBehindASlowCallback<SlotClient>();
+}
+
+// A restart that ends 500 subscriptions that the old modem took frees them: the service then takes as many new ones
+// as it may hold open, and refuses the next.
 TEST(RequestEnds, AfterARestartTheServiceTakesAFullRangeOfNewRequests) {
     inBothModes([](auto&& scene) {
         constexpr int kLost = 500;
         for (int lost = 0; lost < kLost; ++lost) {
             EXPECT_TRUE(takesASubscription(scene));
         }
+        for (const RcsIpcMessage& request : scene.modem.takeRequests()) {
+            scene.modem.send(responseTo(request));
+        }
         scene.modem.deliver(restarts().front().indication);
+        scene.heard();
         uint32_t taken = 0;
         while (taken <= kRange && takesASubscription(scene)) {
             ++taken;
@@ -212,6 +297,92 @@ TEST(RequestEnds, EachWaitOfASubscriptionEndsAfterThirtyTwoSeconds) {
     });
 }
 
+// A subscription lives as its Subscription-State says, however the network writes it: the state and the parameter
+// name in any case, blanks around ';' and '=', and delta-seconds past 16 bits. A NOTIFY a second before the end of
+// that life is answered 200, and the subscription has closed a second after it.
+TEST(RequestEnds, ASubscriptionLivesAsItsSubscriptionStateSaysHoweverItIsWritten) {
+    constexpr int64_t kSecond = 1000;
+    const struct {
+        const char* header;
+        int64_t lifeMillis;  // from the NOTIFY on
+    } cases[] = {
+        {"ACTIVE;EXPIRES=60", 60 * kSecond + kWait},
+        {"active ; expires = 60", 60 * kSecond + kWait},
+        {"Active;Expires=\t60 ;reason=x", 60 * kSecond + kWait},
+        {"active;expires=70000", 70'000 * kSecond + kWait},
+        {"active;expires=99999999999", int64_t{UINT32_MAX} * kSecond + kWait},
+    };
+    inBothModes([&](auto&& scene) {
+        uint32_t transaction = kTransaction;
+        for (const auto& [header, lifeMillis] : cases) {
+            for (const bool within : {true, false}) {
+                const RcsIpcMessage subscription = scene.subscribe();
+                scene.modem.deliver(responseTo(subscription));
+                scene.modem.deliver(sipAnswer(subscription));
+                scene.modem.deliver(notifyFor(subscription, header, ++transaction));
+                clockcontrol::advance(within ? lifeMillis - kSecond : lifeMillis + kSecond);
+                EXPECT_EQ(scene.presence().openRequests(), within ? 1U : 0U) << header;
+                scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
+                EXPECT_EQ(notifyAnswerCodes(scene.modem),
+                          (std::vector<uint16_t>{200, within ? uint16_t{200} : uint16_t{481}}))
+                    << header;
+                scene.heard();
+            }
+        }
+        // A terminated state in any case ends the subscription: a later NOTIFY is refused and reaches no one.
+        for (const char* header : {"Terminated", " TERMINATED ;reason=noresource"}) {
+            const RcsIpcMessage subscription = scene.subscribe();
+            scene.modem.deliver(responseTo(subscription));
+            scene.modem.deliver(sipAnswer(subscription));
+            scene.modem.deliver(notifyFor(subscription, header, ++transaction));
+            scene.heard();
+            scene.modem.deliver(notifyFor(subscription, "active;expires=600", ++transaction));
+            EXPECT_EQ(notifyAnswerCodes(scene.modem), (std::vector<uint16_t>{200, 481})) << header;
+            EXPECT_EQ(scene.heard(), Calls{}) << header;
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << header;
+        }
+    });
+}
+
+// Whether `holds` comes true within kPatience: for what the sweep thread does in its own time.
+template <typename Condition>
+bool becomes(Condition holds) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Per slot, what is kept for a while is freed once its wait has lapsed, though nothing more comes: the uris of 256
+// queries whose first request the modem never answers, and the user data of 100 accepted requests under ids that the
+// module did not set.
+TEST(RequestEnds, PerSlotALapsedWaitFreesWhatItKeptThoughNothingMoreComes) {
+    runInFreshProcess([] {
+        Alone<SlotClient> scene;
+        const std::string longUri = "sip:" + std::string(64 * 1024, 'b') + "@example.com";
+        for (int64_t userData = 1; userData <= 256; ++userData) {
+            scene.client().queryContact(longUri, userData);
+        }
+        for (uint32_t foreignId = 1; foreignId <= 100; ++foreignId) {
+            RcsIpcResponse accepted = responseTo(scene.subscribe());
+            accepted.setRequestId(foreignId);
+            scene.modem.deliver(accepted);
+        }
+        scene.modem.takeRequests();
+        scene.heard();
+        auto& options = static_cast<ImsOptionsServiceImpl&>(*scene.client().optionsService);
+        EXPECT_EQ(options.pendingQueries(), 256U);
+        EXPECT_EQ(scene.remembered(), 100U);
+        clockcontrol::advance(kWait + 1000);
+        EXPECT_TRUE(becomes([&] { return options.pendingQueries() == 0 && scene.remembered() == 0; }))
+            << options.pendingQueries() << " uris and " << scene.remembered() << " user data kept";
+    });
+}
+
 // From its terminated NOTIFY on, a subscription's NOTIFYs are answered 481 and reach no client; its SIP answer still
 // reaches its client, and is awaited for 32 s at most.
 TEST(RequestEnds, ATerminatedNotifyEndsTheSubscriptionForEveryLaterNotify) {
@@ -240,32 +411,49 @@ TEST(RequestEnds, ATerminatedNotifyEndsTheSubscriptionForEveryLaterNotify) {
     });
 }
 
-// In every order of the modem's response, the SIP answer and the terminated NOTIFY, nothing of the query is kept.
-TEST(RequestEnds, NothingIsKeptOfAQueryInAnyOrderOfItsAnswers) {
+// In each of the 120 orders of a subscription's response (r), SIP answer (2), active NOTIFY (a), terminated NOTIFY
+// (t) and a further NOTIFY (n), the client hears the command status and the SIP answer once, and each NOTIFY that
+// comes before t, which alone are answered 200; nothing of the query is kept afterwards.
+TEST(RequestEnds, EachAnswerOfASubscriptionIsHeardOnceInEveryOrder) {
     inBothModes([](auto&& scene) {
-        enum Step { kResponse, kSipAnswer, kNotify };
-        std::vector<Step> order{kResponse, kSipAnswer, kNotify};
+        std::string order = "2anrt";  // sorted
         uint32_t transaction = kTransaction;
         do {
             const RcsIpcMessage subscription = scene.subscribe();
-            for (const Step step : order) {
+            std::vector<uint16_t> codes;
+            bool terminated = false;
+            for (const char step : order) {
                 switch (step) {
-                    case kResponse:
+                    case 'r':
                         scene.modem.deliver(responseTo(subscription));
                         break;
-                    case kSipAnswer:
+                    case '2':
                         scene.modem.deliver(sipAnswer(subscription));
                         break;
-                    case kNotify:
+                    case 't':
+                        terminated = true;
+                        codes.push_back(200);
                         scene.modem.deliver(notifyFor(subscription, "terminated", ++transaction));
+                        break;
+                    default:
+                        codes.push_back(terminated ? 481 : 200);
+                        scene.modem.deliver(notifyFor(subscription, "active;expires=600", ++transaction));
                         break;
                 }
             }
-            EXPECT_EQ(scene.presence().openRequests(), 0U);
-            EXPECT_EQ(scene.remembered(), 0U);
+            const Calls heard = scene.heard();
+            const auto count = [&](const char* prefix) {
+                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
+            };
+            EXPECT_EQ(count("onCmdStatus"), 1) << order;
+            EXPECT_EQ(count("onSipResponseReceived"), 1) << order;
+            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"),
+                      std::ranges::count(codes, 200))
+                << order;
+            EXPECT_EQ(notifyAnswerCodes(scene.modem), codes) << order;
+            EXPECT_EQ(scene.presence().openRequests(), 0U) << order;
+            EXPECT_EQ(scene.remembered(), 0U) << order;
         } while (std::ranges::next_permutation(order).found);
-        scene.heard();
-        notifyAnswerCodes(scene.modem);
     });
 }
 
