@@ -55,29 +55,29 @@ void expectAShareOfServices(ModemControl& modem, size_t share, const Create<List
     EXPECT_TRUE(create(kApp, refused));
 }
 
+// The same for the services of a SIM, which the root makes by `create` and ends by `destroy`.
+template <typename Listener, typename Create, typename Destroy>
+void expectAShareOfSimServices(ModemControl& modem, uceaidlservice::IUceService& root, Create create, Destroy destroy) {
+    expectAShareOfServices<Listener>(
+        modem, kSimShare,
+        [&](uid_t app, const std::shared_ptr<Listener>& listener) {
+            const binder::CallingUid as(app);
+            uceaidlservice::UceStatus status;
+            std::invoke(create, root, listener, 1, kIccId, &status);
+            return status.status == UceStatusCode::kSuccess;
+        },
+        [&](const std::shared_ptr<Listener>& listener) { std::invoke(destroy, root, listener->serviceHandle); });
+}
+
 TEST(ClientShares, AClientHoldsABoundedShareOfEachKindOfSimService) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
         const auto root = binder::findService<uceaidlservice::IUceService>();
-        const auto status = [](const auto& call) {
-            uceaidlservice::UceStatus result;
-            call(&result);
-            return result.status == UceStatusCode::kSuccess;
-        };
-        expectAShareOfServices<clients::SimOptions>(
-            modem, kSimShare,
-            [&](uid_t app, const auto& listener) {
-                const binder::CallingUid as(app);
-                return status([&](auto* s) { root->createOptionsService(listener, 1, kIccId, s); });
-            },
-            [&](const auto& listener) { root->destroyOptionsService(listener->serviceHandle); });
-        expectAShareOfServices<clients::SimPresence>(
-            modem, kSimShare,
-            [&](uid_t app, const auto& listener) {
-                const binder::CallingUid as(app);
-                return status([&](auto* s) { root->createPresenceService(listener, 1, kIccId, s); });
-            },
-            [&](const auto& listener) { root->destroyPresenceService(listener->serviceHandle); });
+        using Root = uceaidlservice::IUceService;
+        expectAShareOfSimServices<clients::SimOptions>(modem, *root, &Root::createOptionsService,
+                                                       &Root::destroyOptionsService);
+        expectAShareOfSimServices<clients::SimPresence>(modem, *root, &Root::createPresenceService,
+                                                        &Root::destroyPresenceService);
     });
 }
 
