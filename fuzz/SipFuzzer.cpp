@@ -6,6 +6,7 @@
 
 #include "fuzz/Fuzzing.h"
 #include "imsframework/TextFields.h"
+#include "sip_utility/src/UriSyntax.h"
 #include "sip_utility/src/xrSipAddress.h"
 #include "sip_utility/src/xrSipCommon.h"
 #include "sip_utility/src/xrSipHeader.h"
@@ -81,6 +82,19 @@ void fuzzTextHelpers(const std::string& name, const std::string& value) {
     });
 }
 
+// What passes for a client's contact parses on its own as an address of its kind.
+void fuzzBareUri(std::string_view text) {
+    if (!sip_utility::isBareUri(text)) {
+        return;
+    }
+    const SipString uri(text);
+    const bool parses =
+        text.starts_with(kTelScheme) ? TelAddress(uri).getStatus() == kSipOk : SipAddress(uri).getStatus() == kSipOk;
+    if (!parses) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 // The diagnostics channel alone, whose lines go nowhere.
@@ -95,4 +109,5 @@ void fuzz(std::string_view input) {
     fuzzAddress<TelAddress>(sipName, sipValue);
     fuzzTelToSip(sipValue);
     fuzzTextHelpers(name, std::string(input));
+    fuzzBareUri(input);
 }

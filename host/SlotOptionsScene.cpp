@@ -1,5 +1,4 @@
-#include "aidl/factoryaidlservice.h"
-#include "binder/BinderControl.h"
+#include "host/OptionsClient.h"
 #include "host/Scenes.h"
 #include "modem/CapabilityMessages.h"
 
@@ -62,23 +61,6 @@ void scriptModem(const Stage& stage) {
         stage.transcript.modem("answers transaction " + number(answer->transactionId) + " with " +
                                number(answer->sipCode));
     });
-}
-
-// The README shows these two.
-
-std::shared_ptr<IOptionsService> openOptionsService(int slot, const std::shared_ptr<IOptionsListener>& listener) {
-    const auto factory = binder::findService<factoryaidlservice::IImsFactory>();
-    factoryaidlservice::ResultStatus result{};
-    std::shared_ptr<IOptionsService> service;
-    factory->createOptionsService(slot, listener, &result, &service);
-    return service;  // null unless `result` is kSuccess
-}
-
-// Call it once the listener has had `onServiceStatus`. The answer comes as `onSipResponseReceived`, with `userData`.
-bool askContact(IOptionsService& service, const std::string& uri, int64_t userData) {
-    UceStatusCode status{};
-    service.getContactCapability(uri, {"+g.gsma.rcs.ipcall"}, userData, &status);
-    return status == UceStatusCode::kAccepted;
 }
 
 }  // namespace

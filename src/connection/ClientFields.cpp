@@ -27,6 +27,10 @@ bool setNumber(Field& field, const std::string& text) {
 
 }  // namespace
 
+bool carriesText(int32_t key) {
+    return key == kRestorationText || key == kMessageFirstText || key == kMessageSecondText;
+}
+
 std::optional<int32_t> readNumber(const std::string& text) {
     constexpr int kDecimal = 10;
     char* end = nullptr;

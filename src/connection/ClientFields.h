@@ -2,14 +2,28 @@
 // `value`. Empty values and unknown keys are skipped, and a later pair replaces an earlier one. Any thread may call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "imsframework/ClientText.h"
 #include "modem/Connections.h"
 
 namespace connection {
+
+// Whether the value under `key` goes to the modem as a text.
+bool carriesText(int32_t key);
+
+// Whether `pairs` may go to the modem: no more than one call may bring, and each text fit for a header. A refusal
+// writes one line under `tag`.
+template <typename Pair>
+bool acceptsPairs(const std::vector<Pair>& pairs, const char* tag) {
+    return client::fits(client::List::kPairs, pairs.size(), tag) && std::ranges::all_of(pairs, [&](const Pair& pair) {
+               return !carriesText(pair.key) || client::fits(client::Field::kHeader, pair.value, tag);
+           });
+}
 
 // White space, an optional sign and decimal digits; the rest is ignored. Nothing for a text that does not begin so,
 // or whose number does not fit.

@@ -52,12 +52,12 @@ public:
     HandleTable& operator=(const HandleTable&) = delete;
 
     // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken or the
-    // table has been abandoned.
+    // table has been abandoned or closed.
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
         const size_t held = mEntries.size() + mKept.heldCount();
-        if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr) {
+        if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr || mClosed) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(held + 1);
@@ -134,18 +134,26 @@ public:
     }
 
     // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and so is every
-    // wait that `endsWait(object)` returns for an object that stays; an answer that still comes is told apart as
-    // `release` says. The objects that it passed to `endsWait`, which an object added later is not among.
-    template <typename EndsWait = KeptFor (*)(Object&)>
-    Entries lapseAll(EndsWait endsWait = keepsNone) {
+    // wait that `endsWait(handle, object)` returns for an object that stays; an answer that still comes is told apart
+    // as `release` says. The objects that it passed to `endsWait`, which an object added later is not among.
+    template <typename EndsWait = KeptFor (*)(uint64_t, Object&)>
+    Entries lapseAll(EndsWait endsWait = endsNoWait) {
         const std::lock_guard lock(mLock);
         mKept.lapseAll();
         for (const auto& [handle, object] : mEntries) {
-            if (const KeptFor awaited = endsWait(*object)) {
+            if (const KeptFor awaited = endsWait(handle, *object)) {
                 mKept.lapse(*awaited);
             }
         }
         return mEntries;
+    }
+
+    // Removes every object, and gives no handle from now on: for an owner that has ended, whose client may still hold
+    // the handles that it gave, so that none of them names something else.
+    Entries closeTable() {
+        const std::lock_guard lock(mLock);
+        mClosed = true;
+        return std::exchange(mEntries, {});
     }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
@@ -174,6 +182,7 @@ public:
 
 private:
     static KeptFor keepsNone(Object& /*object*/) { return std::nullopt; }
+    static KeptFor endsNoWait(uint64_t /*handle*/, Object& /*object*/) { return std::nullopt; }
     static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
     static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
         return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
@@ -191,10 +200,11 @@ private:
     std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process; guarded by mLock
     const std::optional<uint8_t> mTag;
     std::mutex mOwnLock;
-    std::mutex& mLock;  // guards mEntries, mKept and mAdopter
+    std::mutex& mLock;  // guards mEntries, mKept, mAdopter and mClosed
     Entries mEntries;
     KeptHandles mKept;                // the handles of objects that left, taken until released
     LateAnswers* mAdopter = nullptr;  // once abandoned
+    bool mClosed = false;             // by `closeTable`
 };
 
 }  // namespace connection

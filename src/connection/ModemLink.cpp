@@ -50,16 +50,24 @@ std::optional<Awaited> ModemLink::close() {
     return mAwaited;
 }
 
-std::optional<Awaited> ModemLink::lose() {
+std::optional<ModemLink::Lost> ModemLink::lose() {
     const std::lock_guard lock(mLock);
+    if (mClosed) {
+        return std::nullopt;
+    }
     mClosed = true;
-    mModemHandle = 0;
-    return std::exchange(mAwaited, std::nullopt);
+    mLost = true;
+    return Lost{std::exchange(mAwaited, std::nullopt), mModemHandle.exchange(0)};
 }
 
 bool ModemLink::closed() const {
     const std::lock_guard lock(mLock);
     return mClosed;
+}
+
+bool ModemLink::lost() const {
+    const std::lock_guard lock(mLock);
+    return mLost;
 }
 
 std::optional<uint64_t> ModemLink::commandHandle(const char* tag) {

@@ -32,10 +32,17 @@ public:
     // The connection is closed for good. The request whose answer is still to come, if any: the connection's local
     // handle then stays taken until that answer, which names it, has come, or its wait is over.
     std::optional<Awaited> close();
+    // What `lose` took from a link that was open.
+    struct Lost {
+        std::optional<Awaited> awaited;  // the request whose answer was still to come, if any; no longer awaited
+        uint64_t modemHandle = 0;        // the handle that the modem had given, or 0
+    };
     // The link to the modem is lost, and with it what the modem held: the connection is closed as by `close`, and
     // names no modem connection from now on, so that a modem that comes back and gives its handle to another
-    // connection reaches this one by nothing. The request whose answer was still to come, if any; no longer awaited.
-    std::optional<Awaited> lose();
+    // connection reaches this one by nothing. Nothing for a link that was closed already.
+    std::optional<Lost> lose();
+    // Whether `lose` has closed it: its client may still hold the connection, which names nothing of the modem now.
+    bool lost() const;
     // The modem handle under which a command may go: none before the modem has answered and once closed, which is
     // logged with `tag`. The answer to a command goes by that handle, so one without its own would reach another
     // connection.
@@ -54,6 +61,7 @@ private:
     std::atomic<uint64_t> mModemHandle = 0;  // 0 until the modem has answered the creation
     std::optional<Awaited> mAwaited;         // the request whose answer is still to come
     bool mClosed = false;                    // its service has let it go, or the link went; nothing changes after
+    bool mLost = false;                      // it was the link that went
 };
 
 // The connection of `table` to which the modem addresses an answer or an indication by `modemHandle`. Null for 0,
@@ -77,8 +85,9 @@ std::optional<Awaited> letGo(Connection& connection) {
 // For the tables' `lapseAll`: the link to the modem is lost for the connection (`ModemLink::lose`); the request whose
 // answer it no longer awaits, if any.
 template <typename Connection>
-std::optional<Awaited> loseLink(Connection& connection) {
-    return connection.modemLink().lose();
+std::optional<Awaited> loseLink(uint64_t /*handle*/, Connection& connection) {
+    const auto lost = connection.modemLink().lose();
+    return lost.has_value() ? lost->awaited : std::nullopt;
 }
 
 // Closes what the modem holds of a connection that `letGo` let go: the modem's connection, by

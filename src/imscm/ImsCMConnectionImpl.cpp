@@ -6,6 +6,7 @@
 #include "connection/Inflation.h"
 #include "connection/Requests.h"
 #include "imscm/Values.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/StatusCodes.h"
 
@@ -26,9 +27,15 @@ uint64_t ImsCMConnectionImpl::setConnectionListener(const std::shared_ptr<Listen
     }
     const uint64_t token = m_ConnListenerList.add(listener);
     if (token == connection::kNoHandle) {
-        IMS_LOG(kError, "%s -<API SVC CTX> IMSConnection_AddListener no free listener token", kTag);
+        IMS_LOG(kError,
+                "%s -<API SVC CTX> IMSConnection_AddListener no free listener token, or the connection is closed",
+                kTag);
     }
     return token;
+}
+
+bool ImsCMConnectionImpl::isAddressedBy(const void* userData) const {
+    return connection::handleOf(userData) == m_Handle && connection::requesterOf(userData) == m_Requester;
 }
 
 ScopedAStatus ImsCMConnectionImpl::addListener(const std::shared_ptr<Listener>& listener, ServiceListenerToken* token,
@@ -56,6 +63,9 @@ ScopedAStatus ImsCMConnectionImpl::closeAllTransactions(int32_t userData, Status
 }
 
 ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, int32_t userData, StatusCode* status) {
+    if (!client::fits(client::Field::kCallId, callId, kTag)) {
+        return fail(status);
+    }
     bool sent = false;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_CLOSE_TRANSACTION start", kTag);
@@ -70,18 +80,27 @@ ScopedAStatus ImsCMConnectionImpl::closeTransaction(const std::string& callId, i
 }
 
 ScopedAStatus ImsCMConnectionImpl::setStatus(const std::string& featureTag, int32_t sessionStatus, StatusCode* status) {
+    if (!client::fits(client::Field::kFeatureTag, featureTag, kTag) ||
+        !fitsOneByte(sessionStatus, "a session status", kTag)) {
+        return fail(status);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS start", kTag);
     const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     if (modemHandle.has_value()) {
-        // The answer carries no handle, so the connection manager finds this connection by its address.
+        // The answer carries no modem handle, so the connection manager finds this connection by what this names.
         connection::postRequest(*m_pRcsProxy, &RcsIpcRequest::SetStatus, *modemHandle, featureTag.c_str(),
-                                static_cast<uint8_t>(sessionStatus), this, m_InstanceId);
+                                static_cast<uint8_t>(sessionStatus), connection::handleUserData(m_Handle, m_Requester),
+                                m_InstanceId);
     }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SET_STATUS end", kTag);
     return modemHandle.has_value() ? succeed(status) : fail(status);
 }
 
 ScopedAStatus ImsCMConnectionImpl::sendMessage(const OutgoingMessage& message, int32_t userData, StatusCode* status) {
+    if (!connection::acceptsPairs(message.strings, kTag) ||
+        !client::fits(client::List::kPairs, message.buffers.size(), kTag)) {
+        return fail(status);
+    }
     IMS_LOG(kFlow, "%s::CM_IMSCONNECTION_SEND_MESSAGE start", kTag);
     const auto modemHandle = m_ModemHandle.commandHandle(kTag);
     const bool sent = modemHandle.has_value() && postMessage(*modemHandle, message, userData);

@@ -12,6 +12,7 @@
 #include "aidl/imscmaidlservice/Connection.h"
 #include "connection/HandleTable.h"
 #include "connection/ModemLink.h"
+#include "connection/Requests.h"
 #include "imsframework/CallGate.h"
 #include "modem/Connections.h"
 #include "modem/RcsProxy.h"
@@ -42,8 +43,13 @@ public:
     // those under way on other threads (`CallGate`). The connection manager calls it when it closes the connection.
     void endCalls();
 
-    // Returns the listener's token, or 0 for a null listener and when all tokens are taken.
+    // Returns the listener's token, or 0 for a null listener, when all tokens are taken and once the connection
+    // manager has ended the connection (its service closed, or the link went): a token names one listener for as
+    // long as the client may hold it.
     uint64_t setConnectionListener(const std::shared_ptr<Listener>& listener);
+
+    // Whether `userData` of an answer to `setStatus` names this connection.
+    bool isAddressedBy(const void* userData) const;
 
     // On the modem's delivery thread. The answer to `request`, its creation request; a `modemHandle` of 0 means that
     // the modem refused the connection. False, and nobody is told, when the connection was closed before the answer,
@@ -74,9 +80,13 @@ private:
     // soon as the connection is in its table.
     connection::ModemLink m_ModemHandle;
 
-    // The connection manager writes these two before it shares the connection.
+    // The connection manager writes these three before it shares the connection.
     uint64_t m_ServiceHandle = 0;
+    uint64_t m_Handle = 0;  // the client's handle of it
     std::string m_FeatureTag;
+    // Beside the handle, which is given again once the client has closed the connection, it names the connection in
+    // the answers to `setStatus`, which carry no modem handle.
+    const connection::Requester m_Requester = connection::newRequester();
 
     const eInstanceID2 m_InstanceId;
 };

@@ -2,7 +2,7 @@
 // those of a connection go by its handle, a trigger's to the service that sent it, and the others to every listener
 // of every service.
 
-#include <set>
+#include <map>
 
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
@@ -162,10 +162,10 @@ void ImsCmServiceImpl::ForwardConnectionResponse(RcsIpcResponse* response) {
     IMS_LOG(kDetail, "%s - ForwardConnectionResponse Passed UserData %ld ", kTag, fromUserData(userData));
 
     if (response->getClientCmdId() == ClientCmdId::kSetStatus) {
-        const auto hasThatAddress = [&](const ImsCMConnectionImpl& candidate) { return &candidate == userData; };
         if (userData == nullptr) {
             IMS_LOG(kDetail, "%s - ForwardConnectionResponse pConnection is NULL ", kTag);
-        } else if (const auto requester = mConnectionList.findIf(hasThatAddress)) {
+        } else if (const auto requester = mConnectionList.find(connection::handleOf(userData));
+                   requester != nullptr && requester->isAddressedBy(userData)) {
             requester->HandleModemResponse(response);
         }
         return;
@@ -300,15 +300,20 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
         return;
     }
     IMS_LOG(kFlow, "%s:HandleIpcIndication CM Service Down[%d]", kTag, indication.getBufferData().front());
-    // Only what existed when the link went: a listener that hears of it may open a connection at once. The copy
-    // keeps each of them alive, so that no later connection has the address of one.
-    const auto kept = mConnectionList.entries();
-    std::set<const ImsCMConnectionImpl*> existing;
-    for (const auto& [handle, connection] : kept) {
-        existing.insert(connection.get());
-    }
-    const auto existed = [&](const ImsCMConnectionImpl& candidate) { return existing.contains(&candidate); };
-    for (const auto& [handle, service] : services()) {
+    // What existed when the link went ends with it at once, since a listener that hears of it may open a connection.
+    // The connections stay in the table under the handles that their clients hold, until those close them or their
+    // service ends, so that no later connection gets one of those handles. With the link, the waits for answers end:
+    // an answer that still comes closes what it made.
+    std::map<uint64_t, uint64_t> modemHandles;  // of the connections that it ends, by their handles
+    const Connections lost = mConnectionList.lapseAll([&](uint64_t handle, ImsCMConnectionImpl& connection) {
+        auto link = connection.modemLink().lose();
+        if (!link.has_value()) {
+            return connection::HandleTable<ImsCMConnectionImpl>::KeptFor{};  // an earlier loss ended it
+        }
+        modemHandles.emplace(handle, link->modemHandle);
+        return link->awaited;
+    });
+    for (const auto& [serviceHandle, service] : services()) {
         tellListenersOf(
             *service,
             [&](Listener& listener) {
@@ -316,11 +321,19 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
                 return listener.onStatusChange(kServiceDown);
             },
             "%s:RCS_LINK_LOCAL_STATUS_IND:FAILED to notify Client");
-        closeConnections(handle, existed);
+        Connections ended;
+        for (const auto& [handle, modemHandle] : modemHandles) {
+            if (const auto& connection = lost.at(handle); belongsTo(serviceHandle)(*connection)) {
+                ended.emplace(handle, connection);
+            }
+        }
+        endConnections(serviceHandle, ended,
+                       [&](uint64_t handle, const std::shared_ptr<ImsCMConnectionImpl>& connection) {
+                           if (const uint64_t modemHandle = modemHandles.at(handle); modemHandle != 0) {
+                               sendCloseConnectionRequest(connection, modemHandle, connection->m_InstanceId);
+                           }
+                       });
     }
-    // With the link, the waits for answers end: the handles are free, and an answer that still comes closes what it
-    // made.
-    mConnectionList.lapseAll();
     IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: done with 2_0, break", kTag);
 }
 

@@ -151,19 +151,30 @@ ScopedAStatus ImsCmServiceImpl::removeListener(int64_t serviceHandle, int64_t to
 
 ScopedAStatus ImsCmServiceImpl::closeService(int64_t serviceHandle, StatusCode* status) {
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService start", kTag);
-    // The rest is the loop's, but no call to the listeners of the service or of its connections begins once this
-    // returns. The table lends a copy, so that the gates close with no lock held.
-    if (const auto service = findService(serviceHandle)) {
-        service->m_Calls.close();
+    closeLater(serviceHandle);
+    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService event posted, Returning to the Caller", kTag);
+    return succeed(status);
+}
+
+void ImsCmServiceImpl::closeLater(uint64_t serviceHandle) {
+    auto event = std::make_shared<ImsCmServiceEvent>(EventType::kServiceClosed, serviceHandle);
+    {
+        const std::lock_guard lock(m_ServiceLock);
+        if (auto closed = m_ServiceHandleList.extract(serviceHandle)) {
+            event->reserved = std::move(closed.mapped());
+        }
+    }
+    // The table lends a copy, so that the gates close with no lock held. A connection that is being created for the
+    // service is in it already: the creation holds the service lock to the end.
+    if (event->reserved != nullptr) {
+        event->reserved->m_Calls.close();
         for (const auto& [handle, connection] : mConnectionList.entries()) {
             if (belongsTo(serviceHandle)(*connection)) {
                 connection->endCalls();
             }
         }
     }
-    post(std::make_shared<ImsCmServiceEvent>(EventType::kServiceClosed, serviceHandle));
-    IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService event posted, Returning to the Caller", kTag);
-    return succeed(status);
+    post(std::move(event));
 }
 
 void ImsCmServiceImpl::servicedied(void* cookie) {
@@ -182,7 +193,9 @@ void ImsCmServiceImpl::clientDied(void* cookie) {
 
 void ImsCmServiceImpl::post(std::shared_ptr<ImsCmServiceEvent> event) {
     if (const auto self = ref()) {  // a death notice may come while the destructor runs
-        event->reserved = findService(event->serviceHandle);
+        if (event->reserved == nullptr) {
+            event->reserved = findService(event->serviceHandle);
+        }
         postKeepingAlive(self, std::move(event));
     }
 }
@@ -199,7 +212,7 @@ void ImsCmServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
             break;
         case EventType::kServiceClosed:
             IMS_LOG(kMilestone, "%s -CM_SERVICE_CLOSED for serviceHandle[%llu]", kTag, logHandle(serviceHandle));
-            closeCmService(serviceHandle);
+            closeCmService(serviceHandle, posted->reserved);
             break;
         case EventType::kListenerRemoved:
             IMS_LOG(kMilestone, "%s -REMOVE_LISTENER for serviceHandle[%llu]", kTag, logHandle(serviceHandle));
@@ -229,9 +242,7 @@ void ImsCmServiceImpl::CmServiceCreatedCb(const ServiceInitializeInfo& info) {
     }
 }
 
-void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle) {
-    const auto service = findService(serviceHandle);
-    const size_t serviceCount = services().size();
+void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle, const std::shared_ptr<ServiceData>& service) {
     if (service != nullptr) {
         service->m_Calls.close();  // when its client died
         // The link ends first, so that a notice under way still finds the record and reserves its handle.
@@ -239,12 +250,16 @@ void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle) {
         {
             // The record goes before its connections, so that the client can open no further one.
             const std::lock_guard lock(m_ServiceLock);
-            m_ServiceHandleList.erase(serviceHandle);
+            if (const auto open = m_ServiceHandleList.find(serviceHandle);
+                open != m_ServiceHandleList.end() && open->second == service) {
+                m_ServiceHandleList.erase(open);
+            }
         }
         closeAllConnections(serviceHandle);
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService done with connections", kTag);
 
+    const size_t serviceCount = services().size() + (service != nullptr ? 1 : 0);  // with the one that closed
     if (serviceCount == 0) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService all m_ServiceHandleLists are empty", kTag);
         return;
@@ -261,7 +276,7 @@ void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle) {
 }
 
 void ImsCmServiceImpl::releaseListeners(ServiceData& service) {
-    auto listeners = service.m_CmServiceListenerList.takeAll();
+    auto listeners = service.m_CmServiceListenerList.closeTable();
     if (listeners.empty()) {
         IMS_LOG(
             kDetail,

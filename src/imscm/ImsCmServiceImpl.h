@@ -82,8 +82,13 @@ private:
     ServiceMap services() const;
     eInstanceID2 getModemInstId(uint64_t serviceHandle) const;  // kUnknownInstance for an unknown handle
     void post(std::shared_ptr<ImsCmServiceEvent> event);
+    // For a client's close: takes the service out of the table at once, so that every later call that names it fails
+    // as for an unknown service, and ends the calls to the listeners of the service and of its connections; the loop
+    // closes the rest.
+    void closeLater(uint64_t serviceHandle);
     void CmServiceCreatedCb(const ServiceInitializeInfo& info);
-    void closeCmService(uint64_t serviceHandle);
+    // `service` is the record that the close event reserved, or null.
+    void closeCmService(uint64_t serviceHandle, const std::shared_ptr<ServiceData>& service);
     static void releaseListeners(ServiceData& service);
     void removeCmServiceListener(uint64_t serviceHandle, uint64_t token);
     static void servicedied(void* cookie);
@@ -96,9 +101,12 @@ private:
     // The service that sends a trigger, whose answer goes to its listeners alone; null, with `unknownText` logged, for
     // an unknown handle.
     std::shared_ptr<ServiceData> triggeringService(uint64_t serviceHandle, const char* unknownText) const;
+    using Connections = connection::HandleTable<ImsCMConnectionImpl>::Entries;
     void closeAllConnections(uint64_t serviceHandle);
-    // Closes those of the service's connections for which `among(connection)` holds.
-    void closeConnections(uint64_t serviceHandle, const std::function<bool(const ImsCMConnectionImpl&)>& among);
+    // Ends connections of the service that have left the table or lost the link: their listeners hear no more, and
+    // `closeModem(handle, connection)` closes what the modem holds of each.
+    using CloseModem = std::function<void(uint64_t, const std::shared_ptr<ImsCMConnectionImpl>&)>;
+    void endConnections(uint64_t serviceHandle, const Connections& ended, const CloseModem& closeModem);
     // Closes a connection that has left the table; the modem's end now, or once the modem has answered its creation.
     void closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance);
     void sendCloseConnectionRequest(const std::shared_ptr<ImsCMConnectionImpl>& connection, uint64_t modemHandle,

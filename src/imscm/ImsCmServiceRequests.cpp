@@ -4,8 +4,8 @@
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
 #include "imscm/Values.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
-#include "imsframework/TextFields.h"
 
 using namespace imscm;
 using namespace imscmaidlservice;
@@ -15,6 +15,9 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
                                                  const std::shared_ptr<IImsCMConnectionListener>& listener,
                                                  const std::string& featureTag, ConnectionInfo* info) {
     *info = {};
+    if (!client::fits(client::Field::kFeatureTag, featureTag, kTag)) {
+        return ScopedAStatus::ok();
+    }
     if (listener == nullptr) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> createConnection NULL cmConnListener", kTag);
         return ScopedAStatus::ok();
@@ -30,7 +33,7 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
     const eInstanceID2 instance = service->second->m_ModemInstId;
 
     const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
-    created->m_FeatureTag = upToNul(featureTag);
+    created->m_FeatureTag = featureTag;
     created->m_ServiceHandle = serviceHandle;
     const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
     if (featureTag.empty()) {
@@ -42,7 +45,10 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
     IMS_LOG(kDetail, "%s::CM_IMSCONNECTIONMANAGER_CREATE_CONNECTION start", kTag);
     IMS_LOG(kDetail, "%s Connection Handle %x", kTag, logAddress(created.get()));
 
-    const auto handle = static_cast<int64_t>(mConnectionList.add(created));
+    const auto handle = static_cast<int64_t>(mConnectionList.addMade([&](uint64_t freeHandle) {
+        created->m_Handle = freeHandle;
+        return created;
+    }));
     if (handle == connection::kNoHandle) {
         IMS_LOG(kError, "%s - <API SVC CTX> createConnection no free connection handle", kTag);
         return ScopedAStatus::ok();
@@ -69,10 +75,17 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
                 logHandle(serviceHandle));
         return fail(status);
     }
-    // Connection handles are easy to guess, so one counts only together with its own service.
-    const auto closed =
-        mConnectionList.take(connectionHandle, belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>);
-    if (closed == nullptr) {
+    // Connection handles are easy to guess, so one counts only together with its own service. One that the loss of
+    // the link ended is closed already: its handle, which its client gives back now, is free from here on.
+    bool ended = false;
+    const auto closed = mConnectionList.take(
+        connectionHandle,
+        [&](const ImsCMConnectionImpl& candidate) {
+            ended = candidate.modemLink().lost();
+            return belongsTo(serviceHandle)(candidate);
+        },
+        connection::letGo<ImsCMConnectionImpl>);
+    if (closed == nullptr || ended) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
                 logHandle(connectionHandle));
         return fail(status);
@@ -84,27 +97,26 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
 }
 
 void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
-    closeConnections(serviceHandle, connection::HandleTable<ImsCMConnectionImpl>::anyObject);
+    endConnections(serviceHandle,
+                   mConnectionList.takeAll(belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>),
+                   [&](uint64_t /*handle*/, const std::shared_ptr<ImsCMConnectionImpl>& closed) {
+                       closeWithModem(closed, closed->m_InstanceId);
+                   });
 }
 
-void ImsCmServiceImpl::closeConnections(uint64_t serviceHandle,
-                                        const std::function<bool(const ImsCMConnectionImpl&)>& among) {
-    const size_t connectionCount = mConnectionList.size();
+void ImsCmServiceImpl::endConnections(uint64_t serviceHandle, const Connections& ended, const CloseModem& closeModem) {
+    const size_t connectionCount = mConnectionList.size() + ended.size();  // with those that have left it
     if (connectionCount == 0) {
         return;
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_CloseService_CloseAllConnections mConnectionList.size[%d]", kTag,
             static_cast<int>(connectionCount));
-    for (const auto& [handle, closed] : mConnectionList.takeAll(
-             [&](const ImsCMConnectionImpl& candidate) {
-                 return belongsTo(serviceHandle)(candidate) && among(candidate);
-             },
-             connection::letGo<ImsCMConnectionImpl>)) {
-        closed->m_ConnListenerList.takeAll();
+    for (const auto& [handle, closed] : ended) {
+        closed->m_ConnListenerList.closeTable();
         IMS_LOG(kDetail,
                 "%s - <API SVC CTX> IMSCM_CloseService service handle[%llu] remove conn[%p] connectionhandle[%ld]",
                 kTag, logHandle(serviceHandle), static_cast<void*>(closed.get()), static_cast<long>(handle));
-        closeWithModem(closed, closed->m_InstanceId);
+        closeModem(handle, closed);
         closed->endCalls();
     }
 }
@@ -134,6 +146,9 @@ std::shared_ptr<ServiceData> ImsCmServiceImpl::triggeringService(uint64_t servic
 
 ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigType type, int32_t userData,
                                                  StatusCode* status) {
+    if (!fitsOneByte(static_cast<int32_t>(type), "a configuration type", kTag)) {
+        return fail(status);
+    }
     const eInstanceID2 instance = getModemInstId(serviceHandle);
     if (instance == kUnknownInstance) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> getConfiguration invalid Service handl[%llu]", kTag,
@@ -149,6 +164,9 @@ ScopedAStatus ImsCmServiceImpl::getConfiguration(int64_t serviceHandle, ConfigTy
 
 ScopedAStatus ImsCmServiceImpl::triggerACSRequest(int64_t serviceHandle, AutoconfigTriggerReason reason,
                                                   int32_t userData, StatusCode* status) {
+    if (!fitsOneByte(static_cast<int32_t>(reason), "an auto-configuration reason", kTag)) {
+        return fail(status);
+    }
     const auto service =
         triggeringService(serviceHandle, "%s - <API SVC CTX> IMSCM_TriggerACSRequest invalid service handle[%llu]");
     if (service == nullptr) {
@@ -194,6 +212,9 @@ ScopedAStatus ImsCmServiceImpl::triggerRegistration(int64_t serviceHandle, int32
 
 ScopedAStatus ImsCmServiceImpl::methodResponse(int64_t serviceHandle, const MethodResponseData& data, int32_t userData,
                                                StatusCode* status) {
+    if (!connection::acceptsPairs(data.pairs, kTag)) {
+        return fail(status);
+    }
     const auto service =
         triggeringService(serviceHandle, "%s - <API SVC CTX> methodResponse invalid Service handl[%llu]");
     if (service == nullptr) {

@@ -42,6 +42,7 @@ public:
     uint64_t serviceHandle;
     uint64_t token = 0;  // kListenerRemoved only
 
-    // Keeps the address taken, so that no service opened while the event waits can get the same handle.
-    std::shared_ptr<const ServiceData> reserved;
+    // Keeps the address taken, so that no service opened while the event waits can get the same handle. For
+    // kServiceClosed, the record to close, which a client's close has taken out of the table already.
+    std::shared_ptr<ServiceData> reserved;
 };

@@ -5,6 +5,7 @@
 
 #include "aidl/imscmaidlservice/Types.h"
 #include "binder/Binder.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ModemValues.h"
 
 namespace imscm {
@@ -18,6 +19,11 @@ inline ndk::ScopedAStatus succeed(imscmaidlservice::StatusCode* status) {
 inline ndk::ScopedAStatus fail(imscmaidlservice::StatusCode* status) {
     *status = imscmaidlservice::StatusCode::kFailure;
     return ndk::ScopedAStatus::ok();
+}
+
+// Whether a client's number fits the one byte that carries it to the modem.
+inline bool fitsOneByte(int32_t value, const char* what, const char* tag) {
+    return client::inRange(value, 0, UINT8_MAX, what, tag);
 }
 
 // A handle as "%llu" reads it.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 // Lets a service's calls to its clients through until the service closes it. Any thread may call; no call is made
 // under its lock.
@@ -36,20 +38,26 @@ public:
         }
     }
 
-    // Closes the gate as `close` does, and then makes `last`, the one call that passes a closed gate: so that it is
-    // the last call that the clients hear. Whether `last` returned true.
-    template <typename Call>
-    bool closeWith(Call last) {
-        {
-            std::unique_lock lock(mLock);
-            mClosed = true;
-            if (!insideCall()) {
-                mLeft.wait(lock, [&] { return mInFlight == 0; });
-            }
-            ++mInFlight;
+    // Closes the gate as `close` does, and then makes `last`, the one call that passes a closed gate, so that it is
+    // the last call that the clients hear: once every call under way on this gate has returned. Made inside a call to
+    // a client, it waits for none of those: the thread whose call ends last makes `last` then, which may be after this
+    // has returned, on another thread, so `last` owns what it uses.
+    void closeWith(std::function<void()> last) {
+        std::unique_lock lock(mLock);
+        mClosed = true;
+        if (!insideCall()) {
+            mLeft.wait(lock, [&] { return mInFlight == 0; });
+        } else if (mInFlight > 0) {
+            mLast = mLast == nullptr ? std::move(last) : [first = std::move(mLast), then = std::move(last)] {
+                first();
+                then();
+            };
+            return;
         }
+        ++mInFlight;
+        lock.unlock();
         const Passage passage(*this);
-        return last();
+        last();
     }
 
     bool closed() const {
@@ -84,18 +92,31 @@ private:
         return true;
     }
 
+    // The thread whose call ends last makes a last call left for it, with its own passage.
     void leave() {
-        const std::lock_guard lock(mLock);
-        if (--mInFlight == 0) {
-            mLeft.notify_all();
+        std::function<void()> last;
+        {
+            const std::lock_guard lock(mLock);
+            if (--mInFlight > 0) {
+                return;
+            }
+            if (mLast == nullptr) {
+                mLeft.notify_all();
+                return;
+            }
+            last = std::exchange(mLast, nullptr);
+            ++mInFlight;
         }
+        const Passage passage(*this);
+        last();
     }
 
     // The calls to clients that the calling thread is inside, through every gate.
     static inline thread_local int tCallDepth = 0;
 
-    mutable std::mutex mLock;  // guards mClosed and mInFlight
+    mutable std::mutex mLock;  // guards mClosed, mInFlight and mLast
     std::condition_variable mLeft;
     int mInFlight = 0;  // the calls under way
     bool mClosed = false;
+    std::function<void()> mLast;  // left by `closeWith` for the thread whose call ends last
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "android/SystemClock.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "optionsservice/ImsOptionsManager.h"
+#include "uce/ClientInput.h"
 
 using rcsuceaidlservice::ServiceStatus;
 using rcsuceaidlservice::UceStatusCode;
@@ -17,6 +19,15 @@ constexpr const char* kTag = "ImsImsOptionsServiceImpl";
 
 std::vector<std::string> featureTagsOf(const PeerCapabilities& peer) {
     return OptionsCapWrapper(peer).capabilities.getCapsVec();
+}
+
+// Whether a client's answer to an incoming OPTIONS may go out as it stands: a status line of SIP's and its texts.
+bool fitsAnswer(const rcsuceaidlservice::SipResponse& response, const std::vector<std::string>& capabilities) {
+    constexpr int64_t kFirstSipCode = 100;
+    constexpr int64_t kLastSipCode = 699;
+    return client::inRange(response.code, kFirstSipCode, kLastSipCode, "a SIP code", kTag) &&
+           client::fits(client::Field::kReasonPhrase, response.reasonPhrase, kTag) &&
+           client::fits(client::Field::kHeader, response.reasonHeader, kTag) && uce::acceptsTags(capabilities, kTag);
 }
 
 }  // namespace
@@ -60,6 +71,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
+    if (!uce::acceptsUri(contactUri, kTag) || !uce::acceptsTags(myCapabilities, kTag)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     std::optional<Pending> replaced;  // that of an earlier query of the same user data, which a refusal gives back
     {
         const std::lock_guard lock(mLock);
@@ -101,6 +115,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
+    if (!fitsAnswer(response, myCapabilities)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     const OptionsCapWrapper caps("", CapabilityWrapper(myCapabilities));
     RCS_IPC_CDSTATUSUPATE answer;
     // Only an answer that can go out takes the OPTIONS' one answer.

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "android/SystemClock.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "presenceservice/ImsPresenceManager.h"
+#include "uce/ClientInput.h"
 #include "uce/ModemRecords.h"
 
 using rcsuceaidlservice::ServiceStatus;
@@ -57,6 +59,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
+    if (!uce::acceptsUris(contactUris, kTag)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     const bool sent = post({uce::Awaited::Kind::kSubscription}, [&](RcsIpcRequest& request) {
         if (contactUris.size() == 1) {
             request.GetContactCap(contactUris.front(), toUserData(userData));
@@ -75,6 +80,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& 
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::publishCapability", kTag);
+    if (!client::fits(client::Field::kDocument, pidf, kTag)) {
+        return reply(status, UceStatusCode::kInvalidDocument);
+    }
     const uce::DecodedPidf document(mParser.decodePidfXml(pidf.c_str()));
     if (!document) {
         IMS_LOG(kError, "%s::publishCaps decodePidfXml() returned NULL!", kTag);
@@ -84,6 +92,10 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& 
     caps.capabilities = CapabilityWrapper(document->tuples, document->tupleCount);
     if (document->tupleCount != 0) {
         caps.contactUri = document->tuples[0].contact;
+    }
+    // A document may hold line breaks, and so may its contact.
+    if (!uce::acceptsUriOrNone(caps.contactUri, kTag)) {
+        return reply(status, UceStatusCode::kInvalidDocument);
     }
     return reply(status, publishCapabilityInternal(caps, userData));
 }

@@ -44,11 +44,12 @@ ndk::ScopedAStatus ImsSessionServiceImpl::subscribeForSessionUpdate(const std::s
 
     // The earlier subscriber and its recipient are released on return, with no lock held.
     std::unique_lock lock(mSubscriberLock);
-    const auto replaced = std::exchange(mSessionListener, listener);
+    const auto replaced = std::exchange(mSessionListener, std::make_shared<Subscription>(listener));
     mSessionDeathRecipient.swap(recipient);
     void* const cookie = toUserData(int64_t{mServiceSlot} << kCookieSlotShift | ++mSubscriptionCount);
     const auto linked = AIBinder_linkToDeath(listener->asBinder().get(), mSessionDeathRecipient.get(), cookie);
     lock.unlock();
+    endSubscription(replaced);
 
     if (linked == STATUS_DEAD_OBJECT) {
         clientDiedCb(cookie);  // it died during its own call, and no notice will come
@@ -66,17 +67,31 @@ void ImsSessionServiceImpl::clientDiedCb(void* cookie) {
 }
 
 void ImsSessionServiceImpl::dropSubscriber(uint32_t subscription) {
-    std::shared_ptr<ISessionListener> released;
-    const std::lock_guard lock(mSubscriberLock);
-    if (subscription == mSubscriptionCount) {
-        IMS_LOG(kError, "%s(%d) - clientDied()", kTag, mServiceSlot);
-        released.swap(mSessionListener);
+    std::shared_ptr<Subscription> dropped;
+    {
+        const std::lock_guard lock(mSubscriberLock);
+        if (subscription == mSubscriptionCount) {
+            IMS_LOG(kError, "%s(%d) - clientDied()", kTag, mServiceSlot);
+            dropped.swap(mSessionListener);
+        }
+    }
+    endSubscription(dropped);
+}
+
+void ImsSessionServiceImpl::endSubscription(const std::shared_ptr<Subscription>& ended) {
+    if (ended != nullptr) {
+        ended->calls.close();
     }
 }
 
-std::shared_ptr<ISessionListener> ImsSessionServiceImpl::subscriber() const {
-    const std::lock_guard lock(mSubscriberLock);
-    return mSessionListener;
+template <typename Call>
+bool ImsSessionServiceImpl::tellSubscriber(Call call) const {
+    std::shared_ptr<Subscription> subscription;
+    {
+        const std::lock_guard lock(mSubscriberLock);
+        subscription = mSessionListener;
+    }
+    return subscription != nullptr && subscription->calls.pass([&] { return !call(*subscription->listener).isOk(); });
 }
 
 void ImsSessionServiceImpl::updateSessionContent(std::string callId,
@@ -202,8 +217,7 @@ void ImsSessionServiceImpl::handleUpdateSession(const std::string& callId, const
         found->second.dialog.getSessionInfoVec(infos);
     }
     IMS_LOG(kMilestone, "%s(%d) - onSessionActive for callID[%s]", kTag, mServiceSlot, callId.c_str());
-    const auto listener = subscriber();
-    if (listener != nullptr && !listener->onSessionActive(callId, infos).isOk()) {
+    if (tellSubscriber([&](ISessionListener& listener) { return listener.onSessionActive(callId, infos); })) {
         IMS_LOG(kFlow, "%s::: onSessionActive: FAILED to notify Client", kTag);
     }
 }
@@ -234,7 +248,5 @@ void ImsSessionServiceImpl::handleCloseAllTransaction(const std::vector<DialogNu
 
 void ImsSessionServiceImpl::execCloseTransaction(const std::string& callId) {
     IMS_LOG(kMilestone, "%s(%d) - onSessionClosed for callID[%s] ", kTag, mServiceSlot, callId.c_str());
-    if (const auto listener = subscriber()) {
-        listener->onSessionClosed(callId);
-    }
+    tellSubscriber([&](ISessionListener& listener) { return listener.onSessionClosed(callId); });
 }

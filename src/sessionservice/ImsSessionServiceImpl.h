@@ -12,6 +12,7 @@
 #include "aidl/connectionaidlservice.h"
 #include "aidl/rcssipaidlservice/Types.h"
 #include "binder/DeathRecipient.h"
+#include "imsframework/CallGate.h"
 #include "imsframework/DaemonBase.h"
 #include "sessionservice/ImsDialog.h"
 
@@ -38,7 +39,8 @@ public:
     const std::vector<DialogNumber> dialogs;
 };
 
-// Made and kept by `ImsSessionServiceFactory`. Any thread may call; the subscriber is called on the event loop.
+// Made and kept by `ImsSessionServiceFactory`. Any thread may call; the subscriber is called on the event loop, one
+// call at a time, and none begins once its replacement or its death notice has returned.
 //
 // A dialog belongs to the connection that began it: the close of all transactions, which a connection asks for
 // itself and when it goes, ends that connection's dialogs alone. A close of a Call-ID ends its dialog whoever began
@@ -91,11 +93,24 @@ private:
     void handleCloseAllTransaction(const std::vector<DialogNumber>& dialogs);
     void execCloseTransaction(const std::string& callId);
 
-    std::shared_ptr<connectionaidlservice::ISessionListener> subscriber() const;
+    // A subscriber, and the gate that its calls pass: replacing it or its death closes the gate, as a close does.
+    struct Subscription {
+        explicit Subscription(std::shared_ptr<connectionaidlservice::ISessionListener> subscriber)
+            : listener(std::move(subscriber)) {}
+        const std::shared_ptr<connectionaidlservice::ISessionListener> listener;
+        CallGate calls;
+    };
+
+    // Makes `call(listener)` unless there is no subscriber or its gate has closed; whether the call was made and
+    // failed.
+    template <typename Call>
+    bool tellSubscriber(Call call) const;
     void dropSubscriber(uint32_t subscription);
+    // Closes the gate of a subscription that has left mSessionListener, with no lock held.
+    static void endSubscription(const std::shared_ptr<Subscription>& ended);
 
     mutable std::mutex mSubscriberLock;  // guards the next three
-    std::shared_ptr<connectionaidlservice::ISessionListener> mSessionListener;
+    std::shared_ptr<Subscription> mSessionListener;
     ndk::ScopedAIBinder_DeathRecipient mSessionDeathRecipient;
     uint32_t mSubscriptionCount = 0;
 

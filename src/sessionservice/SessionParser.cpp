@@ -130,10 +130,10 @@ size_t SessionParser::keptBytes(const std::string& media, const SessionParamInfo
         const bool onHeap = text.capacity() > std::string().capacity();
         return sizeof(std::string) + (onHeap ? heapBytes(text.capacity() + 1) : 0);
     };
-    // A dialog's entry for the media: the links and colour of its node, the name twice and the slots of both ends. The
-    // record shares its block with its counts.
-    constexpr size_t kNodeBytes =
-        4 * sizeof(void*) + 2 * sizeof(std::string) + 2 * sizeof(std::shared_ptr<SessionParamInfo>);
+    // A dialog's entry for the media: the links and colour of its node, the name twice and the slots of both ends,
+    // each with the number of its body. The record shares its block with its counts.
+    constexpr size_t kNodeBytes = 4 * sizeof(void*) + 2 * sizeof(std::string) +
+                                  2 * (sizeof(std::shared_ptr<SessionParamInfo>) + sizeof(uint64_t));
     constexpr size_t kRecordBytes = 2 * sizeof(void*) + sizeof(SessionParamInfo);
     const size_t nameBytes = textBytes(media) - sizeof(std::string);
     size_t bytes = heapBytes(kNodeBytes) + 2 * nameBytes + heapBytes(kRecordBytes);

@@ -1,10 +1,13 @@
 #include "siptransportservice/ImsSipConnectionImpl.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <utility>
 
 #include "connection/ClientFields.h"
 #include "connection/Requests.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "sessionservice/ImsSessionServiceFactory.h"
@@ -16,6 +19,15 @@ namespace {
 
 std::shared_ptr<ImsSessionServiceImpl> sessionServiceOf(uint32_t slot) {
     return ImsSessionServiceFactory::getSessionServiceImpl(static_cast<int>(slot));
+}
+
+// A dialog is kept under its Call-ID, which its client closes through the modem later.
+bool acceptsDialog(const std::string& callId, const std::vector<SessionData>& sessions, const char* tag) {
+    return client::fits(client::Field::kCallId, callId, tag) &&
+           client::fits(client::List::kSessions, sessions.size(), tag) &&
+           std::ranges::all_of(sessions, [&](const SessionData& session) {
+               return client::fits(client::Field::kDocument, session.sdp, tag);
+           });
 }
 
 }  // namespace
@@ -67,6 +79,10 @@ void ImsSipConnectionImpl::endDialogs() {
 
 ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message, int32_t userData, StatusCode* status) {
     IMS_LOG(kFlow, "%s::SEND_MESSAGE start", kTag);
+    if (!connection::acceptsPairs(message.pairs, kTag)) {
+        *status = StatusCode::kInvalidParameter;
+        return ndk::ScopedAStatus::ok();
+    }
     *status = StatusCode::kFailure;
     auto record = connection::readFields<ZIMSCONNECTION_MESSAGE>(message.pairs);
     if (record.has_value() && !message.bytes.empty()) {
@@ -82,6 +98,10 @@ ndk::ScopedAStatus ImsSipConnectionImpl::sendMessage(const MessageData& message,
 // The dialogs are told of a close only once it has gone to the modem, so that a close that fails changes nothing.
 ndk::ScopedAStatus ImsSipConnectionImpl::closeTransaction(const std::string& callId, int32_t userData,
                                                           StatusCode* status) {
+    if (!client::fits(client::Field::kCallId, callId, kTag)) {
+        *status = StatusCode::kInvalidParameter;
+        return ndk::ScopedAStatus::ok();
+    }
     *status = StatusCode::kFailure;
     if (!callId.empty()) {
         IMS_LOG(kFlow, "%s::CLOSE_TRANSACTION start", kTag);
@@ -109,6 +129,12 @@ ndk::ScopedAStatus ImsSipConnectionImpl::closeAllTransactions(int32_t userData, 
 
 ndk::ScopedAStatus ImsSipConnectionImpl::setStatus(const std::string& featureTag, RcsSessionStatus sessionStatus,
                                                    int32_t userData, StatusCode* status) {
+    // The status goes to the modem as one byte, whatever its meaning.
+    if (!client::fits(client::Field::kFeatureTag, featureTag, kTag) ||
+        !client::inRange(static_cast<int32_t>(sessionStatus), 0, UINT8_MAX, "a session status", kTag)) {
+        *status = StatusCode::kInvalidParameter;
+        return ndk::ScopedAStatus::ok();
+    }
     IMS_LOG(kFlow, "%s::SET_STATUS start for featureTag: %s, status: %d", kTag, featureTag.c_str(),
             static_cast<int>(sessionStatus));
     const bool sent =
@@ -122,6 +148,10 @@ ndk::ScopedAStatus ImsSipConnectionImpl::updateSessionContent(const std::string&
                                                               const std::vector<SessionData>& sessions,
                                                               StatusCode* status) {
     IMS_LOG(kFlow, "%s::updateSessionContent start", kTag);
+    if (!acceptsDialog(callId, sessions, kTag)) {
+        *status = StatusCode::kInvalidParameter;
+        return ndk::ScopedAStatus::ok();
+    }
     if (mLink.closed()) {
         IMS_LOG(kError, "%s::updateSessionContent connection is closed, dialog not kept", kTag);
         *status = StatusCode::kFailure;

@@ -48,8 +48,9 @@ public:
     // Lets no call to its listener begin once it returns, and when made outside every call to a client, waits for those
     // under way on other threads (`CallGate`). Its service calls it when it closes the connection. Any thread.
     void endCalls();
-    // The same, with `onDestroyed(reason)` as the listener's last call: nothing that another thread was about to tell
-    // it comes after that.
+    // The same, with `onDestroyed(reason)` as the listener's last call: it comes once the calls under way have
+    // returned, and nothing that another thread was about to tell comes after it. Made inside a call to a client, this
+    // returns at once, and the thread whose call to the listener ends last makes `onDestroyed`.
     void endCallsWithDestruction(rcssipaidlservice::ReasonCode reason);
 
     // Reports to the client, made with no lock held, until `endCalls` (ImsSipConnectionReports.cpp). These two from

@@ -77,7 +77,7 @@ void ImsSipConnectionImpl::endCallsWithDestruction(ReasonCode reason) {
         mCalls.close();
         return;
     }
-    mCalls.closeWith([&] { return destroyed(*mListener, reason).isOk(); });
+    mCalls.closeWith([listener = mListener, reason] { destroyed(*listener, reason); });
 }
 
 void ImsSipConnectionImpl::reportCreation(StatusCode status, const std::vector<FeatureTagData>& tags) {

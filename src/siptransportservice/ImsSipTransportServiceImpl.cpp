@@ -2,11 +2,28 @@
 
 #include "connection/ClientFields.h"
 #include "connection/Requests.h"
+#include "imsframework/ClientText.h"
 #include "imsframework/ImsLog.h"
 #include "imsframework/ModemValues.h"
 #include "imsframework/TextFields.h"
 
 using namespace rcssipaidlservice;
+
+namespace {
+
+// Whether a client's feature tags may go to the modem: each tag is negotiated, and logged, on its own.
+bool acceptsFeatureTags(std::string_view text, const char* tag) {
+    if (!client::fits(client::Field::kFeatureTags, text, tag)) {
+        return false;
+    }
+    size_t count = 0;
+    while (!text.empty()) {
+        count += takeField(text, ';').empty() ? 0 : 1;
+    }
+    return client::fits(client::List::kTags, count, tag);
+}
+
+}  // namespace
 
 ImsSipTransportServiceImpl::ImsSipTransportServiceImpl(std::shared_ptr<ISipTransportListener> listener,
                                                        DaemonBase* loop, uint32_t slotId)
@@ -57,9 +74,14 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::share
                                                                 const std::string& featureTags, int32_t /*userData*/,
                                                                 SipConnectionInfo* info, StatusCode* status) {
     IMS_LOG(kMilestone, "%s:createConnection_1_2 Native layer invoked ", kTag);
+    if (!acceptsFeatureTags(featureTags, kTag)) {
+        *info = {};
+        *status = StatusCode::kInvalidParameter;
+        return ndk::ScopedAStatus::ok();
+    }
     Connection connection;
     const uint64_t handle = mConnectionList.addMade([&](uint64_t freeHandle) {
-        connection = make<ImsSipConnectionImpl>(listener, upToNul(featureTags), mSlot, freeHandle);
+        connection = make<ImsSipConnectionImpl>(listener, featureTags, mSlot, freeHandle);
         return connection;
     });
     if (connection == nullptr) {
@@ -76,10 +98,8 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::createConnection(const std::share
 }
 
 void ImsSipTransportServiceImpl::processCreateConnection(const Connection& connection, uint64_t handle,
-                                                         const std::string& text) {
+                                                         const std::string& featureTags) {
     IMS_LOG(kMilestone, "%s::processCreateConnection entry", kTag);
-    // A client's text ends at its first NUL, so that one starting with a NUL counts as empty.
-    const std::string featureTags = upToNul(text);
     if (checkForInvalidParameter(connection, featureTags) || checkForModemSupport(connection, featureTags)) {
         return;
     }
@@ -210,7 +230,9 @@ ndk::ScopedAStatus ImsSipTransportServiceImpl::triggerRegRestoration(const RegRe
                                                                      StatusCode* status) {
     IMS_LOG(kFlow, "%s - TriggerRegRestoration", kTag);
     *status = StatusCode::kFailure;
-    if (data.pairs.empty()) {
+    if (!connection::acceptsPairs(data.pairs, kTag)) {
+        *status = StatusCode::kInvalidParameter;
+    } else if (data.pairs.empty()) {
         IMS_LOG(kError, "%s : no data in RegRestorationData", kTag);
     } else if (const auto restoration = connection::readFields<connection::Restoration>(data.pairs)) {
         IMS_LOG(kDetail, "%s: TRIGGER_REG_RESTORATION start", kTag);

@@ -99,23 +99,30 @@ std::vector<std::string> CapabilityWrapper::getCapsVec() const {
 }
 
 bool CapabilityWrapper::getExtCaps(unsigned char** buffer, unsigned short* count, unsigned short* length) const {
-    if (mExtensionTags.empty()) {
-        return true;
-    }
     std::string packed;
+    size_t packedCount = 0;
     for (const std::string& tag : mExtensionTags) {
+        if (tag.find('\0') != std::string::npos) {
+            IMS_LOG(kError, "CapabilityWrapper::getExtCaps an extension tag holds a NUL, which would end it early");
+            return false;
+        }
         if (!tag.empty()) {
             packed.append(tag).push_back('\0');
+            ++packedCount;
         }
     }
-    if (std::max(mExtensionTags.size(), packed.size()) > std::numeric_limits<unsigned short>::max()) {
-        IMS_LOG(kError, "CapabilityWrapper::getExtCaps %zu tags of %zu bytes are too long for the modem",
-                mExtensionTags.size(), packed.size());
+    if (packedCount == 0) {
+        return true;
+    }
+    // Each tag takes two bytes at least, so a count never outgrows the length.
+    if (packed.size() > std::numeric_limits<unsigned short>::max()) {
+        IMS_LOG(kError, "CapabilityWrapper::getExtCaps %zu tags of %zu bytes are too long for the modem", packedCount,
+                packed.size());
         return false;
     }
     *buffer = new unsigned char[packed.size()];
     std::copy(packed.begin(), packed.end(), *buffer);
-    *count = static_cast<unsigned short>(mExtensionTags.size());
+    *count = static_cast<unsigned short>(packedCount);
     *length = static_cast<unsigned short>(packed.size());
     return true;
 }

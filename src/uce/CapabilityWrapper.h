@@ -37,9 +37,9 @@ public:
     // The feature descriptions as texts: the tag and, if there is one, the version on a second line.
     std::vector<std::string> getCapsVec() const;
 
-    // Packs the extension tags for the modem, each with a NUL behind it; empty ones are counted but take no room.
-    // The caller releases `*buffer` with `delete[]`. Nothing is written when there are no tags, or when their number
-    // or length does not fit 16 bits, which gives false.
+    // Packs the extension tags for the modem, each with a NUL behind it; the count is that of the tags packed, so
+    // empty ones are left out. The caller releases `*buffer` with `delete[]`. Nothing is written when there is no
+    // tag to pack, or when a tag holds a NUL or the length does not fit 16 bits, which give false.
     bool getExtCaps(unsigned char** buffer, unsigned short* count, unsigned short* length) const;
     // The reverse. `buffer` is null or holds `length` bytes.
     void fillExtCaps(const unsigned char* buffer, unsigned short count, unsigned short length);

@@ -62,9 +62,9 @@ void answerOk(RCS_IPC_CDSTATUSUPATE& record);
 // Any thread may call. The derived class registers with the proxy once it is complete, and unregisters first of all.
 //
 // Whose an answer is, is known by construction. Every request that a service sends has an id that carries the
-// service's own number, which no other live service has, and the service holds the request open until all that it
-// waits for has come, or until one of the other ends of a request:
-// - done: the modem's response, and the rest that the request awaits (its last result; for a subscription its SIP
+// service's own number, which no other live service has, and the service holds the request open until the first of
+// its ends:
+// - done: all that it awaits has come, the modem's response and the rest (its last result; for a subscription its SIP
 //   answer and the NOTIFY that ends it, in any order; for a publication nothing, until another publication is
 //   accepted); a failed response or a refusal is all that comes;
 // - the service's end, when it gives its number back;

@@ -1,7 +1,9 @@
 #include "uce/OptionsServiceImpl.h"
 
+#include "imsframework/ClientText.h"
 #include "imsframework/ModemValues.h"
 #include "imsframework/StatusCodes.h"
+#include "uce/ClientInput.h"
 
 using uce::reply;
 using uce::sentOrFailed;
@@ -53,6 +55,13 @@ bool useClientStatus(int16_t code, const std::string& phrase, const std::string&
         answer.reasonPhrase = {};
     }
     return uce::lendUnlessEmpty(phrase, answer.reasonPhrase) && uce::lendUnlessEmpty(header, answer.reasonHeader);
+}
+
+// Whether a client's answer to an incoming OPTIONS may go out as it stands.
+bool fitsAnswer(const std::string& phrase, const std::string& header, const OptionsCapabilityInfo& capInfo) {
+    return client::fits(client::Field::kReasonPhrase, phrase, kTag) &&
+           client::fits(client::Field::kHeader, header, kTag) &&
+           client::fits(client::Field::kDocument, capInfo.sdp, kTag) && uce::acceptsCapabilities(capInfo.capInfo, kTag);
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ ndk::ScopedAStatus OptionsServiceImpl::getCapabilityInfo(int64_t /*serviceHandle
 
 ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                             int64_t userData, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !uce::acceptsUri(contactUri, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     return reply(status, sentOrFailed(post({uce::Awaited::Kind::kResults, 1}, [&](RcsIpcRequest& request) {
@@ -148,7 +157,7 @@ ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHan
 ndk::ScopedAStatus OptionsServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                 const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !uce::acceptsUris(contactUris, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     std::vector<const char*> uris;
@@ -172,6 +181,9 @@ ndk::ScopedAStatus OptionsServiceImpl::setCapabilityInfo(int64_t serviceHandle,
     }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
+    }
+    if (!uce::acceptsCapabilities(capInfo, kTag)) {
+        return reply(status, UceStatusCode::kFailure);
     }
     *status = setCapabilityInfoInternal(serviceHandle, CapabilityWrapper(capInfo), userData);
     return ndk::ScopedAStatus::ok();
@@ -201,6 +213,9 @@ ndk::ScopedAStatus OptionsServiceImpl::responseIncomingOptions(
     }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
+    }
+    if (!fitsAnswer(reasonPhrase, reasonHeader, capInfo)) {
+        return reply(status, UceStatusCode::kFailure);
     }
     const OptionsCapWrapper caps(capInfo.sdp, CapabilityWrapper(capInfo.capInfo));
     *status = responseIncomingOptionsInternal(serviceHandle, tId, static_cast<int16_t>(sipResponseCode), reasonPhrase,

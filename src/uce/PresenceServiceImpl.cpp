@@ -1,7 +1,13 @@
 #include "uce/PresenceServiceImpl.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "imsframework/ClientText.h"
 #include "imsframework/ModemValues.h"
 #include "imsframework/StatusCodes.h"
+#include "uce/ClientInput.h"
 #include "uce/ModemRecords.h"
 
 using uce::reply;
@@ -16,6 +22,15 @@ namespace {
 
 constexpr const char* kTag = "PresServiceImpl: ";
 constexpr uce::Awaited kSubscription{uce::Awaited::Kind::kSubscription};
+
+// The feature tag and the texts that describe its service go out whole, each in a field of its own, and the number
+// in 16 bits.
+bool acceptsServiceInfo(const std::string& featureTag, const PresServiceInfo& info) {
+    const std::array texts{&featureTag, &info.firstText, &info.secondText, &info.thirdText};
+    return std::ranges::all_of(
+               texts, [](const std::string* text) { return client::fits(client::Field::kFeatureTag, *text, kTag); }) &&
+           client::inRange(info.value, 0, UINT16_MAX, "a service's number", kTag);
+}
 
 }  // namespace
 
@@ -106,7 +121,7 @@ void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
 
 ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                              int64_t userData, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !uce::acceptsUri(contactUri, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::getContactCapability start", kTag);
@@ -120,7 +135,7 @@ ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHa
 ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                  const std::vector<std::string>& contactUris,
                                                                  int64_t userData, UceStatus* status) {
-    if (refusesCall(__func__)) {
+    if (refusesCall(__func__) || !uce::acceptsUris(contactUris, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::getContactListCapability start", kTag);
@@ -137,6 +152,9 @@ ndk::ScopedAStatus PresenceServiceImpl::publishCapability(int64_t serviceHandle,
     }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
+    }
+    if (!uce::acceptsUriOrNone(info.contactUri, kTag) || !uce::acceptsCapabilities(info.capInfo, kTag)) {
+        return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::publishCapability_2_3", kTag);
     PresCapWrapper caps;
@@ -187,6 +205,9 @@ ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle
     }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
+    }
+    if (!acceptsServiceInfo(featureDesc.featureTag, info)) {
+        return reply(status, UceStatusCode::kFailure);
     }
     RCS_IPC_PRES_SERVICE_INFO record;
     if (!FillPresServiceInfo(featureDesc.featureTag, info, record)) {

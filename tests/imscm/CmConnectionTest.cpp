@@ -24,7 +24,7 @@ protected:
 
 TEST_F(CmConnection, IsCreatedOrRefusedByTheModemsHandleAlone) {
     OpenConnection refused;
-    manager->createConnection(service->handle, refused.client, "chat\0rest"s, &refused);
+    manager->createConnection(service->handle, refused.client, "chat", &refused);
     const RcsIpcMessage refusedRequest =
         expectRequest(ClientCmdId::kCreateConnection, 2, static_cast<int64_t>(refused.connectionHandle));
     EXPECT_EQ(refusedRequest.record<CreateConnectionCommand>()->featureTags, "chat");
@@ -61,6 +61,31 @@ TEST_F(CmConnection, SendsAMessageOnlyWithBytesAndSoundNumbers) {
     }
 }
 
+TEST_F(CmConnection, RefusesTextsAndNumbersThatTheModemCannotCarry) {
+    const auto bytes = bytesOf("INVITE");
+    const OutgoingMessage messages[] = {{{{4001, "a\r\nVia: evil"}}, {{4006, bytes}}},
+                                        {{{4005, "b\0c"s}}, {{4006, bytes}}},
+                                        {std::vector<KeyValuePairStringType>(33, {4002, "1"}), {{4006, bytes}}},
+                                        {{}, std::vector<KeyValuePairBufferType>(33, {4006, bytes})}};
+    for (const OutgoingMessage& message : messages) {
+        connection.sendMessage(message, 8, &status);
+        EXPECT_TRUE(refused());
+    }
+    for (const std::string& callId : {"c1\r\nVia: evil"s, "c1\0"s, std::string(257, 'c')}) {
+        connection.closeTransaction(callId, 1, &status);
+        EXPECT_TRUE(refused());
+    }
+    connection.setStatus("+g.a\nVia: evil", 1, &status);
+    EXPECT_TRUE(refused());
+    for (const int32_t sessionStatus : {-1, 256, 1000}) {
+        connection.setStatus("+g.a", sessionStatus, &status);
+        EXPECT_TRUE(refused()) << sessionStatus;
+    }
+    EXPECT_EQ(log.count("ImsCMConnectionImpl: refused "), 11U);
+    connection.setStatus("+g.a", 255, &status);
+    EXPECT_EQ(status, StatusCode::kSuccess);
+}
+
 TEST_F(CmConnection, ClosesTransactionsUnderTheModemsHandle) {
     connection.closeTransaction("", 1, &status);
     EXPECT_TRUE(refused());
@@ -85,20 +110,27 @@ TEST_F(CmConnection, ConvertsOnlyTheStatusOfASentMessage) {
     EXPECT_TRUE(log.contains("no connection found for handle 4 "));
 }
 
-TEST_F(CmConnection, TakesTheAddressInAStatusAnswerOnlyWhileItIsOpen) {
+// The answer carries no modem handle: the request names the connection by its handle, and a connection that gets the
+// handle after it does not take its late answer.
+TEST_F(CmConnection, TakesAStatusAnswerOnlyWhileItIsOpen) {
     connection.setStatus("chat", 1, &status);
     const RcsIpcMessage request = onlyRequest();
     ASSERT_NE(request.record<SetStatusCommand>(), nullptr);
     EXPECT_EQ(request.record<SetStatusCommand>()->featureTag, "chat");
     EXPECT_EQ(request.record<SetStatusCommand>()->status, 1);
+    EXPECT_EQ(connection::handleOf(request.getUserData()), static_cast<uint64_t>(opened.connectionHandle));
     modem.deliver(responseTo(request));
     EXPECT_EQ(log.count("RCS_CLIENT_CMD_SETSTATUS: SUCCESS"), 1U);
 
     manager->closeConnection(service->handle, opened.connectionHandle, &status);
+    EXPECT_EQ(closedHandles(), Handles{kModemHandle});
+    const OpenConnection next = connect(*service, 6);
+    EXPECT_EQ(next.connectionHandle, opened.connectionHandle);
     modem.deliver(responseTo(request));
     modem.deliver(makeResponse(2, ClientCmdId::kSetStatus, kModemSuccess, 0xBAD));
     EXPECT_EQ(log.count("RCS_CLIENT_CMD_SETSTATUS: SUCCESS"), 1U);
     EXPECT_EQ(calls.take(), Lines{});
+    EXPECT_EQ(next.client->calls.take(), Lines{});
 }
 
 TEST_F(CmConnection, DeliversIncomingBytesInflatedOrElseTheTextAlone) {

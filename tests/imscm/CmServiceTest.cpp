@@ -107,6 +107,29 @@ TEST_F(CmService, SendsItsRequestsToTheInstanceOfItsSim) {
     }
 }
 
+TEST_F(CmService, RefusesTextsAndNumbersThatTheModemCannotCarry) {
+    using namespace std::string_literals;
+    const int64_t handle = open(kIccId2)->handle;
+    for (const std::string& tag : {"+g.a\r\nVia: evil"s, "+g.a\0+g.b"s, std::string(1 << 24, 'a')}) {
+        OpenConnection attempt;
+        manager->createConnection(handle, attempt.client, tag, &attempt);
+        EXPECT_EQ(attempt.connection, nullptr);
+        EXPECT_EQ(attempt.connectionHandle, 0);
+    }
+    const MethodResponseData restorations[] = {{{{3001, "Forbidden\r\nVia: evil"}}},
+                                               {{{3002, "403"}, {3001, "x\0y"s}}},
+                                               {std::vector<KeyValuePairStringType>(33, {3002, "403"})}};
+    for (const MethodResponseData& restoration : restorations) {
+        manager->methodResponse(handle, restoration, 6, &status);
+        EXPECT_TRUE(refused());
+    }
+    manager->getConfiguration(handle, ConfigType{258}, 3, &status);
+    EXPECT_TRUE(refused());
+    manager->triggerACSRequest(handle, AutoconfigTriggerReason{-1}, 4, &status);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(log.count("ImsCmServiceImpl: refused "), 8U);
+}
+
 TEST_F(CmService, AddsAndRemovesListenersUntilTheTokensRunOut) {
     const auto first = open();
     manager->removeListener(first->handle, token.value, &status);

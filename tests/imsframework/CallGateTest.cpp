@@ -98,10 +98,10 @@ TEST(CallGate, MakesTheLastCallAfterThoseUnderWay) {
         });
         entered.get_future().wait();
         std::thread closer([&] {
-            EXPECT_TRUE(gate.closeWith([&] {
+            gate.closeWith([&] {
                 EXPECT_FALSE(underWay) << "the last call came during another";
-                return CallGate::insideCall();
-            }));
+                EXPECT_TRUE(CallGate::insideCall());
+            });
         });
         while (!gate.closed()) {
             std::this_thread::yield();
@@ -111,6 +111,53 @@ TEST(CallGate, MakesTheLastCallAfterThoseUnderWay) {
         caller.join();
         closer.join();
         EXPECT_FALSE(gate.pass([] { return true; }));
+    });
+}
+
+// A close with a last call made inside a call waits for nothing: the last call comes after every call under way on the
+// gate, its own caller's included, from the thread whose call ends last.
+TEST(CallGate, LeavesTheLastCallOfACloseInsideACallToTheCallThatEndsLast) {
+    finishesInTime("a close with a last call inside a call", [] {
+        CallGate gate;
+        std::atomic<int> underWay = 0;
+        std::atomic<int> lastCalls = 0;
+        const auto last = [&] {
+            EXPECT_EQ(underWay, 0) << "the last call came during another";
+            ++lastCalls;
+        };
+        // On its own thread, inside the gate's own call.
+        EXPECT_TRUE(gate.pass([&] {
+            gate.closeWith(last);
+            EXPECT_EQ(lastCalls, 0);
+            return true;
+        }));
+        EXPECT_EQ(lastCalls, 1);
+
+        // Inside another gate's call, while another thread's call of this gate is under way.
+        CallGate other;
+        std::promise<void> entered;
+        std::promise<void> finish;
+        lastCalls = 0;
+        CallGate next;
+        std::thread caller([&] {
+            EXPECT_TRUE(next.pass([&] {
+                ++underWay;
+                entered.set_value();
+                finish.get_future().wait();
+                --underWay;
+                return true;
+            }));
+        });
+        entered.get_future().wait();
+        EXPECT_TRUE(other.pass([&] {
+            next.closeWith(last);
+            return true;
+        }));
+        EXPECT_EQ(lastCalls, 0);
+        EXPECT_FALSE(next.pass([] { return true; }));
+        finish.set_value();
+        caller.join();
+        EXPECT_EQ(lastCalls, 1);
     });
 }
 

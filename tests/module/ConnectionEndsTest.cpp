@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +224,116 @@ TEST(ConnectionEnds, NoCallReachesASipConnectionOnceItsCloseHasReturned) {
     });
 }
 
+// The first connection's client closes the second inside its onDestroyed, while the second's listener is still
+// hearing a message on the delivery thread: the close waits for nothing, and the second's onDestroyed comes once the
+// message's call has returned.
+TEST(ConnectionEnds, ASipConnectionsLastCallComesAfterTheCallUnderWay) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        TransportClient client(modem, 1, 2);
+        std::promise<void> hearing;
+        std::promise<void> heard;
+        auto& second = *client.connections[1].user;
+        second.onCall = [&, done = heard.get_future().share()](const std::string& call) {
+            if (call.starts_with("message")) {
+                hearing.set_value();
+                done.wait();
+            }
+        };
+        client.connections[0].user->onCall = [&](const std::string& call) {
+            if (call.starts_with("destroyed")) {
+                Status status{};
+                client.service->closeConnection(client.connections[1].info.handle, rcssipaidlservice::ReasonCode{3}, 0,
+                                                &status);
+                EXPECT_EQ(status, Status::kSuccess);
+            }
+        };
+        modem.send(
+            with(makeIndication(kInstance, IndicationType::kIncomingMessage, 2), CM_INCOMING_MESSAGE{{'x'}, "", 0}));
+        hearing.get_future().wait();
+        Status status{};
+        client.service->closeConnection(client.connections[0].info.handle, rcssipaidlservice::ReasonCode{2}, 0,
+                                        &status);
+        EXPECT_EQ(client.connections[0].user->calls.take(), Calls{"destroyed 0 2"});
+        EXPECT_EQ(second.calls.take(), Calls{});
+        heard.set_value();
+        modem.waitUntilIdle();
+        EXPECT_EQ(second.calls.take(), (Calls{"message x", "destroyed 0 3"}));
+    });
+}
+
+// A subscriber is replaced while the main loop is telling it of a dialog: the replacement returns once that call has,
+// and the replaced subscriber hears nothing after it.
+TEST(ConnectionEnds, AReplacedSessionSubscriberHearsNothingOnceItsReplacementHasReturned) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto replaced = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        std::promise<void> hearing;
+        std::promise<void> heard;
+        std::atomic<bool> callReturned = false;
+        replaced->onCall = [&, done = heard.get_future().share()](const std::string& call) {
+            if (call.starts_with("active")) {
+                hearing.set_value();
+                done.wait();
+                callReturned = true;
+            }
+        };
+        Status status{};
+        client.connection(0).updateSessionContent("c", {{1, sdpWithPort(10)}}, &status);
+        hearing.get_future().wait();
+
+        const auto next = make<SessionClient>();
+        std::promise<void> replacing;
+        std::thread replacer([&] {
+            connectionaidlservice::StatusCode subscribed{};
+            fromFactory<connectionaidlservice::IConnectionService>(&IImsFactory::createConnectionService, kInstance)
+                ->subscribeForSessionUpdate(next, &subscribed);
+            EXPECT_TRUE(callReturned) << "the replacement returned while the replaced subscriber's call was under way";
+            replacing.set_value();
+        });
+        // Time for a replacement that does not wait for the call to return; one that waits returns after it.
+        replacing.get_future().wait_for(std::chrono::milliseconds(200));
+        heard.set_value();
+        replacer.join();
+
+        client.connection(0).closeTransaction("c", 0, &status);
+        settle(modem);
+        EXPECT_EQ(replaced->calls.take(), Calls{"active c [1: 1@192.0.2.1:10]"});
+        EXPECT_EQ(next->calls.take(), Calls{"closed c"});
+    });
+}
+
+// One end of a dialog fills its allowance with media that its later bodies no longer list: the subscriber still hears
+// what each end's latest body lists.
+TEST(ConnectionEnds, OneEndOfADialogCannotCrowdOutTheOthersCurrentMedia) {
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(true);
+        const auto subscriber = subscribeToSessions(modem);
+        TransportClient client(modem, 1, 1);
+        Status status{};
+        constexpr size_t kBodyBytes = 64 * 1024;
+        for (int offer = 0; offer < 4; ++offer) {
+            std::string sdp = "v=0\r\nc=IN IP4 192.0.2.1\r\n";
+            for (int media = 0; media < 2600; ++media) {
+                sdp += "m=o" + std::to_string(offer) + "m" + std::to_string(media) + " 5004 RTP/AVP 0\r\n";
+            }
+            sdp.resize(std::max(sdp.size(), kBodyBytes), '\n');
+            client.connection(0).updateSessionContent("c", {{1, sdp}}, &status);
+        }
+        const std::string audio = "v=0\r\nc=IN IP4 192.0.2.9\r\nm=audio 7000 TCP *\r\n";
+        client.connection(0).updateSessionContent("c", {{1, audio}}, &status);
+        settle(modem);
+        subscriber->calls.take();
+        client.connection(0).updateSessionContent("c", {{2, audio + "m=video 7002 TCP *\r\n"}}, &status);
+        settle(modem);
+        const Calls heard = subscriber->calls.take();
+        ASSERT_EQ(heard.size(), 1U);
+        EXPECT_NE(heard.front().find(" [1: 1@192.0.2.9:7000 2@192.0.2.9:7000]"), std::string::npos);
+        EXPECT_NE(heard.front().find(" [1: 2@192.0.2.9:7002]"), std::string::npos);
+    });
+}
+
 // A connection-manager service with one connection, created as modem handle 5, that two listeners hear.
 struct HeardConnection {
     explicit HeardConnection(ModemControl& modem) : modem(modem) {
@@ -387,3 +502,152 @@ TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection-manager client with the connections that the modem made for it.
+struct CmClient {
+    CmClient(ModemControl& modem, const std::shared_ptr<imscmaidlservice::IImsCmService>& manager) : manager(manager) {
+        manager->InitializeService(kIccId, owner, 0, &token, &status);
+        settle(modem);
+        owner->calls.take();
+    }
+
+    // A connection that the modem makes as `modemHandle`.
+    void connect(ModemControl& modem, uint64_t modemHandle) {
+        imscmaidlservice::ConnectionInfo& info = connections.emplace_back();
+        users.push_back(make<CmConnectionClient>());
+        manager->createConnection(owner->handle, users.back(), "tag", &info);
+        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
+            modem.deliver(with(responseTo(creation), modemHandle));
+        }
+        EXPECT_EQ(users.back()->calls.take(), Calls{"onConnectionEvent 6 tag"});
+    }
+
+    const std::shared_ptr<imscmaidlservice::IImsCmService> manager;
+    const std::shared_ptr<CmServiceClient> owner = make<CmServiceClient>();
+    std::vector<imscmaidlservice::ConnectionInfo> connections;
+    std::vector<std::shared_ptr<CmConnectionClient>> users;
+    imscmaidlservice::ServiceListenerToken token;
+    imscmaidlservice::StatusCode status{};
+};
+
+}  // namespace
+
+// After each loss of the link the modem gives its numbers again, and the clients make new connections. Each client
+// then tidies up, closing its old connections by their handles: those closes fail, close nothing of the modem's, and
+// leave every new connection open, for its own client alone.
+TEST(ConnectionEnds, AConnectionManagerHandleNamesOneConnectionUntilItsClientClosesIt) {
+    using imscmaidlservice::StatusCode;
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        constexpr uint64_t kPerClient = 2;
+        std::vector<std::unique_ptr<CmClient>> clients;
+        for (int i = 0; i < 2; ++i) {
+            clients.push_back(std::make_unique<CmClient>(modem, manager));
+        }
+        for (int loss = 0; loss < 2; ++loss) {
+            for (size_t c = 0; c < clients.size(); ++c) {
+                for (uint64_t i = 0; i < kPerClient; ++i) {
+                    clients[c]->connect(modem, 1 + c * kPerClient + i);
+                }
+            }
+            const size_t firstNew = clients.front()->connections.size() - kPerClient;
+            if (loss == 1) {
+                // The old connections of each client, which the last loss ended, hold handles that nobody else has.
+                for (const auto& client : clients) {
+                    for (size_t old = 0; old < firstNew; ++old) {
+                        for (const auto& other : clients) {
+                            for (size_t fresh = firstNew; fresh < other->connections.size(); ++fresh) {
+                                EXPECT_NE(client->connections[old].connectionHandle,
+                                          other->connections[fresh].connectionHandle);
+                            }
+                        }
+                        // Stale, they fail and send nothing.
+                        imscmaidlservice::IImsCMConnection& stale = *client->connections[old].connection;
+                        StatusCode sent = StatusCode::kSuccess;
+                        StatusCode statusSet = StatusCode::kSuccess;
+                        StatusCode added = StatusCode::kSuccess;
+                        imscmaidlservice::ServiceListenerToken token;
+                        stale.sendMessage({{{4001, "a"}}, {{4006, {'x'}}}}, 1, &sent);
+                        stale.setStatus("tag", 1, &statusSet);
+                        stale.addListener(make<CmConnectionClient>(), &token, &added);
+                        EXPECT_EQ((std::vector<StatusCode>{sent, statusSet, added}),
+                                  std::vector<StatusCode>(3, StatusCode::kFailure));
+                        EXPECT_EQ(token.value, 0);
+                        client->manager->closeConnection(client->owner->handle,
+                                                         client->connections[old].connectionHandle, &client->status);
+                        EXPECT_EQ(client->status, StatusCode::kFailure);
+                    }
+                }
+                EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 0U);
+                // What the modem sends by its numbers reaches the new connections alone.
+                for (uint64_t modemHandle = 1; modemHandle <= clients.size() * kPerClient; ++modemHandle) {
+                    sendIncomingMessage(modem, modemHandle);
+                }
+                for (const auto& client : clients) {
+                    for (size_t i = 0; i < client->users.size(); ++i) {
+                        EXPECT_EQ(client->users[i]->calls.take().size(), i < firstNew ? 0U : 1U);
+                    }
+                }
+            }
+            reportLinkDown(modem);
+            settle(modem);
+            EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), clients.size() * kPerClient);
+            for (const auto& client : clients) {
+                EXPECT_EQ(client->owner->calls.take(), Calls{"onStatusChange 6"});
+            }
+        }
+    });
+}
+
+// From the moment its close returns, before the main loop has closed it, a service takes no call, and nothing of
+// it calls its client: a connection that it made before is closed with the modem once the modem has answered.
+TEST(ConnectionEnds, AClosedConnectionManagerServiceTakesNoNewConnection) {
+    using imscmaidlservice::StatusCode;
+    runInFreshProcess([] {
+        ModemControl& modem = startModule(false);
+        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
+        CmClient client(modem, manager);
+        const int64_t closed = client.owner->handle;
+        const auto earlier = make<CmConnectionClient>();
+        imscmaidlservice::ConnectionInfo earlierInfo;
+        manager->createConnection(closed, earlier, "tag", &earlierInfo);
+        const std::vector<RcsIpcMessage> creations = takeRequests(modem, ClientCmdId::kCreateConnection);
+        ASSERT_EQ(creations.size(), 1U);
+        const auto later = make<CmConnectionClient>();
+        {
+            const MainLoopHold hold(modem);
+            StatusCode status = StatusCode::kFailure;
+            manager->closeService(closed, &status);
+            EXPECT_EQ(status, StatusCode::kSuccess);
+
+            imscmaidlservice::ConnectionInfo info;
+            manager->createConnection(closed, later, "tag", &info);
+            EXPECT_EQ(info.connection, nullptr);
+            EXPECT_EQ(info.connectionHandle, 0);
+            imscmaidlservice::ServiceListenerToken token;
+            manager->addListener(closed, make<CmServiceClient>(), &token, &status);
+            EXPECT_EQ(token.value, 0);
+            std::vector<StatusCode> statuses(6, StatusCode::kSuccess);
+            manager->closeConnection(closed, earlierInfo.connectionHandle, &statuses[0]);
+            manager->getConfiguration(closed, imscmaidlservice::ConfigType::kUser, 0, &statuses[1]);
+            manager->methodResponse(closed, {{{3001, "x"}}}, 0, &statuses[2]);
+            manager->triggerACSRequest(closed, {}, 0, &statuses[3]);
+            manager->triggerDeRegistration(closed, 0, &statuses[4]);
+            manager->triggerRegistration(closed, 0, &statuses[5]);
+            EXPECT_EQ(statuses, std::vector<StatusCode>(6, StatusCode::kFailure));
+            EXPECT_EQ(modem.takeRequests().size(), 0U);
+            modem.deliver(with(responseTo(creations.front()), uint64_t{5}));
+            sendIncomingMessage(modem, 5);
+        }
+        settle(modem);
+        const std::vector<RcsIpcMessage> closes = takeRequests(modem, ClientCmdId::kCloseConnection);
+        ASSERT_EQ(closes.size(), 1U);
+        EXPECT_EQ(closes.front().record<CloseConnectionCommand>()->modemHandle, 5U);
+        EXPECT_EQ(earlier->calls.take(), Calls{});
+        EXPECT_EQ(later->calls.take(), Calls{});
+        EXPECT_EQ(client.owner->calls.take(), Calls{});
+    });
+}

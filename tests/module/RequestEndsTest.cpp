@@ -12,6 +12,7 @@
 
 #include "android/ClockControl.h"
 #include "host/SampleNotify.h"
+#include "imsframework/ClientText.h"
 #include "module/SharedScene.h"
 #include "optionsservice/ImsOptionsServiceImpl.h"
 #include "presenceservice/ImsPresenceServiceImpl.h"
@@ -80,6 +81,11 @@ std::vector<uint16_t> notifyAnswerCodes(ModemControl& modem) {
         codes.push_back(sample::answerCode(answer));
     }
     return codes;
+}
+
+// How many of `calls` begin with `prefix`.
+long countOf(const Calls& calls, const char* prefix) {
+    return std::ranges::count_if(calls, [&](const std::string& call) { return call.starts_with(prefix); });
 }
 
 // What a restart of the modem sends.
@@ -204,12 +210,10 @@ void restartReportBehindASlowCallback() {
             }
             scene.modem.waitUntilIdle();
             const Calls heard = asker.heard();
-            const auto count = [&](const char* prefix) {
-                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
-            };
-            EXPECT_EQ(count("onCmdStatus"), 2) << what;
-            EXPECT_EQ(count("onSipResponseReceived"), 2) << what;
-            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"), 1) << what;
+            EXPECT_EQ(countOf(heard, "onCmdStatus"), 2) << what;
+            EXPECT_EQ(countOf(heard, "onSipResponseReceived"), 2) << what;
+            EXPECT_EQ(countOf(heard, "onContactCapInfoReceived") + countOf(heard, "onSubscriptionInfoReceived"), 1)
+                << what;
             EXPECT_EQ(notifyAnswers, std::vector<uint16_t>{200}) << what;
         });
     }
@@ -363,7 +367,10 @@ bool becomes(Condition holds) {
 TEST(RequestEnds, PerSlotALapsedWaitFreesWhatItKeptThoughNothingMoreComes) {
     runInFreshProcess([] {
         Alone<SlotClient> scene;
-        const std::string longUri = "sip:" + std::string(64 * 1024, 'b') + "@example.com";
+        // As long as a client may send.
+        const std::string host = "@example.com";
+        const std::string longUri =
+            "sip:" + std::string(client::maxBytes(client::Field::kUri) - 4 - host.size(), 'b') + host;
         for (int64_t userData = 1; userData <= 256; ++userData) {
             scene.client().queryContact(longUri, userData);
         }
@@ -442,12 +449,9 @@ TEST(RequestEnds, EachAnswerOfASubscriptionIsHeardOnceInEveryOrder) {
                 }
             }
             const Calls heard = scene.heard();
-            const auto count = [&](const char* prefix) {
-                return std::ranges::count_if(heard, [&](const std::string& call) { return call.starts_with(prefix); });
-            };
-            EXPECT_EQ(count("onCmdStatus"), 1) << order;
-            EXPECT_EQ(count("onSipResponseReceived"), 1) << order;
-            EXPECT_EQ(count("onContactCapInfoReceived") + count("onSubscriptionInfoReceived"),
+            EXPECT_EQ(countOf(heard, "onCmdStatus"), 1) << order;
+            EXPECT_EQ(countOf(heard, "onSipResponseReceived"), 1) << order;
+            EXPECT_EQ(countOf(heard, "onContactCapInfoReceived") + countOf(heard, "onSubscriptionInfoReceived"),
                       std::ranges::count(codes, 200))
                 << order;
             EXPECT_EQ(notifyAnswerCodes(scene.modem), codes) << order;

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <optional>
 #include <thread>
 
 #include "android/properties.h"
@@ -6,6 +8,7 @@
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "uce/AnswerBook.h"
+#include "uce/NotifySteps.h"
 
 namespace {
 
@@ -177,6 +180,36 @@ TEST_F(NotifyAnswer, ComesFromTwoServicesAtOnce) {
     EXPECT_EQ(requests.size(), 2 * kRounds);
     for (const RcsIpcMessage& request : requests) {
         EXPECT_EQ(sample::answerCode(request), 200);
+    }
+}
+
+// The lifetime that a Subscription-State gives, as RFC 6665 and RFC 3261 write the header.
+TEST(SubscriptionLifetime, IsReadAsTheRfcsWriteTheHeader) {
+    const struct {
+        const char* header;
+        bool terminated;
+        std::optional<uint32_t> expires;
+    } cases[] = {
+        {"active;expires=600", false, 600},
+        {"ACTIVE;EXPIRES=60", false, 60},
+        {"active ; expires = 60", false, 60},
+        {"active;\r\n expires=\t60", false, 60},
+        {"active;reason=x;expires=7", false, 7},
+        {"active;expires=4294967295", false, UINT32_MAX},
+        {"active;expires=99999999999999999999", false, UINT32_MAX},
+        {"active;expires=", false, std::nullopt},
+        {"active;expires=6o", false, std::nullopt},
+        {"active;xexpires=5", false, std::nullopt},
+        {"active", false, std::nullopt},
+        {"Terminated", true, std::nullopt},
+        {" terminated ;reason=timeout;retry-after=5", true, std::nullopt},
+        {"terminatedx", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const auto& [header, terminated, expires] : cases) {
+        const uce::SubscriptionLifetime lifetime = uce::readSubscriptionLifetime(header);
+        EXPECT_EQ(lifetime.terminated, terminated) << header;
+        EXPECT_EQ(lifetime.expires, expires) << header;
     }
 }
 

@@ -158,6 +158,36 @@ TEST_F(SlotOptions, RefusesAnAnswerTooLongForTheModem) {
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
+TEST_F(SlotOptions, RefusesWhatASipMessageCannotCarry) {
+    using namespace std::string_literals;
+    const std::string injected = "sip:a@b.c\r\nVia: evil\r\n\r\nINVITE sip:x@y.z SIP/2.0";
+    for (const std::string& uri : {injected, "sip:a@b.c\0x"s, std::string(1 << 24, 'a')}) {
+        service->getContactCapability(uri, {kIsBot}, 7, &status);
+        EXPECT_EQ(status, UceStatusCode::kFailure);
+    }
+    // Each unknown tag would write a line.
+    log.clear();
+    service->getContactCapability(kBob, std::vector<std::string>(100000, "+g.unknown"), 7, &status);
+    EXPECT_EQ(status, UceStatusCode::kFailure);
+    EXPECT_EQ(log.lines().size(), 2U);
+
+    const rcsuceaidlservice::SipResponse responses[] = {{0, "", ""},
+                                                        {99, "", ""},
+                                                        {700, "", ""},
+                                                        {65535, "", ""},
+                                                        {486, "Busy\r\nVia: evil", ""},
+                                                        {486, "", "SIP;cause=1\r\n"},
+                                                        {486, "Busy\0"s, ""}};
+    for (const auto& response : responses) {
+        service->respondToIncomingOptions(1, response, {}, 0, &status);
+        EXPECT_EQ(status, UceStatusCode::kFailure) << response.code;
+    }
+    service->respondToIncomingOptions(1, {200, "OK", ""}, {"+g.a\r\n"}, 0, &status);
+    EXPECT_EQ(status, UceStatusCode::kFailure);
+    EXPECT_EQ(log.count("ImsImsOptionsServiceImpl: refused "), 9U);
+    EXPECT_TRUE(modem.takeRequests().empty());
+}
+
 TEST_F(SlotOptions, ReportsAvailabilityAndIgnoresNoise) {
     sendNoise(static_cast<ImsOptionsServiceImpl&>(*service),
               {IndicationType::kServiceAvailable, IndicationType::kCdStatusUpdate, IndicationType::kIncomingOptions,

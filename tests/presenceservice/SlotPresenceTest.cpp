@@ -74,6 +74,25 @@ TEST_F(SlotPresence, PublishesTheServicesOfADocumentUnderItsFirstContact) {
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
+TEST_F(SlotPresence, RefusesADocumentOrContactThatASipMessageCannotCarry) {
+    using namespace std::string_literals;
+    for (const std::string& contact : {"sip:a@b.c\r\nVia: evil"s, "sip:a@b.c&#13;&#10;Via: evil"s, "bob"s}) {
+        service->publishCapability(pidf(tuple("org.gsma.rcs.isbot", contact)), 7, &status);
+        EXPECT_EQ(status, UceStatusCode::kInvalidDocument) << contact;
+    }
+    service->publishCapability(pidf("") + "\0"s + pidf(tuple("org.gsma.rcs.isbot", kBob)), 7, &status);
+    EXPECT_EQ(status, UceStatusCode::kInvalidDocument);
+    service->publishCapability(pidf(std::string(65536, ' ')), 7, &status);
+    EXPECT_EQ(status, UceStatusCode::kInvalidDocument);
+
+    for (const Texts& uris : {Texts{"sip:a@b.c\r\nVia: evil"}, Texts{kBob, "sip:a@b.c\0"s}, Texts(1001, kBob)}) {
+        service->getContactCapability(uris, 7, &status);
+        EXPECT_EQ(status, UceStatusCode::kFailure);
+    }
+    EXPECT_EQ(log.count("ImsImsPresenceServiceImpl: refused "), 8U);
+    EXPECT_TRUE(modem.takeRequests().empty());
+}
+
 // Session data (RFC 5263) may hold tuples of its own, which describe no service of the document's.
 TEST_F(SlotPresence, PublishesNoServiceThatAnElementUnknownToItHolds) {
     const std::string fileTransfer = tuple("org.openmobilealliance:File-Transfer", "tel:+15550001");

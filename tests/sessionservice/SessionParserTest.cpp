@@ -312,10 +312,41 @@ TEST(SessionParser, WhatADialogKeepsInAllIsBoundedByItsLargestBody) {
         dialog.updateSession({{1, sdp}});
     }
     EXPECT_LE(heldBytes(dialog), ImsDialog::keptBytesAllowed(largest));
-    EXPECT_TRUE(log.contains("not kept, the dialog allows"));
+    EXPECT_TRUE(log.contains("dropped for room"));
+    EXPECT_FALSE(log.contains("not kept, the dialog allows"));
     std::vector<SessionInfo> infos;
     dialog.getSessionInfoVec(infos);
-    EXPECT_GE(infos.size(), static_cast<size_t>(kMediaPerBody)) << "the first offer's media stay";
+    EXPECT_GE(infos.size(), static_cast<size_t>(kMediaPerBody)) << "the latest offer's media stay";
+}
+
+// One end fills the allowance with media that its later bodies no longer list; what each end's latest body lists is
+// kept all the same, and reported.
+TEST(SessionParser, ADialogMakesRoomForEachEndsLatestMediaFromWhatItsEndNoLongerLists) {
+    ImsDialog dialog("call");
+    constexpr size_t kBodyBytes = 64 * 1024;
+    size_t largest = 0;
+    for (int offer = 0; offer < 4; ++offer) {
+        std::string sdp = manyMedia("IN IP4 192.0.2.1", "5004", 2600, "o" + std::to_string(offer) + "m");
+        sdp.resize(std::max(sdp.size(), kBodyBytes), '\n');
+        largest = std::max(largest, sdp.size());
+        dialog.updateSession({{1, sdp}});
+    }
+    const std::string audio = "v=0\r\nc=IN IP4 192.0.2.9\r\nm=audio 7000 RTP/AVP 0\r\n";
+    EXPECT_TRUE(dialog.updateSession({{1, audio}}));
+    EXPECT_TRUE(dialog.updateSession({{2, audio + "m=video 7002 RTP/AVP 31\r\n"}}));
+
+    std::vector<SessionInfo> infos;
+    dialog.getSessionInfoVec(infos);
+    std::vector<std::string> current;  // "peer:port" of the ends at the new address
+    for (const SessionInfo& info : infos) {
+        for (const SessionParamInfo& end : info.ends) {
+            if (end.ipAddresses == std::vector<std::string>{"192.0.2.9"}) {
+                current.push_back(std::to_string(static_cast<int>(end.peer)) + ":" + std::to_string(end.ports.front()));
+            }
+        }
+    }
+    EXPECT_EQ(current, (std::vector<std::string>{"1:7000", "2:7000", "2:7002"}));
+    EXPECT_LE(heldBytes(dialog), ImsDialog::keptBytesAllowed(largest));
 }
 
 }  // namespace

@@ -51,6 +51,37 @@ TEST_F(SipConnection, SendsNothingForABadCommand) {
     EXPECT_TRUE(nothingSent());
 }
 
+TEST_F(SipConnection, RefusesTextsAndNumbersThatTheModemCannotCarry) {
+    using namespace std::string_literals;
+    const auto bytes = bytesOf("INVITE");
+    const MessageData messages[] = {{{{4001, "a\r\nVia: evil"}}, bytes},
+                                    {{{4005, "b\0c"s}}, bytes},
+                                    {std::vector<KeyValuePairStringType>(33, {4002, "1"}), bytes}};
+    for (const MessageData& message : messages) {
+        connection.sendMessage(message, 0, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+    }
+    for (const std::string& callId : {"c1\r\nVia: evil"s, "c1\0"s, std::string(257, 'c')}) {
+        connection.closeTransaction(callId, 0, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+        connection.updateSessionContent(callId, {{1, sdpWithPort(10)}}, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+    }
+    for (const std::vector<SessionData>& sessions :
+         {std::vector<SessionData>(17, {1, sdpWithPort(10)}), std::vector<SessionData>{{1, "v=0\r\n\0"s}}}) {
+        connection.updateSessionContent("call", sessions, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+    }
+    connection.setStatus("+g.a\r\nVia: evil", RcsSessionStatus{2}, 0, &status);
+    EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+    for (const int32_t sessionStatus : {-1, 256, 1000}) {
+        connection.setStatus("+g.a", RcsSessionStatus{sessionStatus}, 0, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter) << sessionStatus;
+    }
+    EXPECT_EQ(log.count("ImsSipConnectionImpl: refused "), 15U);
+    EXPECT_TRUE(nothingSent());
+}
+
 TEST_F(SipConnection, ClosesGetTheModemsOwnStatusAndSetStatusGetsNone) {
     connection.closeTransaction("call", 22, &status);
     RcsIpcMessage message = sent();

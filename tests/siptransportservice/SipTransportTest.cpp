@@ -48,14 +48,12 @@ TEST_F(SipTransport, ReportsWhatTheModemRefuses) {
 
 TEST_F(SipTransport, RefusesFromTheLoopAndKeepsTheConnectionUntilItIsClosed) {
     const Connection empty = request("");
-    const Connection nulFirst = request(std::string("\0tagA;", 6));
     modem.setSupportedServices(kSupportsCapabilityExchange);
     const Connection unsupported = request("tagA;");
     EXPECT_EQ(status, Status::kSuccess);
     EXPECT_EQ(empty.calls(), Calls{});
     loop.drain();
     EXPECT_EQ(empty.calls(), Calls{"created 3 { 204}"});
-    EXPECT_EQ(nulFirst.calls(), Calls{"created 3 { 204}"});
     EXPECT_EQ(unsupported.calls(), Calls{"created 1 {tagA; 202}"});
     EXPECT_TRUE(nothingSent());
 
@@ -131,6 +129,42 @@ TEST_F(SipTransport, RestorationNeedsPairsAndANumericCode) {
         EXPECT_EQ(status, Status::kFailure);
         EXPECT_TRUE(nothingSent());
     }
+}
+
+TEST_F(SipTransport, RefusesTextsThatTheModemCannotCarryAtOnce) {
+    using namespace std::string_literals;
+    std::string manyTags;
+    for (int i = 0; i < 101; ++i) {
+        manyTags += "+g.t" + std::to_string(i) + ";";
+    }
+    std::string hugeList;
+    for (int i = 0; i < 100000; ++i) {
+        hugeList += "t;";
+    }
+    log.clear();
+    for (const std::string& tags :
+         {"tagA;\r\nVia: evil;"s, "\0tagA;"s, "tagA;\0tagB;"s, std::string(8193, 't'), manyTags, hugeList}) {
+        const Connection refused = request(tags);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+        EXPECT_EQ(refused.connection, nullptr);
+        EXPECT_EQ(refused.handle, 0);
+    }
+    const RegRestorationData restorations[] = {{{{3001, "reason\r\nVia: evil"}}},
+                                               {{{3002, "403"}, {3001, "x\0"s}}},
+                                               {std::vector<KeyValuePairStringType>(33, {3002, "403"})}};
+    for (const RegRestorationData& restoration : restorations) {
+        service->triggerRegRestoration(restoration, 9, &status);
+        EXPECT_EQ(std::exchange(status, Status::kSuccess), Status::kInvalidParameter);
+    }
+    loop.drain();
+    EXPECT_TRUE(nothingSent());
+    // A line for each refusal beside that of each call, and none for each tag.
+    EXPECT_EQ(log.count("ImsSipTransportServiceImpl: refused "), 9U);
+    EXPECT_EQ(log.lines().size(), 18U);
+
+    const Connection kept = request(manyTags.substr(manyTags.find(';') + 1));
+    EXPECT_EQ(status, Status::kSuccess);
+    EXPECT_EQ(commandOf<VerifyFeatureTagsCommand>(sent()).featureTags.size(), manyTags.size() - 6);
 }
 
 TEST_F(SipTransport, PassesOnUserAndDeviceConfigurationOnly) {

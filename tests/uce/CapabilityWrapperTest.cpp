@@ -132,13 +132,19 @@ TEST(CapabilityWrapper, GivesOnlyChatbotsABotVersion) {
               (Texts{iari("rcs.chatbot") + version, "+g.gsma.rcs.isbot", iari("rcs.chatbot.sa") + version}));
 }
 
-TEST(ExtensionTags, CountEmptyEntriesWithoutPackingThem) {
+TEST(ExtensionTags, CountWhatIsPacked) {
     PackedTags packed;
-    ASSERT_TRUE(uce::packExtensions(withExtensions({"a", "", "bc"}), packed));
+    ASSERT_TRUE(uce::packExtensions(withExtensions({"a", "", "bc", ""}), packed));
     EXPECT_EQ(std::string(packed.buffer.begin(), packed.buffer.end()), "a\0bc\0"s);
-    EXPECT_EQ(packed.count, 3);
+    EXPECT_EQ(packed.count, 2);
     EXPECT_EQ(packed.length, 5);
-    EXPECT_EQ(infoOf(uce::unpackCapabilities(0, packed)).extensionTags, (Texts{"a", "bc", ""}));
+    EXPECT_EQ(infoOf(uce::unpackCapabilities(0, packed)).extensionTags, (Texts{"a", "bc"}));
+
+    EXPECT_TRUE(uce::packExtensions(withExtensions({"", ""}), packed));
+    EXPECT_EQ(packed.count, 0);
+    EXPECT_TRUE(packed.buffer.empty());
+    // It would pack as two tags.
+    EXPECT_FALSE(uce::packExtensions(withExtensions({"a\0b"s}), packed));
 }
 
 TEST(ExtensionTags, AreRefusedBeyondSixteenBits) {
@@ -146,7 +152,7 @@ TEST(ExtensionTags, AreRefusedBeyondSixteenBits) {
     EXPECT_TRUE(uce::packExtensions(withExtensions({std::string(65534, 'x')}), packed));
     EXPECT_EQ(packed.length, 65535);
     EXPECT_FALSE(uce::packExtensions(withExtensions({std::string(65533, 'x'), "y"}), packed));
-    EXPECT_FALSE(uce::packExtensions(withExtensions(Texts(65536)), packed));
+    EXPECT_FALSE(uce::packExtensions(withExtensions(Texts(32768, "x")), packed));
 }
 
 TEST(ExtensionTags, AreNeverReadBeyondTheirBytes) {

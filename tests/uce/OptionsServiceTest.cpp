@@ -7,6 +7,7 @@ using uceaidlservice::CapabilityInfo;
 using uceaidlservice::OptionsCapabilityInfo;
 using uceaidlservice::UceStatusCode;
 using Texts = std::vector<std::string>;
+using namespace std::string_literals;
 
 const PeerCapabilities kChatbot{0x10000000, {1, 2, {'x', 0}}, "v=0", "#=2"};
 
@@ -143,10 +144,40 @@ TEST_F(SimOptions, RefusesWhatIsTooLongForTheModem) {
     EXPECT_EQ(answer(200, "", kTooLong), UceStatusCode::kFailure);
     EXPECT_EQ(answer(200, "", "", {.sdp = kTooLong}), UceStatusCode::kFailure);
     EXPECT_EQ(answer(200, "", "", {.capInfo = {.extensionTags = {kTooLong}}}), UceStatusCode::kFailure);
-    EXPECT_EQ(log.count("too long for the modem"), 5U);
+    EXPECT_EQ(log.count("OptionServiceImpl: refused "), 5U);
     EXPECT_TRUE(modem.takeRequests().empty());
 
     EXPECT_EQ(answer(200, "", "", {.sdp = kTooLong.substr(1)}), UceStatusCode::kSuccess);
+}
+
+TEST_F(SimOptions, RefusesTextsThatASipMessageCannotCarry) {
+    reportVersion("5.0");
+    const std::string injected = "sip:a@b.c\r\nVia: evil\r\n\r\nINVITE sip:x@y.z SIP/2.0";
+    for (const std::string& uri : {injected, "sip:a@b.c\0x"s, "bob"s, ""s, "sip:" + std::string(2048, 'a')}) {
+        service->getContactCapability(0, uri, 1, &status);
+        EXPECT_EQ(status.status, UceStatusCode::kFailure);
+        if (!uri.empty()) {
+            service->getContactListCapability(0, {kBob, uri}, 1, &status);
+            EXPECT_EQ(status.status, UceStatusCode::kFailure);
+        }
+    }
+    service->getContactListCapability(0, Texts(1001, kBob), 1, &status);
+    EXPECT_EQ(status.status, UceStatusCode::kFailure);
+
+    for (const CapabilityInfo& info :
+         {CapabilityInfo{.extensionTags = {"+g.a\r\nVia: evil"}}, CapabilityInfo{.extensionTags = {"+g.a\0+g.b"s}},
+          CapabilityInfo{.extensionTags = Texts(101, "+g.a")}}) {
+        service->setCapabilityInfo(0, info, 1, &status);
+        EXPECT_EQ(status.status, UceStatusCode::kFailure);
+        EXPECT_EQ(answer(200, "", "", {.capInfo = info}), UceStatusCode::kFailure);
+    }
+    EXPECT_EQ(answer(486, "Busy\r\nVia: evil", ""), UceStatusCode::kFailure);
+    EXPECT_EQ(answer(486, "Busy", "SIP;cause=1\n"), UceStatusCode::kFailure);
+    EXPECT_EQ(answer(486, "Busy", "", {.sdp = "v=0\r\n\0"s}), UceStatusCode::kFailure);
+    EXPECT_EQ(log.count("OptionServiceImpl: refused "), 19U);
+    EXPECT_TRUE(modem.takeRequests().empty());
+
+    EXPECT_EQ(answer(486, "Busy", "SIP;cause=1", {.sdp = "v=0\r\n"}), UceStatusCode::kSuccess);
 }
 
 TEST_F(SimOptions, CallsTheFirstListenerOfEachHandleInHandleOrder) {

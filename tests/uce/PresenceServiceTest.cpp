@@ -5,6 +5,7 @@ namespace {
 
 using uceaidlservice::UceStatusCode;
 using Texts = std::vector<std::string>;
+using namespace std::string_literals;
 
 class SimPresence : public CapabilityFixture {
 protected:
@@ -56,6 +57,26 @@ TEST_F(SimPresence, RefusesWhatIsTooLongForTheModem) {
     EXPECT_EQ(publish({kBob, {.extensionTags = {kTooLong}}}), UceStatusCode::kFailure);
     EXPECT_EQ(setTag(kTooLong, {}), UceStatusCode::kFailure);
     EXPECT_EQ(setTag("+tag", {.thirdText = kTooLong}), UceStatusCode::kFailure);
+    EXPECT_TRUE(modem.takeRequests().empty());
+}
+
+TEST_F(SimPresence, RefusesTextsThatASipMessageCannotCarry) {
+    reportVersion("5.0");
+    const std::string injected = "sip:a@b.c\r\nVia: evil\r\n\r\nINVITE sip:x@y.z SIP/2.0";
+    for (const std::string& uri : {injected, "sip:a@b.c\0x"s, "<sip:a@b.c>"s}) {
+        service->getContactCapability(0, uri, 1, &status);
+        EXPECT_EQ(status.status, UceStatusCode::kFailure);
+        service->getContactListCapability(0, {kBob, uri}, 2, &status);
+        EXPECT_EQ(status.status, UceStatusCode::kFailure);
+        EXPECT_EQ(publish({uri}), UceStatusCode::kFailure);
+    }
+    service->getContactListCapability(0, Texts(1001, kBob), 2, &status);
+    EXPECT_EQ(status.status, UceStatusCode::kFailure);
+    EXPECT_EQ(publish({kBob, {.extensionTags = {"+g.a\r\n"}}}), UceStatusCode::kFailure);
+    EXPECT_EQ(setTag("+g.a\r\nVia: evil", {}), UceStatusCode::kFailure);
+    EXPECT_EQ(setTag("+g.a", {7, "one", "two\0"s, ""}), UceStatusCode::kFailure);
+    EXPECT_EQ(setTag("+g.a", {65536, "one", "", ""}), UceStatusCode::kFailure);
+    EXPECT_EQ(log.count("PresServiceImpl: : refused "), 14U);
     EXPECT_TRUE(modem.takeRequests().empty());
 }
 
