@@ -9,22 +9,24 @@
 #include <optional>
 #include <utility>
 
+#include "connection/ClientShares.h"
 #include "connection/HandleTag.h"
 #include "connection/KeptHandles.h"
 #include "connection/LateAnswers.h"
 #include "connection/Requests.h"
+#include "imsframework/RandomHandles.h"
 
 namespace connection {
 
 inline constexpr uint64_t kNoHandle = 0;
 inline constexpr size_t kHandlesPerOwner = size_t{1} << kCounterBits;
 
-// kByAddress: the tag is the low byte of the owner's address, for handles that are only looked up in their own
-// table. kUniqueInProcess: no other such table that lives at the same time has the tag, for handles by which the
-// modem's answers are routed across owners. Without a free tag the table is full from the start.
-enum class Tagging : bool { kByAddress, kUniqueInProcess };
+// kLocal: a random tag, for handles that are only looked up in their own table. kUniqueInProcess: no other such
+// table that lives at the same time has the tag, for handles by which the modem's answers are routed across owners.
+// Without a free tag the table is full from the start. Neither tag says anything of the owner.
+enum class Tagging : bool { kLocal, kUniqueInProcess };
 
-// Shares ownership of up to kHandlesPerOwner objects, none of them null. Any thread may call.
+// Shares ownership of up to `capacity` objects, at most kHandlesPerOwner, none of them null. Any thread may call.
 //
 // An object may leave the table with its handle kept taken, for an answer still on its way that names the handle: it
 // must not reach the object given the handle next. The handle counts as held until `release` with the request that
@@ -41,23 +43,23 @@ public:
     using Entries = std::map<uint64_t, Pointer>;
     using KeptFor = std::optional<Awaited>;
 
-    // `owner` only lends its address to the handles.
-    explicit HandleTable(const void* owner) : mTag(addressTag(owner)), mLock(mOwnLock) {}
+    explicit HandleTable(size_t capacity = kHandlesPerOwner)
+        : mTag(drawRandomByte()), mCapacity(capacity), mLock(mOwnLock) {}
 
     // Guarded by `lock`, which outlives the table. Nobody calls the table while holding it.
-    HandleTable(const void* owner, std::mutex& lock, Tagging tagging = Tagging::kByAddress)
-        : mClaim(claim(owner, tagging)), mTag(mClaim ? mClaim->value() : addressTag(owner)), mLock(lock) {}
+    HandleTable(std::mutex& lock, Tagging tagging, size_t capacity = kHandlesPerOwner)
+        : mClaim(claim(tagging)), mTag(mClaim ? mClaim->value() : drawRandomByte()), mCapacity(capacity), mLock(lock) {}
 
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
 
-    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when all are taken or the
-    // table has been abandoned or closed.
+    // Stores what `make(handle)` returns under a free handle. kNoHandle, without a call, when `capacity` handles are
+    // taken or the table has been abandoned or closed.
     template <typename Make>
     uint64_t addMade(Make make) {
         const std::lock_guard lock(mLock);
         const size_t held = mEntries.size() + mKept.heldCount();
-        if (!mTag.has_value() || held == kHandlesPerOwner || mAdopter != nullptr || mClosed) {
+        if (!mTag.has_value() || held >= mCapacity || held == kHandlesPerOwner || mAdopter != nullptr || mClosed) {
             return kNoHandle;
         }
         auto counter = static_cast<uint8_t>(held + 1);
@@ -157,11 +159,12 @@ public:
     }
 
     // For an owner that is going: its kept handles, and the tag that they were made with, go to `adopter`, which
-    // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`.
-    void abandonTo(LateAnswers& adopter) {
+    // outlives the table, and the table gives no new handle. `release` goes on freeing them, through `adopter`. The
+    // owner's client stays charged `charge` while the tag is held.
+    void abandonTo(LateAnswers& adopter, Charge charge = nullptr) {
         const std::lock_guard lock(mLock);
         if (mClaim != nullptr) {
-            adopter.adopt(std::move(mClaim), std::exchange(mKept, {}));
+            adopter.adopt(std::move(mClaim), std::exchange(mKept, {}), std::move(charge));
         }
         mAdopter = &adopter;
     }
@@ -183,9 +186,8 @@ public:
 private:
     static KeptFor keepsNone(Object& /*object*/) { return std::nullopt; }
     static KeptFor endsNoWait(uint64_t /*handle*/, Object& /*object*/) { return std::nullopt; }
-    static uint8_t addressTag(const void* owner) { return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner)); }
-    static std::unique_ptr<HandleTag> claim(const void* owner, Tagging tagging) {
-        return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>(owner) : nullptr;
+    static std::unique_ptr<HandleTag> claim(Tagging tagging) {
+        return tagging == Tagging::kUniqueInProcess ? std::make_unique<HandleTag>() : nullptr;
     }
 
     // With mLock held.
@@ -199,6 +201,7 @@ private:
 
     std::unique_ptr<const HandleTag> mClaim;  // only for a tag that is unique in the process; guarded by mLock
     const std::optional<uint8_t> mTag;
+    const size_t mCapacity;
     std::mutex mOwnLock;
     std::mutex& mLock;  // guards mEntries, mKept, mAdopter and mClosed
     Entries mEntries;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "imsframework/ImsLog.h"
+#include "imsframework/RandomHandles.h"
 
 namespace connection {
 
@@ -24,8 +25,8 @@ HeldTags& heldTags() {
 
 }  // namespace
 
-HandleTag::HandleTag(const void* owner) {
-    const auto first = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(owner));
+HandleTag::HandleTag() {
+    const uint8_t first = drawRandomByte();
     HeldTags& tags = heldTags();
     {
         const std::lock_guard lock(tags.lock);
@@ -38,7 +39,7 @@ HandleTag::HandleTag(const void* owner) {
         }
     }
     if (!mValue.has_value()) {
-        IMS_LOG(kError, "HandleTag: no free handle tag, owner[%p] gets no handles", owner);
+        IMS_LOG(kError, "HandleTag: no free handle tag, the owner gets no handles");
     }
 }
 

@@ -6,12 +6,12 @@
 
 namespace connection {
 
-// Holds, for its life, a tag that no other live `HandleTag` holds: the low byte of the owner's address when that is
-// free, else the next free value. Any thread may make or destroy one.
+// Holds, for its life, a tag that no other live `HandleTag` holds: a free one, searched from a random start, so that
+// it says nothing of its owner. Any thread may make or destroy one.
 class HandleTag {
 public:
     // None, with a log line, when every tag is held.
-    explicit HandleTag(const void* owner);
+    HandleTag();
     ~HandleTag();
 
     HandleTag(const HandleTag&) = delete;

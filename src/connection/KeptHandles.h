@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "connection/ClientShares.h"
 #include "connection/Requests.h"
 #include "imsframework/SipTimers.h"
 
@@ -18,16 +19,17 @@ int64_t answerClockMillis();
 struct Awaited {
     Request request;
     int64_t until = 0;
+    Charge charge;  // what the client is charged for the handle while it is kept; given back with it
 };
 
 // The answer wait of a request that goes out now.
 inline Awaited awaitedFromNow(const Request& request) {
-    return {request, answerClockMillis() + kAnswerWaitMillis};
+    return {request, answerClockMillis() + kAnswerWaitMillis, nullptr};
 }
 
 // Handles kept taken, each until the answer to its request has come, the link to the modem is lost, or the wait is
-// over. A request whose wait ended that way is remembered for as long again, by its number alone, so that the answer,
-// if it still comes, closes what it made. Not thread-safe: its owner guards it.
+// over; a handle's charge is given back then. A request whose wait ended that way is remembered for as long again, by
+// its number alone, so that the answer, if it still comes, closes what it made. Not thread-safe: its owner guards it.
 class KeptHandles {
 public:
     void keep(uint64_t handle, const Awaited& awaited) { mKept.insert_or_assign(handle, awaited); }

@@ -22,7 +22,7 @@ LateAnswers::~LateAnswers() {
     mProxy.RemoveListener(this);
 }
 
-void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles) {
+void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles, Charge charge) {
     const size_t awaited = handles.awaitedCount();
     if (awaited == 0 || tag == nullptr || !tag->value().has_value()) {
         return;
@@ -34,7 +34,7 @@ void LateAnswers::adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handle
     std::vector<std::unique_ptr<const HandleTag>> freed;  // let go with no lock held
     {
         const std::lock_guard lock(mLock);
-        mAdopted.insert_or_assign(value, Adopted{std::move(tag), std::move(handles)});
+        mAdopted.insert_or_assign(value, Adopted{std::move(tag), std::move(handles), std::move(charge)});
         // Heard before the hand-over, and so by neither.
         if (mLastHeard.has_value() && releaseLocked(mLastHeard->handle, mLastHeard->answered)) {
             missed = std::exchange(mLastHeard, std::nullopt);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "connection/ClientShares.h"
 #include "connection/HandleTag.h"
 #include "connection/KeptHandles.h"
 #include "connection/Requests.h"
@@ -28,10 +29,11 @@ public:
     LateAnswers(const LateAnswers&) = delete;
     LateAnswers& operator=(const LateAnswers&) = delete;
 
-    // Nothing for an empty `handles`. An owner hands them over while it still hears the modem, and stops hearing it
+    // Nothing for an empty `handles`. The owner's client stays charged `charge` until the tag is let go. An owner
+    // hands them over while it still hears the modem, and stops hearing it
     // after; an answer that the proxy had begun to hand out meanwhile may reach neither, and is taken from what this
     // heard last when it answers the very request that a handle waits for.
-    void adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles);
+    void adopt(std::unique_ptr<const HandleTag> tag, KeptHandles handles, Charge charge = nullptr);
     // True when the answer to `answered` naming `handle` was awaited, or its wait ended: it has come, and the handle is
     // free from now on.
     bool release(uint64_t handle, const Request& answered);
@@ -54,6 +56,7 @@ private:
     struct Adopted {
         std::unique_ptr<const HandleTag> tag;
         KeptHandles handles;
+        Charge charge;
     };
 
     // Frees the handle that `answer` names if it was awaited, and closes the modem's connection that it made; false

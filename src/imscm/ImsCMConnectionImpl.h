@@ -24,6 +24,9 @@ public:
     using Listener = imscmaidlservice::IImsCMConnectionListener;
     using StatusCode = imscmaidlservice::StatusCode;
 
+    // A client's listeners of one connection: a handful serve any client.
+    static constexpr size_t kListenersPerConnection = 16;
+
     ImsCMConnectionImpl(eInstanceID2 instanceId, RcsProxy& proxy) : m_pRcsProxy(&proxy), m_InstanceId(instanceId) {}
 
     ndk::ScopedAStatus addListener(const std::shared_ptr<Listener>& listener,
@@ -74,7 +77,8 @@ private:
 
     RcsProxy* const m_pRcsProxy;
     std::mutex m_ListenerLock;  // guards m_ConnListenerList
-    connection::HandleTable<Listener> m_ConnListenerList{this, m_ListenerLock};
+    connection::HandleTable<Listener> m_ConnListenerList{m_ListenerLock, connection::Tagging::kLocal,
+                                                         kListenersPerConnection};
     CallGate mCalls;  // every call to the listeners passes it
     // The modem's handle, 0 until it answers; and whether the service let it go. The creation request goes out as
     // soon as the connection is in its table.
@@ -87,6 +91,9 @@ private:
     // Beside the handle, which is given again once the client has closed the connection, it names the connection in
     // the answers to `setStatus`, which carry no modem handle.
     const connection::Requester m_Requester = connection::newRequester();
+    // Its client's charge for it, from before it is shared until its handle is free; guarded by the lock of the
+    // connection manager's table once shared.
+    connection::Charge m_Charge;
 
     const eInstanceID2 m_InstanceId;
 };

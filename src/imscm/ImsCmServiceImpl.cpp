@@ -60,9 +60,18 @@ ScopedAStatus ImsCmServiceImpl::InitializeService(const std::string& iccId, cons
         return fail(status);
     }
 
-    const auto service = std::make_shared<ServiceData>(*instance, listener->asBinder());
-    void* const cookie = service.get();
-    const uint64_t serviceHandle = fromUserData(cookie);
+    const uid_t client = AIBinder_getCallingUid();
+    connection::Charge charge = m_ServiceShares.take(client);
+    if (charge == nullptr) {
+        IMS_LOG(kError, "%s - <API SVC CTX> InitializeService FAILED client[%d] holds its %d services", kTag,
+                static_cast<int>(client), static_cast<int>(kServicesPerClient));
+        return fail(status);
+    }
+
+    const auto service =
+        std::make_shared<ServiceData>(m_LiveHandles.draw(), *instance, listener->asBinder(), client, std::move(charge));
+    const uint64_t serviceHandle = service->m_Handle;
+    void* const cookie = toUserData(static_cast<int64_t>(serviceHandle));  // the death notice names the service
     token->value = static_cast<int64_t>(service->m_CmServiceListenerList.add(listener));
     {
         const std::lock_guard lock(m_ServiceLock);
@@ -134,7 +143,8 @@ ScopedAStatus ImsCmServiceImpl::addListener(int64_t serviceHandle, const std::sh
     }
     token->value = static_cast<int64_t>(service->m_CmServiceListenerList.add(listener));
     if (token->value == connection::kNoHandle) {
-        IMS_LOG(kError, "%s - <API SVC CTX> addListener no free listener token", kTag);
+        IMS_LOG(kError, "%s - <API SVC CTX> addListener no free listener token, the service has its %d", kTag,
+                static_cast<int>(ServiceData::kListenersPerService));
         return fail(status);
     }
     IMS_LOG(kDetail, "%s - <API SVC CTX> IMSCM_AddListener Returning to the Caller", kTag);
@@ -246,7 +256,8 @@ void ImsCmServiceImpl::closeCmService(uint64_t serviceHandle, const std::shared_
     if (service != nullptr) {
         service->m_Calls.close();  // when its client died
         // The link ends first, so that a notice under way still finds the record and reserves its handle.
-        AIBinder_unlinkToDeath(service->m_WatchedClient.get(), m_DeathRecipient.get(), service.get());
+        AIBinder_unlinkToDeath(service->m_WatchedClient.get(), m_DeathRecipient.get(),
+                               toUserData(static_cast<int64_t>(serviceHandle)));
         {
             // The record goes before its connections, so that the client can open no further one.
             const std::lock_guard lock(m_ServiceLock);

@@ -37,6 +37,11 @@ public:
     using Listener = imscmaidlservice::IImsCmServiceListener;
     using StatusCode = imscmaidlservice::StatusCode;
 
+    // Each client's share, over every SIM: one app needs a service or two and a few dozen connections. A connection
+    // counts until its handle is free, which may be after its close (`HandleTable::take`).
+    static constexpr size_t kServicesPerClient = 8;
+    static constexpr size_t kConnectionsPerClient = 32;
+
     // With `singleRegEnabled` it opens no service and does not listen to the modem.
     ImsCmServiceImpl(DaemonBase* loop, RcsProxy& proxy, bool singleRegEnabled);
     ~ImsCmServiceImpl() override;
@@ -95,6 +100,9 @@ private:
     void clientDied(void* cookie);
 
     // Requests
+    // For the table's `take`: lets the connection go (`connection::letGo`), and keeps its client charged for the
+    // handle while the handle stays taken.
+    static std::optional<connection::Awaited> letGoCharged(ImsCMConnectionImpl& connection);
     static auto belongsTo(uint64_t serviceHandle) {
         return [=](const ImsCMConnectionImpl& candidate) { return candidate.m_ServiceHandle == serviceHandle; };
     }
@@ -152,11 +160,14 @@ private:
 
     RcsProxy* const m_pProxy;
     std::atomic<bool> m_AcsErrorReceived = false;  // from then on, no service is opened
+    LiveHandles m_LiveHandles;
+    connection::ClientShares m_ServiceShares{kServicesPerClient};
+    connection::ClientShares m_ConnectionShares{kConnectionsPerClient};
     mutable std::mutex m_ServiceLock;  // guards m_ServiceHandleList; taken before the lock of any handle table
     ServiceMap m_ServiceHandleList;
     ndk::ScopedAIBinder_DeathRecipient m_DeathRecipient;  // the cookies are service handles
     std::mutex m_ConnectionLock;                          // guards mConnectionList
-    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{this, m_ConnectionLock,
+    connection::HandleTable<ImsCMConnectionImpl> mConnectionList{m_ConnectionLock,
                                                                  connection::Tagging::kUniqueInProcess};
     const bool m_SingleRegEnabled;
 };

@@ -1,5 +1,7 @@
 // What the connection manager asks of the modem: connections, triggers and the configuration.
 
+#include <utility>
+
 #include "connection/ClientFields.h"
 #include "connection/Requests.h"
 #include "imscm/ImsCmServiceImpl.h"
@@ -31,8 +33,16 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
         return ScopedAStatus::ok();
     }
     const eInstanceID2 instance = service->second->m_ModemInstId;
+    const uid_t client = service->second->m_Client;
+    connection::Charge charge = m_ConnectionShares.take(client);
+    if (charge == nullptr) {
+        IMS_LOG(kError, "%s - <API SVC CTX> createConnection client[%d] holds its %d connections", kTag,
+                static_cast<int>(client), static_cast<int>(kConnectionsPerClient));
+        return ScopedAStatus::ok();
+    }
 
     const auto created = ndk::SharedRefBase::make<ImsCMConnectionImpl>(instance, *m_pProxy);
+    created->m_Charge = std::move(charge);
     created->m_FeatureTag = featureTag;
     created->m_ServiceHandle = serviceHandle;
     const auto token = static_cast<int64_t>(created->setConnectionListener(listener));
@@ -84,7 +94,7 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
             ended = candidate.modemLink().lost();
             return belongsTo(serviceHandle)(candidate);
         },
-        connection::letGo<ImsCMConnectionImpl>);
+        letGoCharged);
     if (closed == nullptr || ended) {
         IMS_LOG(kDetail, "%s - <API SVC CTX> closeConnection invalid Connection handl[%llu]", kTag,
                 logHandle(connectionHandle));
@@ -97,8 +107,7 @@ ScopedAStatus ImsCmServiceImpl::closeConnection(int64_t serviceHandle, int64_t c
 }
 
 void ImsCmServiceImpl::closeAllConnections(uint64_t serviceHandle) {
-    endConnections(serviceHandle,
-                   mConnectionList.takeAll(belongsTo(serviceHandle), connection::letGo<ImsCMConnectionImpl>),
+    endConnections(serviceHandle, mConnectionList.takeAll(belongsTo(serviceHandle), letGoCharged),
                    [&](uint64_t /*handle*/, const std::shared_ptr<ImsCMConnectionImpl>& closed) {
                        closeWithModem(closed, closed->m_InstanceId);
                    });
@@ -119,6 +128,15 @@ void ImsCmServiceImpl::endConnections(uint64_t serviceHandle, const Connections&
         closeModem(handle, closed);
         closed->endCalls();
     }
+}
+
+std::optional<connection::Awaited> ImsCmServiceImpl::letGoCharged(ImsCMConnectionImpl& connection) {
+    std::optional<connection::Awaited> awaited = connection::letGo(connection);
+    if (awaited.has_value()) {
+        awaited->charge = std::move(connection.m_Charge);
+    }
+    connection.m_Charge.reset();
+    return awaited;
 }
 
 void ImsCmServiceImpl::closeWithModem(const std::shared_ptr<ImsCMConnectionImpl>& connection, eInstanceID2 instance) {

@@ -34,10 +34,18 @@ std::shared_ptr<ndk::ICInterface> ImsSipTransportManager::createInstance(const C
     const auto slot = static_cast<uint32_t>(params.slotId);
     const auto listener = std::static_pointer_cast<rcssipaidlservice::ISipTransportListener>(params.listener);
 
-    IMS_LOG(kFlow, "%s : createInstance:  before calling ImsSipTransportServiceImpl ctor", kTag);
     mLateAnswers->expire();  // so that the handle tags of services whose answers are no longer awaited are free
+    const uid_t client = AIBinder_getCallingUid();
+    connection::Charge charge = mShares.take(client);
+    if (charge == nullptr) {
+        IMS_LOG(kError, "%s : createInstance refused, client[%d] holds its %d services", kTag, static_cast<int>(client),
+                static_cast<int>(kServicesPerClient));
+        return nullptr;
+    }
+
+    IMS_LOG(kFlow, "%s : createInstance:  before calling ImsSipTransportServiceImpl ctor", kTag);
     auto service = ndk::SharedRefBase::make<ImsSipTransportServiceImpl>(listener, mLoop, slot);
-    service->start(mLateAnswers);
+    service->start(mLateAnswers, std::move(charge));
 
     std::shared_ptr<ImsSipTransportServiceImpl> replaced;  // released with no lock held
     mClients.watch(slot, *listener, [&] { replaced = std::exchange(mServiceMap[slot], service); });

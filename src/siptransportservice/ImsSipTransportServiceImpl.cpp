@@ -1,5 +1,7 @@
 #include "siptransportservice/ImsSipTransportServiceImpl.h"
 
+#include <utility>
+
 #include "connection/ClientFields.h"
 #include "connection/Requests.h"
 #include "imsframework/ClientText.h"
@@ -40,13 +42,15 @@ ImsSipTransportServiceImpl::~ImsSipTransportServiceImpl() {
     // While it still listens, so that no answer falls between it and whoever awaits the rest for it.
     closeAllSipConnections(TellClients::kNo);
     if (mLateAnswers != nullptr) {
-        mConnectionList.abandonTo(*mLateAnswers);
+        mConnectionList.abandonTo(*mLateAnswers, std::move(mCharge));
     }
     mProxy->RemoveListener(this);
 }
 
-void ImsSipTransportServiceImpl::start(std::shared_ptr<connection::LateAnswers> lateAnswers) {
+void ImsSipTransportServiceImpl::start(std::shared_ptr<connection::LateAnswers> lateAnswers,
+                                       connection::Charge charge) {
     mLateAnswers = std::move(lateAnswers);
+    mCharge = std::move(charge);
     postKeepingAlive(ref(), std::make_shared<ImsSipTransportServiceEvent>(mSlot));
 }
 

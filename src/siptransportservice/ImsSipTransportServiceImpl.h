@@ -59,8 +59,9 @@ public:
     ~ImsSipTransportServiceImpl() override;
 
     // Has the event loop tell the client if the service is available. Apart from the constructor, because a queued
-    // event holds a reference to its service. `lateAnswers` outlives the service.
-    void start(std::shared_ptr<connection::LateAnswers> lateAnswers);
+    // event holds a reference to its service. `lateAnswers` outlives the service. The client is charged `charge`
+    // while the service lives, and then while its handle tag awaits answers.
+    void start(std::shared_ptr<connection::LateAnswers> lateAnswers, connection::Charge charge);
 
     // On binder threads.
     ndk::ScopedAStatus createConnection(const std::shared_ptr<rcssipaidlservice::ISipConnectionListener>& listener,
@@ -127,10 +128,11 @@ private:
     const uint32_t mSlot;                                                 // also the modem instance
     const connection::Requester mRequester = connection::newRequester();  // the triggers' answers are its own
     std::shared_ptr<connection::LateAnswers> mLateAnswers;                // set by `start`
+    connection::Charge mCharge;                                           // set by `start`
     const std::shared_ptr<rcssipaidlservice::ISipTransportListener> mTransportListener;
     std::mutex mConnectionLock;  // guards mConnectionList
     // By the handle that the client holds. Refused connections stay until they are closed.
-    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{this, mConnectionLock,
+    connection::HandleTable<ImsSipConnectionImpl> mConnectionList{mConnectionLock,
                                                                   connection::Tagging::kUniqueInProcess};
     uint32_t mCmVersion = mProxy->mRcsIpcVersion;  // delivery thread only
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -7,6 +8,7 @@
 
 #include "android/ClockControl.h"
 #include "connection/ClientFields.h"
+#include "connection/ClientShares.h"
 #include "connection/ConfigLists.h"
 #include "connection/HandleTable.h"
 #include "connection/Inflation.h"
@@ -31,71 +33,108 @@ std::string print(const std::vector<Pair>& pairs) {
     return text;
 }
 
+// The tag of `table`'s handles, found without changing what it holds.
+uint8_t tagOf(HandleTable<int>& table) {
+    const uint64_t probe = table.add(std::make_shared<int>());
+    table.take(probe);
+    return tagOfHandle(probe);
+}
+
 TEST(HandleTable, CountsFromItsSizeAndStepsPastTakenHandles) {
-    HandleTable<int> table(toUserData(0x12345648));
+    HandleTable<int> table;
+    const uint8_t tag = tagOf(table);
     const auto object = std::make_shared<int>();
-    for (const uint64_t handle : {0xFF4801, 0xFF4802, 0xFF4803}) {
-        EXPECT_EQ(table.add(object), handle);
+    for (const uint8_t counter : {1, 2, 3}) {
+        EXPECT_EQ(table.add(object), generateHandle(tag, counter));
     }
-    EXPECT_EQ(table.take(0xFF4802), object);
-    EXPECT_EQ(table.take(0xFF4802), nullptr);
-    EXPECT_EQ(table.add(object), 0xFF4804U);
+    EXPECT_EQ(table.take(generateHandle(tag, 2)), object);
+    EXPECT_EQ(table.take(generateHandle(tag, 2)), nullptr);
+    EXPECT_EQ(table.add(object), generateHandle(tag, 4));
 }
 
 TEST(HandleTable, RefusesWhenFullAndFindsTheOneHandleThatIsFreed) {
-    HandleTable<int> table(toUserData(0x48));
     const auto object = std::make_shared<int>();
-    std::set<uint64_t> handles;
-    for (int i = 0; i < 256; ++i) {
-        handles.insert(table.add(object));
+    for (const size_t capacity : {size_t{3}, kHandlesPerOwner}) {
+        HandleTable<int> table(capacity);
+        const uint8_t tag = tagOf(table);
+        std::set<uint64_t> handles;
+        for (size_t i = 0; i < capacity; ++i) {
+            handles.insert(table.add(object));
+        }
+        EXPECT_EQ(handles.size(), capacity);
+        EXPECT_FALSE(handles.contains(kNoHandle));
+        EXPECT_EQ(table.add(object), kNoHandle) << capacity;
+        table.take(*handles.rbegin());
+        EXPECT_EQ(table.add(object), *handles.rbegin());
+        if (capacity == kHandlesPerOwner) {
+            EXPECT_EQ(*handles.begin(), generateHandle(tag, 0));
+        }
     }
-    EXPECT_EQ(handles.size(), 256U);
-    EXPECT_EQ(*handles.begin(), 0xFF4800U);
-    EXPECT_EQ(table.add(object), kNoHandle);
-    table.take(0xFF48FF);
-    EXPECT_EQ(table.add(object), 0xFF48FFU);
+}
+
+// A tag says nothing of the table's owner or of where the table lies: tables made one after another, as a client's
+// objects are, draw theirs at random.
+TEST(HandleTable, DrawsATagThatDoesNotComeFromAnAddress) {
+    std::vector<std::unique_ptr<HandleTable<int>>> tables;
+    std::set<uint8_t> tags;
+    bool allFromAddresses = true;
+    for (int i = 0; i < 32; ++i) {
+        tables.push_back(std::make_unique<HandleTable<int>>());
+        const uint8_t tag = tagOf(*tables.back());
+        tags.insert(tag);
+        allFromAddresses =
+            allFromAddresses && tag == static_cast<uint8_t>(reinterpret_cast<uintptr_t>(tables.back().get()));
+    }
+    EXPECT_GT(tags.size(), 1U);
+    EXPECT_FALSE(allFromAddresses);
 }
 
 TEST(HandleTable, KeepsTheHandleOfAnObjectThatLeftTakenUntilItIsReleased) {
-    HandleTable<int> table(toUserData(0x48));
+    HandleTable<int> table;
+    const uint8_t tag = tagOf(table);
+    const auto handle = [&](uint8_t counter) { return generateHandle(tag, counter); };
     const auto kept = std::make_shared<int>(1);
     const auto other = std::make_shared<int>(2);
-    EXPECT_EQ(table.add(kept), 0xFF4801U);
-    EXPECT_EQ(table.add(other), 0xFF4802U);
+    EXPECT_EQ(table.add(kept), handle(1));
+    EXPECT_EQ(table.add(other), handle(2));
     const Request creation{ClientCmdId::kCreateConnection, 7};
     const auto awaitsCreation = [&](const int& object) -> std::optional<Awaited> {
         return object == 1 ? std::optional(awaitedFromNow(creation)) : std::nullopt;
     };
     EXPECT_EQ(table.takeAll(HandleTable<int>::anyObject, awaitsCreation).size(), 2U);
-    EXPECT_EQ(table.find(0xFF4801), nullptr);
+    EXPECT_EQ(table.find(handle(1)), nullptr);
 
     // The kept handle counts as taken until the answer to the request that it awaits; releasing one that was not
     // kept, or with an answer to another request that named the handle, changes nothing.
-    EXPECT_EQ(table.add(other), 0xFF4802U);
-    EXPECT_FALSE(table.release(0xFF4802, creation));
-    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kVerifyFeatureTags, 7}));
-    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 6}));
-    EXPECT_EQ(table.add(other), 0xFF4803U);
-    EXPECT_TRUE(table.release(0xFF4801, creation));
-    EXPECT_FALSE(table.release(0xFF4801, creation));  // the same answer again
+    EXPECT_EQ(table.add(other), handle(2));
+    EXPECT_FALSE(table.release(handle(2), creation));
+    EXPECT_FALSE(table.release(handle(1), Request{ClientCmdId::kVerifyFeatureTags, 7}));
+    EXPECT_FALSE(table.release(handle(1), Request{ClientCmdId::kCreateConnection, 6}));
+    EXPECT_EQ(table.add(other), handle(3));
+    EXPECT_TRUE(table.release(handle(1), creation));
+    EXPECT_FALSE(table.release(handle(1), creation));  // the same answer again
     table.takeAll();
-    EXPECT_EQ(table.add(kept), 0xFF4801U);
+    EXPECT_EQ(table.add(kept), handle(1));
 }
 
-// Kept handles of 0xFF48nn for the creations numbered 1 to `count`.
-void keepFor(HandleTable<int>& table, int count) {
+// Kept handles of the counters 1 to `count`, for the creations numbered alike; each charges `charge`. The table's tag.
+uint8_t keepFor(HandleTable<int>& table, int count, const Charge& charge = nullptr) {
+    const uint8_t tag = tagOf(table);
     const auto object = std::make_shared<int>();
     for (int i = 1; i <= count; ++i) {
         const uint64_t handle = table.add(object);
         table.take(handle, HandleTable<int>::anyObject, [&](const int&) {
-            return std::optional(awaitedFromNow({ClientCmdId::kCreateConnection, static_cast<Requester>(i)}));
+            Awaited awaited = awaitedFromNow({ClientCmdId::kCreateConnection, static_cast<Requester>(i)});
+            awaited.charge = charge;
+            return std::optional(awaited);
         });
     }
+    return tag;
 }
 
 TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillComeOnce) {
-    HandleTable<int> table(toUserData(0x48));
-    keepFor(table, static_cast<int>(kHandlesPerOwner));
+    HandleTable<int> table;
+    const uint8_t tag = keepFor(table, static_cast<int>(kHandlesPerOwner));
     const auto object = std::make_shared<int>();
     EXPECT_EQ(table.add(object), kNoHandle);
 
@@ -106,12 +145,12 @@ TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillCo
 
     // An answer that comes after its wait is still told apart, once, so that what it made is closed.
     const Request first{ClientCmdId::kCreateConnection, 1};
-    EXPECT_TRUE(table.release(0xFF4801, first));
-    EXPECT_FALSE(table.release(0xFF4801, first));
-    EXPECT_FALSE(table.release(0xFF4801, Request{ClientCmdId::kVerifyFeatureTags, 2}));
+    EXPECT_TRUE(table.release(generateHandle(tag, 1), first));
+    EXPECT_FALSE(table.release(generateHandle(tag, 1), first));
+    EXPECT_FALSE(table.release(generateHandle(tag, 1), Request{ClientCmdId::kVerifyFeatureTags, 2}));
     // After as long again, it is forgotten.
     clockcontrol::advance(kAnswerWaitMillis);
-    EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
+    EXPECT_FALSE(table.release(generateHandle(tag, 2), Request{ClientCmdId::kCreateConnection, 2}));
 }
 
 // However late the table is next looked at, a lapsed answer is remembered for as long as its wait from the wait's
@@ -119,46 +158,81 @@ TEST(HandleTable, FreesAKeptHandleWhenTheAnswersWaitIsOverAndTheAnswerMayStillCo
 TEST(HandleTable, RemembersALapsedAnswerFromTheEndOfItsWait) {
     // The real clock runs on beside the moves, by far less than this while the test runs, also under a sanitizer.
     constexpr int64_t kSlackMillis = 1000;
-    HandleTable<int> table(toUserData(0x48));
-    keepFor(table, 2);
+    HandleTable<int> table;
+    const uint8_t tag = keepFor(table, 2);
     clockcontrol::advance(kAnswerWaitMillis + kAnswerWaitMillis / 2);
     EXPECT_NE(table.add(std::make_shared<int>()), kNoHandle);
     clockcontrol::advance(kAnswerWaitMillis / 2 - kSlackMillis);
-    EXPECT_TRUE(table.release(0xFF4801, Request{ClientCmdId::kCreateConnection, 1}));
+    EXPECT_TRUE(table.release(generateHandle(tag, 1), Request{ClientCmdId::kCreateConnection, 1}));
     clockcontrol::advance(kSlackMillis);
-    EXPECT_FALSE(table.release(0xFF4802, Request{ClientCmdId::kCreateConnection, 2}));
+    EXPECT_FALSE(table.release(generateHandle(tag, 2), Request{ClientCmdId::kCreateConnection, 2}));
 }
 
 TEST(HandleTable, FreesEveryKeptHandleWhenTheLinkIsLost) {
-    HandleTable<int> table(toUserData(0x48));
-    keepFor(table, static_cast<int>(kHandlesPerOwner));
+    HandleTable<int> table;
+    const uint8_t tag = keepFor(table, static_cast<int>(kHandlesPerOwner));
     table.lapseAll();
     const auto object = std::make_shared<int>();
-    EXPECT_EQ(table.add(object), 0xFF4801U);
-    EXPECT_TRUE(table.release(0xFF4805, Request{ClientCmdId::kCreateConnection, 5}));
+    EXPECT_EQ(table.add(object), generateHandle(tag, 1));
+    EXPECT_TRUE(table.release(generateHandle(tag, 5), Request{ClientCmdId::kCreateConnection, 5}));
 }
 
 TEST(HandleTable, GivesTablesWhoseHandlesMeetATagOfTheirOwnWhileOneIsFree) {
     LogCapture log;
     std::mutex lock;
-    const void* const owner = toUserData(0x48);
     const auto object = std::make_shared<int>();
     std::vector<std::unique_ptr<HandleTable<int>>> tables;
-    std::set<uint64_t> handles;
+    std::set<uint8_t> tags;
     for (size_t i = 0; i < kHandlesPerOwner; ++i) {
-        tables.push_back(std::make_unique<HandleTable<int>>(owner, lock, Tagging::kUniqueInProcess));
-        handles.insert(tables.back()->add(object));
+        tables.push_back(std::make_unique<HandleTable<int>>(lock, Tagging::kUniqueInProcess));
+        tags.insert(tagOfHandle(tables.back()->add(object)));
     }
-    EXPECT_EQ(handles.size(), kHandlesPerOwner);
-    EXPECT_TRUE(handles.contains(0xFF4801));
-    EXPECT_TRUE(handles.contains(0xFF4701));
+    EXPECT_EQ(tags.size(), kHandlesPerOwner);
 
-    HandleTable<int> late(owner, lock, Tagging::kUniqueInProcess);
+    HandleTable<int> late(lock, Tagging::kUniqueInProcess);
     EXPECT_EQ(late.add(object), kNoHandle);
     EXPECT_TRUE(log.contains("no free handle tag"));
+    const uint8_t freed = tagOf(*tables[2]);
     tables.erase(tables.begin() + 2);
-    HandleTable<int> next(owner, lock, Tagging::kUniqueInProcess);
-    EXPECT_EQ(next.add(object), 0xFF4A01U);
+    HandleTable<int> next(lock, Tagging::kUniqueInProcess);
+    EXPECT_EQ(next.add(object), generateHandle(freed, 1));
+}
+
+TEST(ClientShares, GivesEachClientItsOwnShareBackAsItsChargesGo) {
+    auto shares = std::make_unique<ClientShares>(2);
+    std::vector<Charge> first{shares->take(1), shares->take(1)};
+    EXPECT_EQ(shares->take(1), nullptr);
+    const Charge other = shares->take(2);
+    EXPECT_NE(other, nullptr);
+
+    // A copy keeps the charge; the last one gives it back.
+    Charge copy = first.back();
+    first.pop_back();
+    EXPECT_EQ(shares->take(1), nullptr);
+    copy.reset();
+    EXPECT_NE(shares->take(1), nullptr);
+
+    // A charge may outlive the shares that it came from.
+    shares.reset();
+    first.clear();
+}
+
+// A handle kept for an answer keeps its client charged until it is free, however it comes free.
+TEST(ClientShares, AKeptHandleKeepsItsClientChargedUntilItIsFree) {
+    ClientShares shares(1);
+    HandleTable<int> table;
+    const uint8_t tag = keepFor(table, 1, shares.take(1));
+    EXPECT_EQ(shares.take(1), nullptr);
+    EXPECT_TRUE(table.release(generateHandle(tag, 1), Request{ClientCmdId::kCreateConnection, 1}));
+    EXPECT_NE(shares.take(1), nullptr);
+
+    keepFor(table, 1, shares.take(1));
+    table.lapseAll();
+    EXPECT_NE(shares.take(1), nullptr);
+    keepFor(table, 1, shares.take(1));
+    clockcontrol::advance(kAnswerWaitMillis);
+    EXPECT_EQ(table.add(std::make_shared<int>()), generateHandle(tag, 1));
+    EXPECT_NE(shares.take(1), nullptr);
 }
 
 TEST(ClientFields, ReadsTheNumberThatATextBeginsWith) {

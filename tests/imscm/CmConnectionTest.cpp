@@ -169,7 +169,7 @@ TEST_F(CmConnection, TellsEveryListenerThoughOneIsDeadAndOneLeavesInItsCallback)
 TEST_F(CmConnection, RefusesANullListenerAndOneWithoutAFreeToken) {
     connection.addListener(nullptr, &token, &status);
     EXPECT_TRUE(refused());
-    for (int i = 0; i < 255; ++i) {
+    for (size_t i = 1; i < ImsCMConnectionImpl::kListenersPerConnection; ++i) {
         connection.addListener(opened.client, &token, &status);
         ASSERT_EQ(status, StatusCode::kSuccess);
     }

@@ -1,6 +1,8 @@
 #include <thread>
+#include <vector>
 
 #include "CmFixture.h"
+#include "binder/BinderControl.h"
 
 namespace {
 
@@ -137,33 +139,107 @@ TEST_F(CmService, AddsAndRemovesListenersUntilTheTokensRunOut) {
     manager->addListener(first->handle, nullptr, &token, &status);
     EXPECT_TRUE(refused());
     loop.drain();
-    for (int i = 0; i < 256; ++i) {
+    for (size_t i = 0; i < ServiceData::kListenersPerService; ++i) {
         manager->addListener(first->handle, added, &token, &status);
         ASSERT_EQ(status, StatusCode::kSuccess);
     }
     manager->addListener(first->handle, added, &token, &status);
     EXPECT_TRUE(refused());
     EXPECT_EQ(token.value, 0);
+    EXPECT_TRUE(log.contains("addListener no free listener token"));
 
     manager->triggerRegistration(first->handle, 0, &status);
     modem.deliver(responseTo(onlyRequest()));
     EXPECT_EQ(first->calls.take(), Lines{});
-    EXPECT_EQ(added->calls.take().size(), 256U);
+    EXPECT_EQ(added->calls.take().size(), ServiceData::kListenersPerService);
 }
 
-TEST_F(CmService, RefusesAConnectionWithoutAListenerOrAFreeHandle) {
-    const auto client = open();
+// A client's share of connections ends well before the handles do, and the next client gets its own.
+TEST_F(CmService, RefusesAConnectionWithoutAListenerBeyondItsClientsShareOrWithoutAFreeHandle) {
     OpenConnection attempt;
-    manager->createConnection(client->handle, nullptr, "tag", &attempt);
+    manager->createConnection(open()->handle, nullptr, "tag", &attempt);
     EXPECT_EQ(attempt.connection, nullptr);
-    for (int i = 0; i < 257; ++i) {
-        manager->createConnection(client->handle, attempt.client, "", &attempt);
+
+    constexpr size_t kClients = connection::kHandlesPerOwner / ImsCmServiceImpl::kConnectionsPerClient;
+    for (uid_t uid = 1; uid <= kClients + 1; ++uid) {
+        const binder::CallingUid caller(uid);
+        const auto client = open();
+        for (size_t i = 0; i < ImsCmServiceImpl::kConnectionsPerClient + 1; ++i) {
+            attempt = {};
+            manager->createConnection(client->handle, attempt.client, "", &attempt);
+        }
+        EXPECT_EQ(attempt.connection, nullptr);
+        EXPECT_EQ(attempt.connectionHandle, 0);
+        EXPECT_EQ(attempt.listenerToken, 0);
+        EXPECT_EQ(modem.takeRequests().size(), uid <= kClients ? ImsCmServiceImpl::kConnectionsPerClient : 0U);
     }
-    EXPECT_EQ(modem.takeRequests().size(), 256U);
-    EXPECT_EQ(attempt.connection, nullptr);
-    EXPECT_EQ(attempt.connectionHandle, 0);
-    EXPECT_EQ(attempt.listenerToken, 0);
+    EXPECT_TRUE(log.contains("createConnection client[1] holds its 32 connections"));
     EXPECT_TRUE(log.contains("no free connection handle"));
+}
+
+// One client that opens connections until it is refused, and closes them before the modem answers, leaves the
+// others theirs: what it holds counts against it alone until the answers come.
+TEST_F(CmService, AClientThatTakesEveryConnectionItMayLeavesTheOthersTheirs) {
+    const auto greedy = open();
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 300; ++i) {
+        OpenConnection attempt;
+        manager->createConnection(greedy->handle, attempt.client, "tag", &attempt);
+        if (attempt.connectionHandle != 0) {
+            handles.push_back(attempt.connectionHandle);
+        }
+    }
+    EXPECT_EQ(handles.size(), ImsCmServiceImpl::kConnectionsPerClient);
+    const std::vector<RcsIpcMessage> creations = modem.takeRequests();
+    for (const int64_t handle : handles) {
+        manager->closeConnection(greedy->handle, handle, &status);
+    }
+    OpenConnection again;
+    manager->createConnection(greedy->handle, again.client, "tag", &again);
+    EXPECT_EQ(again.connection, nullptr) << "its closed connections still await their answers";
+
+    const binder::CallingUid caller(1);
+    const auto other = open();
+    const OpenConnection opened = connect(*other, 5);
+    EXPECT_NE(opened.connection, nullptr);
+
+    for (const RcsIpcMessage& creation : creations) {
+        modem.deliver(with(responseTo(creation), uint64_t{0}));
+    }
+    manager->createConnection(greedy->handle, again.client, "tag", &again);
+    EXPECT_NE(again.connection, nullptr);
+}
+
+TEST_F(CmService, RefusesAClientAServiceBeyondItsShare) {
+    size_t opened = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto client = newClient();
+        manager->InitializeService(kIccId1, client, 0, &token, &status);
+        opened += token.value != 0 ? 1 : 0;
+    }
+    loop.drain();
+    EXPECT_EQ(opened, ImsCmServiceImpl::kServicesPerClient);
+    EXPECT_TRUE(log.contains("InitializeService FAILED client["));
+    const binder::CallingUid caller(1);
+    EXPECT_TRUE(isOpen(*open()));
+}
+
+// The handle that opens a service is drawn at random: from its own handle, a client finds no other service by
+// guessing near it, and learns nothing of where the services lie.
+TEST_F(CmService, GivesServiceHandlesThatCannotBeFoundFromAnother) {
+    const auto first = open();
+    const auto second = open();
+    for (const auto& client : {first, second}) {
+        EXPECT_GT(client->handle, 0);
+    }
+    EXPECT_NE(first->handle, second->handle);
+    const auto guesser = newClient();
+    for (int64_t step = 1; step <= 4096; ++step) {
+        for (const int64_t guess : {second->handle - 8 * step, second->handle + 8 * step}) {
+            manager->addListener(guess, guesser, &token, &status);
+            ASSERT_EQ(token.value, 0) << "found " << guess;
+        }
+    }
 }
 
 TEST_F(CmService, ClosesAConnectionOnlyForItsOwnServiceAndOnlyOnce) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,20 @@ inline void settle(ModemControl& modem) {
     startedDaemon->waitForMainLoop();
 }
 
+// A listener with a user id of its own makes the call from that client.
+template <typename Listener>
+void callAs(std::optional<binder::CallingUid>& caller, const Listener& listener) {
+    if constexpr (requires { listener->uid; }) {
+        caller.emplace(listener->uid);
+    }
+}
+
 template <typename Service, typename Create, typename... Listener>
 std::shared_ptr<Service> fromFactory(Create create, int slot, const Listener&... listener) {
     factoryaidlservice::ResultStatus result{};
     std::shared_ptr<Service> service;
+    std::optional<binder::CallingUid> caller;
+    (callAs(caller, listener), ...);
     std::invoke(create, binder::findService<IImsFactory>(), slot, listener..., &result, &service);
     EXPECT_NE(service, nullptr);
     return service;

@@ -58,6 +58,7 @@ public:
     void waitForMainLoop() { mDaemon.waitForMainLoop(); }
 
     // Plays `round` on every client thread, each time with a number of its own from 1 up, amid the modem's traffic.
+    // Each round is a client of its own, whose user id is its number.
     void run(const std::function<void(int number, Ending ending)>& round) {
         {
             const std::jthread traffic([this](const std::stop_token& stop) {
@@ -69,7 +70,9 @@ public:
             for (int client = 0; client < kClientThreads; ++client) {
                 clients.emplace_back([&round, client] {
                     for (int i = 0; i < kRoundsEach; ++i) {
-                        round(1 + client * kRoundsEach + i, static_cast<Ending>((i + client) % 4));
+                        const int number = 1 + client * kRoundsEach + i;
+                        const binder::CallingUid caller(static_cast<uid_t>(number));
+                        round(number, static_cast<Ending>((i + client) % 4));
                     }
                 });
             }

@@ -319,14 +319,17 @@ void expectNothingLeftOnceAllHaveEnded(HostDaemon& daemon, LateModem& modem, con
 constexpr int kSharingClients = 3;
 constexpr int kRoundsOfEach = 30;
 
-// Plays `round` with numbers from 1 up on each of the clients' threads at once.
+// Plays `round` with numbers from 1 up on each of the clients' threads at once. Each round is a client of its own,
+// whose user id is its number.
 void playSharing(const std::function<void(int number)>& round, int clients = kSharingClients,
                  int roundsOfEach = kRoundsOfEach) {
     std::vector<std::jthread> threads;
     for (int client = 0; client < clients; ++client) {
         threads.emplace_back([&round, client, roundsOfEach] {
             for (int i = 0; i < roundsOfEach; ++i) {
-                round(1 + client * roundsOfEach + i);
+                const int number = 1 + client * roundsOfEach + i;
+                const binder::CallingUid caller(static_cast<uid_t>(number));
+                round(number);
             }
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "binder/BinderControl.h"
 #include "modem/Connections.h"
 #include "siptransportservice/ImsSipTransportManager.h"
 #include "support/ServiceFixture.h"
@@ -27,6 +28,7 @@ protected:
         int slot, const std::shared_ptr<SipTransportClient>& listener) {
         factoryaidlservice::ResultStatus result{};
         std::shared_ptr<rcssipaidlservice::ISipTransportService> created;
+        const binder::CallingUid caller(listener != nullptr ? listener->uid : 0);
         factory->createRcsSipTransportService(slot, listener, &result, &created);
         return created;
     }

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "SipTransportFixture.h"
 #include "connection/HandleTable.h"
@@ -65,10 +67,43 @@ TEST_F(SipTransportLifetime, ClientsMayCallBackAndLetGoInsideCallbacks) {
     EXPECT_EQ(modem.listenerCount(), 2u) << "the other service, and the manager for the answers still to come";
 }
 
+// One client that holds as many services as it may leaves the handle tags to the others; a service that it lets go
+// counts until the answers that its connections await have come.
+TEST_F(SipTransportLifetime, AClientThatHoldsEveryServiceItMayLeavesTheOthersTheirs) {
+    std::vector<std::shared_ptr<ISipTransportService>> held{service};
+    for (int i = 0; i < 300; ++i) {
+        if (auto more = createService(kSlot, client)) {
+            held.push_back(std::move(more));
+        }
+    }
+    EXPECT_EQ(held.size(), ImsSipTransportManager::kServicesPerClient);
+    EXPECT_TRUE(log.contains("createInstance refused, client["));
+    EXPECT_TRUE(log.contains("ImsFactoryImpl createRcsSipTransportService createInstance Not Supported"));
+
+    const auto otherService = createService(kSlot, newClient());
+    ASSERT_NE(otherService, nullptr);
+    Connection other;
+    otherService->createConnection(other.client, "tag;", 0, &other, &status);
+    EXPECT_NE(other.handle, 0);
+    modem.takeRequests();
+
+    Connection waiting;
+    held.back()->createConnection(waiting.client, "tag;", 0, &waiting, &status);
+    const RcsIpcMessage verification = sent();
+    loop.drain();  // the events that keep the services alive
+    held.pop_back();
+    EXPECT_EQ(createService(kSlot, client), nullptr);
+    modem.deliver(with(responseTo(verification), std::string()));
+    EXPECT_NE(createService(kSlot, client), nullptr);
+}
+
 // Whether a table made now could have `tag`, which a gone service's handles carry.
 bool tagIsFree(uint8_t tag) {
-    const connection::HandleTag probe(reinterpret_cast<const void*>(uintptr_t{tag}));
-    return probe.value() == tag;
+    std::vector<std::unique_ptr<connection::HandleTag>> free;
+    do {
+        free.push_back(std::make_unique<connection::HandleTag>());
+    } while (free.back()->value().has_value() && free.back()->value() != tag);
+    return free.back()->value() == tag;
 }
 
 TEST_F(SipTransportLifetime, AGoneServicesHandleStaysTakenUntilTheAnswerToItsOwnRequestAlthoughAnEarlierOneNamedIt) {

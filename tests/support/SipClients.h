@@ -1,6 +1,9 @@
 // Clients of the SIP transport service and of its connections. Enums are recorded as numbers.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,19 @@ std::string word(Value value) {
     return " " + std::to_string(static_cast<int>(value));
 }
 
+// A user id of its own for each client, from far above the test process's own.
+inline uid_t newClientUid() {
+    static std::atomic<uid_t> next = 100000;
+    return next++;
+}
+
 }  // namespace sipclients
 
+// A client of its own, unless the test says otherwise: its service is made under `uid` (`binder::CallingUid`).
 class SipTransportClient final : public RecordingListener<rcssipaidlservice::BnSipTransportListener> {
 public:
+    const uid_t uid = sipclients::newClientUid();
+
     ndk::ScopedAStatus onStatusChange(rcssipaidlservice::ServiceStatus status) override {
         return record("status" + sipclients::word(status));
     }
