@@ -26,7 +26,10 @@ std::shared_ptr<ndk::ICInterface> ImsOptionsManager::createInstance(const Creata
     IMS_LOG(kFlow, "%s : createInstance called", kTag);
     auto service = ndk::SharedRefBase::make<ImsOptionsServiceImpl>(
         params.slotId, std::static_pointer_cast<rcsuceaidlservice::IOptionsListener>(params.listener), mProxy, *this);
-    admit(params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service), service);
+    if (!admit(kTag, params, std::make_shared<ImsOptionsManagerEvent>(SlotChange::kCreate, params.slotId, service),
+               service)) {
+        return nullptr;
+    }
     return service;
 }
 
@@ -67,11 +70,8 @@ void ImsOptionsManager::start(uint32_t slot, const std::shared_ptr<ImsOptionsSer
     } else {
         IMS_LOG(kError, "%s::handleEvent::createInstance Invalid slotId param!", kTag);
     }
-    const size_t live = enter(slot, service);
+    live()->enter(slot, service);
     service->initialize();
-    if (live == 1) {
-        mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientPresent);
-    }
 }
 
 void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing) {
@@ -81,7 +81,5 @@ void ImsOptionsManager::drop(uint32_t slot, const std::shared_ptr<ImsOptionsServ
         IMS_LOG(kError, "%s::handleEvent::removeService Invalid slotId param!", kTag);
         return;
     }
-    if (retire(mServices, slot, closing) == 0) {
-        mProxy.NotifyModemOptionsClientStatus(slot, uce::kOptionsClientGone);
-    }
+    retire(mServices, slot, closing);
 }

@@ -1,7 +1,8 @@
-// Makes the options service of a slot for the factory, keeps the slot's latest one, and tells the modem whether the
-// slot has an options client.
+// Makes the options service of a slot for the factory, knows the slot's latest one, and tells the modem whether the
+// slot has an options client. A service lives while its client holds it: one that its client lets go of ends.
 //
-// There is one at a time, which the factory owns. It outlives its services and its queued events.
+// There is one at a time, which the factory owns. It outlives its queued events; a service that outlives it (as the
+// process ends) touches nothing of it.
 #pragma once
 
 #include <atomic>
@@ -41,5 +42,5 @@ private:
     void start(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& service);
     void drop(uint32_t slot, const std::shared_ptr<ImsOptionsServiceImpl>& closing);
 
-    std::map<uint32_t, std::shared_ptr<ImsOptionsServiceImpl>> mServices;  // by slot; RCS main thread only
+    std::map<uint32_t, std::weak_ptr<ImsOptionsServiceImpl>> mServices;  // by slot; RCS main thread only
 };

@@ -35,7 +35,7 @@ bool fitsAnswer(const rcsuceaidlservice::SipResponse& response, const std::vecto
 ImsOptionsServiceImpl::ImsOptionsServiceImpl(unsigned int slot,
                                              std::shared_ptr<rcsuceaidlservice::IOptionsListener> listener,
                                              RcsProxy& proxy, ImsOptionsManager& manager)
-    : SlotService(kTag, slot, proxy, manager.answers()), mManager(manager), mListener(std::move(listener)) {
+    : SlotService(kTag, slot, proxy, manager), mManager(manager), mListener(std::move(listener)) {
     IMS_LOG(kFlow, "%s::[%x] ctor", kTag, logAddress(this));
 }
 
@@ -56,6 +56,9 @@ void ImsOptionsServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     end();
     mManager.removeService(mInstanceId, ref<ImsOptionsServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
@@ -64,18 +67,31 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::closeService(UceStatusCode* status) {
 ndk::ScopedAStatus ImsOptionsServiceImpl::getContactCapability(const std::string& contactUri,
                                                                const std::vector<std::string>& myCapabilities,
                                                                int64_t userData, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kMilestone, "%s::getContactCapability userData:[%ld]", kTag, userData);
     if (!uce::acceptsUri(contactUri, kTag) || !uce::acceptsTags(myCapabilities, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
+    std::optional<Pending> replaced;  // that of an earlier query of the same user data, which a refusal gives back
     {
         const std::lock_guard lock(mLock);
         forgetLapsedLocked(true);
-        mPendingUris[userData] = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
+        const auto [pending, added] = mPendingUris.try_emplace(userData);
+        if (!added) {
+            replaced = std::move(pending->second);
+        }
+        pending->second = {contactUri, android::uptimeMillis() + kAnswerWaitMillis};
     }
     const UceStatusCode sent = setCapabilityInfoInternal(myCapabilities, userData);
     if (sent != UceStatusCode::kAccepted) {
-        takePendingUri(userData);
+        const std::lock_guard lock(mLock);
+        if (replaced) {
+            mPendingUris[userData] = std::move(*replaced);
+        } else {
+            mPendingUris.erase(userData);
+        }
     }
     return reply(status, sent);
 }
@@ -95,6 +111,9 @@ ndk::ScopedAStatus ImsOptionsServiceImpl::respondToIncomingOptions(int32_t tId,
                                                                    const rcsuceaidlservice::SipResponse& response,
                                                                    const std::vector<std::string>& myCapabilities,
                                                                    int8_t isContactBL, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::respondToIncomingOptions tid[%d], resp-code[%d]", kTag, tId, response.code);
     if (!fitsAnswer(response, myCapabilities)) {
         return reply(status, UceStatusCode::kFailure);

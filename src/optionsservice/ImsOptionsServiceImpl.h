@@ -1,7 +1,7 @@
 // Capability discovery by SIP OPTIONS for one slot and one client, in single-registration mode.
 //
-// The manager and the client share it. AIDL methods run on binder threads; the listener hears the results on the
-// modem's delivery thread. The proxy and the manager outlive it.
+// It lives while its client holds it; the manager knows it. AIDL methods run on binder threads; the listener hears
+// the results on the modem's delivery thread. The proxy outlives it, and the manager too but as the process ends.
 #pragma once
 
 #include <map>

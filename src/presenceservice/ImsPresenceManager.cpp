@@ -27,8 +27,11 @@ std::shared_ptr<ndk::ICInterface> ImsPresenceManager::createInstance(const Creat
     mFlag = params.flag;
     auto service =
         ndk::SharedRefBase::make<ImsPresenceServiceImpl>(params.slotId, params.listener, mProxy, *this, params.flag);
-    admit(params, std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag),
-          service);
+    if (!admit(kTag, params,
+               std::make_shared<ImsPresenceManagerEvent>(SlotChange::kCreate, params.slotId, service, params.flag),
+               service)) {
+        return nullptr;
+    }
     return service;
 }
 
@@ -65,11 +68,14 @@ void ImsPresenceManager::handleEvent(std::shared_ptr<ImsEvent> event) {
 
 void ImsPresenceManager::start(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& service) {
     if (isValidSlot(slot)) {
-        mServices.try_emplace(slot, service);  // a later one lives by its client's reference alone
+        // A later one is not kept while the first is live.
+        if (std::weak_ptr<ImsPresenceServiceImpl>& kept = mServices[slot]; kept.expired()) {
+            kept = service;
+        }
     } else {
         IMS_LOG(kError, "%s::handleEvent::createInstance Invalid slotId param!", kTag);
     }
-    enter(slot, service);
+    live()->enter(slot, service);
     service->initialize();
 }
 

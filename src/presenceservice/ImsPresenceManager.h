@@ -1,6 +1,8 @@
-// Makes the presence service of a slot for the factory, and keeps the slot's first one until it is removed.
+// Makes the presence service of a slot for the factory, and knows the slot's first one until it is removed. A service
+// lives while its client holds it: one that its client lets go of ends.
 //
-// There is one at a time, which the factory owns. It outlives its services and its queued events.
+// There is one at a time, which the factory owns. It outlives its queued events; a service that outlives it (as the
+// process ends) touches nothing of it.
 #pragma once
 
 #include <atomic>
@@ -42,6 +44,6 @@ private:
     void start(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& service);
     void drop(uint32_t slot, const std::shared_ptr<ImsPresenceServiceImpl>& closing);
 
-    std::map<uint32_t, std::shared_ptr<ImsPresenceServiceImpl>> mServices;  // by slot; RCS main thread only
-    std::atomic<uint8_t> mFlag = 0;                                         // that of the latest `CreatableParams`
+    std::map<uint32_t, std::weak_ptr<ImsPresenceServiceImpl>> mServices;  // by slot; RCS main thread only
+    std::atomic<uint8_t> mFlag = 0;                                       // that of the latest `CreatableParams`
 };

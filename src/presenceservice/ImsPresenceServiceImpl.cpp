@@ -16,7 +16,7 @@ using uce::reply;
 
 ImsPresenceServiceImpl::ImsPresenceServiceImpl(unsigned int slot, std::shared_ptr<ndk::ICInterface> listener,
                                                RcsProxy& proxy, ImsPresenceManager& manager, unsigned char flag)
-    : SlotService(kTag, slot, proxy, manager.answers()),
+    : SlotService(kTag, slot, proxy, manager),
       mManager(manager),
       mListener(std::static_pointer_cast<rcsuceaidlservice::IPresenceListener>(std::move(listener))),
       mFlag(flag) {
@@ -45,6 +45,9 @@ void ImsPresenceServiceImpl::initialize() {
 // Requests
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     end();
     mManager.removeService(mInstanceId, ref<ImsPresenceServiceImpl>());
     return reply(status, UceStatusCode::kAccepted);
@@ -52,6 +55,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::closeService(UceStatusCode* status) {
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::getContactCapability start userdata: [%ld]", kTag, userData);
     if (!uce::acceptsUris(contactUris, kTag)) {
         return reply(status, UceStatusCode::kFailure);
@@ -70,6 +76,9 @@ ndk::ScopedAStatus ImsPresenceServiceImpl::getContactCapability(const std::vecto
 
 ndk::ScopedAStatus ImsPresenceServiceImpl::publishCapability(const std::string& pidf, int64_t userData,
                                                              UceStatusCode* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     IMS_LOG(kFlow, "%s::publishCapability", kTag);
     if (!client::fits(client::Field::kDocument, pidf, kTag)) {
         return reply(status, UceStatusCode::kInvalidDocument);

@@ -17,13 +17,31 @@ namespace uce {
 template <typename Listener>
 class ListenerMap {
 public:
-    // An existing entry under `handle` stays. A null listener is not entered, nor any once the map is closed.
-    void add(int64_t handle, const std::shared_ptr<Listener>& listener) {
-        if (listener != nullptr) {
-            const std::lock_guard lock(mLock);
-            if (!mCalls.closed()) {
-                mListeners.try_emplace(handle, listener);
-            }
+    // It holds at most `capacity` listeners, counting those that places are held for.
+    explicit ListenerMap(size_t capacity) : mCapacity(capacity) {}
+
+    // Holds a place for a listener that `add` is to enter later; false when the map has no room.
+    bool hold() {
+        const std::lock_guard lock(mLock);
+        if (mListeners.size() + mHeld >= mCapacity) {
+            return false;
+        }
+        ++mHeld;
+        return true;
+    }
+
+    // An existing entry under `handle` stays. A null listener is not entered, nor any once the map is closed, nor
+    // one without a place (`held`) when the map has no room. `held`: it fills the place that `hold` gave, or gives it
+    // back.
+    void add(int64_t handle, const std::shared_ptr<Listener>& listener, bool held = false) {
+        const std::lock_guard lock(mLock);
+        if (held && mHeld > 0) {
+            --mHeld;
+        } else if (mListeners.size() + mHeld >= mCapacity) {
+            return;
+        }
+        if (listener != nullptr && !mCalls.closed()) {
+            mListeners.try_emplace(handle, listener);
         }
     }
 
@@ -80,8 +98,10 @@ private:
         return mListeners;
     }
 
-    mutable std::mutex mLock;  // guards mListeners
+    const size_t mCapacity;
+    mutable std::mutex mLock;  // guards mListeners and mHeld
     Map mListeners;
+    size_t mHeld = 0;  // places held for listeners to come
     mutable CallGate mCalls;
 };
 

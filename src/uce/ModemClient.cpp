@@ -23,6 +23,7 @@ constexpr uint32_t kModuleIdMask = 0xC0000000;
 constexpr unsigned kSerialBits = 16;
 constexpr size_t kNumbers = (~kModuleIdMask >> kSerialBits) + 1;  // number 0 is the owners' own
 constexpr size_t kSerials = size_t{std::numeric_limits<uint16_t>::max()} + 1;
+static_assert(ModemClient::kOpenRequestsPerService < kSerials, "the open requests of a service have ids apart");
 
 uint32_t requestIdOf(uint16_t number, uint16_t serial) {
     return kModuleIds | uint32_t{number} << kSerialBits | serial;
@@ -293,6 +294,14 @@ void ModemClient::end() {
     }
 }
 
+bool ModemClient::refusesCall(const char* method) const {
+    if (hearing()) {
+        return false;
+    }
+    IMS_LOG(kError, "%s::%s refused: the service is closed", mTag, method);
+    return true;
+}
+
 bool ModemClient::leftToOwner(RcsIpcIndication& indication) {
     if (mAnswers != nullptr) {
         return indication.GetIndType() == IndicationType::kNotify ||
@@ -316,7 +325,7 @@ std::optional<uint32_t> ModemClient::open(Awaited awaited) {
         return unownedRequestId();
     }
     closeLapsedLocked();
-    if (mNumber == 0 || mOpen.size() == kSerials) {
+    if (mNumber == 0 || mOpen.size() >= kOpenRequestsPerService) {
         IMS_LOG(kError, "%s: refuses a request, with %d open", mTag, static_cast<int>(mOpen.size()));
         return std::nullopt;
     }

@@ -84,6 +84,9 @@ public:
     // RFC 3261's 64 x T1: the longest that an open request waits for each of its answers, and a subscription for its
     // first NOTIFY (Timer N of RFC 6665).
     static constexpr int64_t kAnswerWaitMillis = kSipTransactionTimeoutMillis;
+    // The most requests that a service holds open at once: its client's share of the modem's waits and of what is
+    // kept for them, far above what an app asks at a time.
+    static constexpr size_t kOpenRequestsPerService = 1024;
 
     eInstanceID2 instanceId() const { return mInstanceId; }
     // This service's, which no other service of the process has had.
@@ -111,6 +114,9 @@ public:
     // for the calls under way on other threads; made inside one, it waits for no thread (CallGate).
     void end();
     bool hearing() const { return !mHearing.closed(); }
+    // Whether the service has ended, and so refuses its client's call to `method` with a log line: a closed service
+    // takes no more requests and sends nothing.
+    bool refusesCall(const char* method) const;
 
     // What the network sends an instance, which the owner of the instance's services hands to each of them
     // (uce/AnswerBook.h). On the delivery thread. The answer that the service would give to a NOTIFY, or nothing when

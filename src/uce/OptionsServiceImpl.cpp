@@ -83,12 +83,18 @@ OptionsServiceImpl::~OptionsServiceImpl() {
 
 ndk::ScopedAStatus OptionsServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                                    int64_t clientHandle, UceStatus* status) {
+    if (refusesCall(__func__) || !holdListenerPlace(listener)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(ref(), std::make_shared<OptionsServiceEvent>(serviceHandle, clientHandle,
                                                                   OptionsServiceEvent::Type::kAdd, listener));
     return reply(status, UceStatusCode::kSuccess);
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(
         ref(), std::make_shared<OptionsServiceEvent>(serviceHandle, clientHandle, OptionsServiceEvent::Type::kRemove));
     return reply(status, UceStatusCode::kSuccess);
@@ -104,7 +110,7 @@ void OptionsServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
 void OptionsServiceImpl::addlistener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                      int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Options::addListener End", kTag);
-    mlistnerlist.add(clientHandle, listener);
+    enterListener(clientHandle, listener, static_cast<uce::ListenerOrigin>(fromCreate));
     if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }
@@ -131,13 +137,16 @@ void OptionsServiceImpl::TriggerServiceCreatedCb(int64_t serviceHandle) {
 
 ndk::ScopedAStatus OptionsServiceImpl::getCapabilityInfo(int64_t /*serviceHandle*/, int64_t userData,
                                                          UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     return reply(status,
                  sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.GetMyCdInfo(toUserData(userData)); })));
 }
 
 ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                             int64_t userData, UceStatus* status) {
-    if (!uce::acceptsUri(contactUri, kTag)) {
+    if (refusesCall(__func__) || !uce::acceptsUri(contactUri, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     return reply(status, sentOrFailed(post({uce::Awaited::Kind::kResults, 1}, [&](RcsIpcRequest& request) {
@@ -148,7 +157,7 @@ ndk::ScopedAStatus OptionsServiceImpl::getContactCapability(int64_t /*serviceHan
 ndk::ScopedAStatus OptionsServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                 const std::vector<std::string>& contactUris,
                                                                 int64_t userData, UceStatus* status) {
-    if (!uce::acceptsUris(contactUris, kTag)) {
+    if (refusesCall(__func__) || !uce::acceptsUris(contactUris, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     std::vector<const char*> uris;
@@ -167,6 +176,9 @@ ndk::ScopedAStatus OptionsServiceImpl::getContactListCapability(int64_t /*servic
 ndk::ScopedAStatus OptionsServiceImpl::setCapabilityInfo(int64_t serviceHandle,
                                                          const uceaidlservice::CapabilityInfo& capInfo,
                                                          int64_t userData, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }
@@ -196,6 +208,9 @@ bool OptionsServiceImpl::FillMyCdInfo(const CapabilityWrapper& caps, RCS_IPC_CDI
 ndk::ScopedAStatus OptionsServiceImpl::responseIncomingOptions(
     int64_t serviceHandle, int32_t tId, char16_t sipResponseCode, const std::string& reasonPhrase,
     const std::string& reasonHeader, const OptionsCapabilityInfo& capInfo, int8_t isContactBL, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }

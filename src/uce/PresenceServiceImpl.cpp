@@ -53,14 +53,19 @@ PresenceServiceImpl::~PresenceServiceImpl() {
 
 ndk::ScopedAStatus PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                                     int64_t clientHandle, UceStatus* status) {
+    if (refusesCall(__func__) || !holdListenerPlace(listener)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle,
                                                                 PresServiceEvents::Type::kAdd, listener));
     return reply(status, UceStatusCode::kSuccess);
 }
 
-// Unlike the other calls, this one leaves `status` as the caller gave it.
-ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle,
-                                                       UceStatus* /*status*/) {
+// Unlike the other calls, this one leaves `status` as the caller gave it, but for a refusal.
+ndk::ScopedAStatus PresenceServiceImpl::removeListener(int64_t serviceHandle, int64_t clientHandle, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     postKeepingAlive(
         ref(), std::make_shared<PresServiceEvents>(serviceHandle, clientHandle, PresServiceEvents::Type::kRemove));
     return ndk::ScopedAStatus::ok();
@@ -76,7 +81,7 @@ void PresenceServiceImpl::handleEvent(std::shared_ptr<ImsEvent> event) {
 void PresenceServiceImpl::addListener(int64_t serviceHandle, const std::shared_ptr<Listener>& listener,
                                       int64_t clientHandle, int fromCreate) {
     IMS_LOG(kFlow, "%s::Presence::addListener start, %x", kTag, logAddress(listener.get()));
-    mlistnerlist.add(clientHandle, listener);
+    enterListener(clientHandle, listener, static_cast<uce::ListenerOrigin>(fromCreate));
     if (static_cast<uce::ListenerOrigin>(fromCreate) == uce::ListenerOrigin::kFromCreate) {
         TriggerServiceCreatedCb(serviceHandle);
     }
@@ -116,7 +121,7 @@ void PresenceServiceImpl::notifyListenersOnUnpublishSent() {
 
 ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHandle*/, const std::string& contactUri,
                                                              int64_t userData, UceStatus* status) {
-    if (!uce::acceptsUri(contactUri, kTag)) {
+    if (refusesCall(__func__) || !uce::acceptsUri(contactUri, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::getContactCapability start", kTag);
@@ -130,7 +135,7 @@ ndk::ScopedAStatus PresenceServiceImpl::getContactCapability(int64_t /*serviceHa
 ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*serviceHandle*/,
                                                                  const std::vector<std::string>& contactUris,
                                                                  int64_t userData, UceStatus* status) {
-    if (!uce::acceptsUris(contactUris, kTag)) {
+    if (refusesCall(__func__) || !uce::acceptsUris(contactUris, kTag)) {
         return reply(status, UceStatusCode::kFailure);
     }
     IMS_LOG(kFlow, "%s::getContactListCapability start", kTag);
@@ -142,6 +147,9 @@ ndk::ScopedAStatus PresenceServiceImpl::getContactListCapability(int64_t /*servi
 ndk::ScopedAStatus PresenceServiceImpl::publishCapability(int64_t serviceHandle,
                                                           const uceaidlservice::PresenceCapabilityInfo& info,
                                                           int64_t userData, UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }
@@ -181,6 +189,9 @@ bool PresenceServiceImpl::FillPublishMyCapInfo(const PresCapWrapper& caps, RCS_I
 
 ndk::ScopedAStatus PresenceServiceImpl::reEnableService(int64_t /*serviceHandle*/, int64_t userData,
                                                         UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     return reply(
         status, sentOrFailed(post({}, [&](RcsIpcRequest& request) { request.ReenableService(toUserData(userData)); })));
 }
@@ -189,6 +200,9 @@ ndk::ScopedAStatus PresenceServiceImpl::setNewFeatureTag(int64_t /*serviceHandle
                                                          const uceaidlservice::FeatureDesc& featureDesc,
                                                          const PresServiceInfo& info, int64_t userData,
                                                          UceStatus* status) {
+    if (refusesCall(__func__)) {
+        return reply(status, UceStatusCode::kFailure);
+    }
     if (!hasCurrentHal()) {
         return reply(status, UceStatusCode::kNotSupported);
     }

@@ -1,38 +1,54 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "imsframework/RandomHandles.h"
 #include "uce/SimService.h"
 
 namespace uce {
 
-// The root's services of one kind, by handle, and the HAL level that all of them have. Safe to use from any thread.
+// The root's services of one kind, by handle, with the client that made each, and the HAL level that all of them
+// have. Safe to use from any thread.
 // A service that leaves is handed back, so none is released under the lock.
 template <typename Service>
 class ServiceTable {
 public:
     using Services = std::map<int64_t, std::shared_ptr<Service>>;
 
-    // Returns the service's handle: the low 28 bits of its address or, if those are taken, the next free value.
-    // `watched`: the service ends with its client, which is watched.
-    int64_t add(const std::shared_ptr<Service>& service, bool watched) {
-        constexpr int64_t kHandleMask = 0x0FFFFFFF;
-        int64_t handle = reinterpret_cast<intptr_t>(service.get()) & kHandleMask;
-        const std::lock_guard lock(mLock);
-        service->mHalLevel = mHalLevel;
-        while (!mServices.try_emplace(handle, service).second) {
-            handle = (handle + 1) & kHandleMask;
+    // The services of one kind that a client may hold, over every SIM: its share of what each modem message is
+    // offered to, far above the handful that an app needs. A service counts until it ends.
+    static constexpr size_t kServicesPerClient = 16;
+
+    // Returns the handle of the service of `client`, which opens it to whoever holds it: drawn at random
+    // (`drawServiceHandle`), so that no client finds another's service from its own, and again while the table has
+    // it. Nothing, with nothing added, when the client holds kServicesPerClient. `watched`: the service ends with its
+    // client, which is watched.
+    std::optional<int64_t> add(const std::shared_ptr<Service>& service, bool watched, uid_t client) {
+        for (;;) {
+            const auto handle = static_cast<int64_t>(drawServiceHandle());
+            const std::lock_guard lock(mLock);
+            if (heldBy(client) >= kServicesPerClient) {
+                return std::nullopt;
+            }
+            if (!mServices.try_emplace(handle, service).second) {
+                continue;
+            }
+            mClients.emplace(handle, client);
+            service->mHalLevel = mHalLevel;
+            if (!watched) {
+                mUnwatched.insert(handle);
+            }
+            return handle;
         }
-        if (!watched) {
-            mUnwatched.insert(handle);
-        }
-        return handle;
     }
 
     // These two give null for an unknown handle.
@@ -45,6 +61,7 @@ public:
     std::shared_ptr<Service> take(int64_t handle) {
         const std::lock_guard lock(mLock);
         mUnwatched.erase(handle);
+        mClients.erase(handle);
         const auto entry = mServices.extract(handle);
         return entry ? entry.mapped() : nullptr;
     }
@@ -58,6 +75,7 @@ public:
         }
         *handle = found->first;
         mUnwatched.erase(found->first);
+        mClients.erase(found->first);
         mServices.erase(found);
         return true;
     }
@@ -80,6 +98,7 @@ public:
         const std::lock_guard lock(mLock);
         for (const int64_t handle : std::exchange(mUnwatched, {})) {
             taken.insert(mServices.extract(handle));
+            mClients.erase(handle);
         }
         return taken;
     }
@@ -94,9 +113,17 @@ public:
     }
 
 private:
+    // The services of `client` that have not ended. With mLock held.
+    size_t heldBy(uid_t client) const {
+        return static_cast<size_t>(std::ranges::count_if(mClients, [&](const auto& entry) {
+            return entry.second == client && mServices.at(entry.first)->hearing();
+        }));
+    }
+
     mutable std::mutex mLock;  // guards the rest
     Services mServices;
-    std::set<int64_t> mUnwatched;  // the handles of the services made without a listener
+    std::map<int64_t, uid_t> mClients;  // the client of each service, by handle
+    std::set<int64_t> mUnwatched;       // the handles of the services made without a listener
     HalLevel mHalLevel = HalLevel::k2_0;
 };
 

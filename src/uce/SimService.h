@@ -50,14 +50,18 @@ public:
 template <typename Listener>
 class SimService : public ModemClient, public ImsEventBase {
 public:
-    // Ends the flow of modem messages and forgets the listeners, who hear nothing more; requests still go out. Call
-    // it with no lock held.
+    // Ends the flow of modem messages and forgets the listeners, who hear nothing more; every call of the client
+    // fails from then on and sends nothing. Call it with no lock held.
     void DeInit() {
         end();
         mlistnerlist.close();
     }
 
     uint32_t decodingVersion() const override { return mPresenceVersion; }
+
+    // The listeners that a client may give one service: a share of the calls that each message makes, far above
+    // what an app needs.
+    static constexpr size_t kListenersPerService = 8;
 
     // Written by the root service, and by this one when it sees the modem's version.
     std::atomic<HalLevel> mHalLevel = HalLevel::k2_0;
@@ -75,6 +79,22 @@ protected:
     }
 
     bool hasCurrentHal() const { return mHalLevel >= HalLevel::k2_3; }
+
+    // Holds a place for `listener`, which `addListener` posts: false, with a log line, when the service has its
+    // kListenersPerService. A null listener takes no place, and is not entered.
+    bool holdListenerPlace(const std::shared_ptr<Listener>& listener) {
+        if (listener == nullptr || mlistnerlist.hold()) {
+            return true;
+        }
+        IMS_LOG(kError, "%s::addListener refused: the service holds its %d listeners", mTag,
+                static_cast<int>(kListenersPerService));
+        return false;
+    }
+
+    // Enters a listener of `origin`: one that the client added has the place that `holdListenerPlace` gave it.
+    void enterListener(int64_t clientHandle, const std::shared_ptr<Listener>& listener, ListenerOrigin origin) {
+        mlistnerlist.add(clientHandle, listener, origin == ListenerOrigin::kAdded);
+    }
 
     void adoptVersion(uint32_t version) {
         mPresenceVersion = version;
@@ -119,7 +139,7 @@ protected:
         mlistnerlist.forEach([&](Listener& listener) { return listener.onServiceUnavailable(status); });
     }
 
-    ListenerMap<Listener> mlistnerlist;
+    ListenerMap<Listener> mlistnerlist{kListenersPerService};
     std::atomic<uint32_t> mPresenceVersion = 1;
 };
 

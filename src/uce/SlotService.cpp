@@ -17,9 +17,15 @@ UceStatusCode SlotService::convertToUceStatusCode(unsigned short status) {
     return lookUpStatus(kTable, status, UceStatusCode::kOther);
 }
 
-SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, std::shared_ptr<AnswerBook> answers)
-    : ModemClient(tag, slot, proxy, std::move(answers)), mUceVersion(proxy.mUceVersion.load()) {
+SlotService::SlotService(const char* tag, unsigned int slot, RcsProxy& proxy, SlotManager& manager)
+    : ModemClient(tag, slot, proxy, manager.answers()), mLive(manager.live()), mUceVersion(proxy.mUceVersion.load()) {
     holdRequests();
+}
+
+SlotService::~SlotService() {
+    if (const auto live = mLive.lock(); live != nullptr && live->leave(mInstanceId, serial())) {
+        IMS_LOG(kFlow, "%s: its client let go of it, and it has gone", mTag);
+    }
 }
 
 bool SlotService::screen(RcsIpcResponse* response) {
@@ -63,7 +69,9 @@ SlotManager::SlotManager(const std::string& apiName, DaemonBase* loop, RcsProxy&
       mProxy(proxy),
       mClients(onClientDied),
       mAnswers(std::make_shared<AnswerBook>(proxy)),
-      mHandedOut(handedOut) {
+      mHandedOut(handedOut),
+      // The options services of a slot are its options clients.
+      mLive(std::make_shared<LiveServices>(proxy, handedOut == IndicationType::kIncomingOptions)) {
     mProxy.AddListener(&mRouter);
 }
 
@@ -75,47 +83,83 @@ SlotManager::~SlotManager() {
 void SlotManager::Router::NotifyIpcIndication(RcsIpcIndication* indication) {
     if (indication != nullptr && isValidSlot(indication->getInstanceId()) &&
         indication->GetIndType() == mManager.mHandedOut) {
-        mManager.mAnswers->route(*indication, [&] { return mManager.liveServices(indication->getInstanceId()); });
+        mManager.mAnswers->route(*indication, [&] { return mManager.mLive->of(indication->getInstanceId()); });
     }
 }
 
-AnswerBook::Services SlotManager::liveServices(uint32_t slot) const {
+AnswerBook::Services LiveServices::of(uint32_t slot) const {
     AnswerBook::Services services;
-    const std::lock_guard lock(mLiveLock);
-    for (const auto& [liveSlot, service] : mLive) {
-        if (liveSlot == slot) {
-            services.push_back(service);
+    const std::lock_guard lock(mLock);
+    for (const Live& live : mLive) {
+        if (live.slot == slot) {
+            if (auto service = live.service.lock()) {
+                services.push_back(std::move(service));
+            }
         }
     }
     return services;
 }
 
-size_t SlotManager::enter(uint32_t slot, std::shared_ptr<ModemClient> service) {
-    const std::lock_guard lock(mLiveLock);
-    mLive.emplace_back(slot, std::move(service));
-    return static_cast<size_t>(std::ranges::count(mLive, slot, &decltype(mLive)::value_type::first));
-}
-
-std::optional<size_t> SlotManager::leave(uint32_t slot, const ModemClient& service) {
-    std::shared_ptr<ModemClient> left;  // released with no lock held
-    const std::lock_guard lock(mLiveLock);
-    const auto found = std::ranges::find_if(mLive, [&](const auto& live) { return live.second.get() == &service; });
-    if (found == mLive.end()) {
-        return std::nullopt;
+void LiveServices::enter(uint32_t slot, const std::shared_ptr<ModemClient>& service) {
+    const std::lock_guard lock(mLock);
+    mLive.push_back({slot, service->serial(), service});
+    if (std::ranges::count(mLive, slot, &Live::slot) == 1) {
+        tellLocked(slot, kOptionsClientPresent);
     }
-    left = std::move(found->second);
-    mLive.erase(found);
-    return static_cast<size_t>(std::ranges::count(mLive, slot, &decltype(mLive)::value_type::first));
 }
 
-void SlotManager::admit(const CreatableParams& params, const std::shared_ptr<ImsEvent>& created,
-                        std::weak_ptr<void> service) {
+bool LiveServices::leave(uint32_t slot, uint64_t serial) {
+    const std::lock_guard lock(mLock);
+    const auto found = std::ranges::find(mLive, serial, &Live::serial);
+    if (found == mLive.end()) {
+        return false;
+    }
+    mLive.erase(found);
+    if (std::ranges::count(mLive, slot, &Live::slot) == 0) {
+        tellLocked(slot, kOptionsClientGone);
+    }
+    return true;
+}
+
+void LiveServices::tellLocked(uint32_t slot, int status) {
+    if (mOptionsClients && isValidSlot(slot)) {
+        mProxy.NotifyModemOptionsClientStatus(slot, status);
+    }
+}
+
+bool SlotManager::admit(const char* tag, const CreatableParams& params, const std::shared_ptr<ImsEvent>& created,
+                        std::weak_ptr<void> watched, const std::shared_ptr<ModemClient>& service) {
+    const uid_t client = AIBinder_getCallingUid();
+    if (!takeShare(client, service)) {
+        IMS_LOG(kError, "%s : createInstance refused, client[%d] holds its %d services", tag, static_cast<int>(client),
+                static_cast<int>(kServicesPerClient));
+        return false;
+    }
     const auto post = [&] { mLoop->postToQueue(this, created); };
     if (params.listener != nullptr) {
-        mClients.watchBeside(params.slotId, *params.listener, std::move(service), post);
+        mClients.watchBeside(params.slotId, *params.listener, std::move(watched), post);
     } else {
         post();
     }
+    return true;
+}
+
+bool SlotManager::takeShare(uid_t client, const std::shared_ptr<ModemClient>& service) {
+    std::vector<std::shared_ptr<ModemClient>> looked;  // released with no lock held
+    const std::lock_guard lock(mSharesLock);
+    size_t held = 0;
+    std::erase_if(mShares, [&](const auto& share) {
+        auto made = share.second.lock();
+        const bool ended = made == nullptr || !made->hearing();
+        held += !ended && share.first == client ? 1 : 0;
+        looked.push_back(std::move(made));
+        return ended;
+    });
+    if (held >= kServicesPerClient) {
+        return false;
+    }
+    mShares.emplace_back(client, service);
+    return true;
 }
 
 }  // namespace uce

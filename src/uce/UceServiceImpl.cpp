@@ -212,6 +212,18 @@ UceStatusCode UceServiceImpl::checkCreation(const char* singleRegText, const cha
     return UceStatusCode::kSuccess;
 }
 
+template <typename Service>
+std::optional<int64_t> UceServiceImpl::enter(uce::ServiceTable<Service>& table, const std::shared_ptr<Service>& service,
+                                             bool watched, const char* refusedText) {
+    const uid_t client = AIBinder_getCallingUid();
+    const std::optional<int64_t> handle = table.add(service, watched, client);
+    if (!handle) {
+        IMS_LOG_TEXT(kError, refusedText, kTag, static_cast<int>(client),
+                     static_cast<int>(uce::ServiceTable<Service>::kServicesPerClient));
+    }
+    return handle;
+}
+
 ndk::ScopedAStatus UceServiceImpl::createOptionsService(
     const std::shared_ptr<uceaidlservice::IOptionsListener>& listener, int64_t clientHandle, const std::string& iccId,
     UceStatus* status) {
@@ -227,7 +239,12 @@ ndk::ScopedAStatus UceServiceImpl::createOptionsService(
     }
     const auto service = make<OptionsServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createOptionsService start", kTag);
-    const int64_t handle = mOptionsServices.add(service, listener != nullptr);
+    const std::optional<int64_t> added = enter(mOptionsServices, service, listener != nullptr,
+                                               "%s:createOptionsService refused: client[%d] holds its %d services");
+    if (!added) {
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const int64_t handle = *added;
 
     IMS_LOG(kFlow, "%s:createoptionService Posting to HoxThread", kTag);
     IMS_LOG(kMilestone, "%s: OPTIONS_CREATED log before the event call", kTag);
@@ -256,7 +273,12 @@ ndk::ScopedAStatus UceServiceImpl::createPresenceService(
     }
     const auto service = make<PresenceServiceImpl>(instance, mProxy, mLoop, mAnswers);
     IMS_LOG(kFlow, "%s:createPresenceService start", kTag);
-    const int64_t handle = mPresenceServices.add(service, listener != nullptr);
+    const std::optional<int64_t> added = enter(mPresenceServices, service, listener != nullptr,
+                                               "%s:createPresenceService refused: client[%d] holds its %d services");
+    if (!added) {
+        return reply(status, UceStatusCode::kFailure);
+    }
+    const int64_t handle = *added;
 
     IMS_LOG(kFlow, "%s:createPresenceService Posting to HoxThread", kTag);
     admit(mPresenceClients, listener.get(), service, EventType::kPresenceCreated,

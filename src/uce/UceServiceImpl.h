@@ -95,6 +95,11 @@ private:
 
     // The life of the services.
     uceaidlservice::UceStatusCode checkCreation(const char* singleRegText, const char* modemNotReadyText) const;
+    // Enters the service of the calling client in `table`: its handle, or nothing, with `refusedText` logged, when the
+    // client holds its share.
+    template <typename Service>
+    std::optional<int64_t> enter(uce::ServiceTable<Service>& table, const std::shared_ptr<Service>& service,
+                                 bool watched, const char* refusedText);
     void PresServiceCreatedCb(const localCbObj& created);
     void OptionServiceCreatedCb(const localCbObj& created);
     // By handle, or by the service itself when it is given: a handle may be had by a later service. Once one has

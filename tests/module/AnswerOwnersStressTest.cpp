@@ -92,7 +92,8 @@ void expectAnswersToReachTheirAsker(bool singleReg, size_t flood) {
     for (size_t i = 0; i < flood; ++i) {
         flooder.askOwnCapabilities(static_cast<int64_t>(i));
     }
-    EXPECT_EQ(modem.takeRequests().size(), flood);  // left unanswered: it is their number that counts
+    // Left unanswered: it is their number that counts, up to the flooder's share.
+    EXPECT_EQ(modem.takeRequests().size(), std::min(flood, uce::ModemClient::kOpenRequestsPerService));
     modem.deliver(responseTo(query));
     modem.deliver(with(indicationFor(query, IndicationType::kCdStatusUpdate),
                        UCE_IND_CDSTATUSUPATE{kContact, 200, "OK", "", {}}));

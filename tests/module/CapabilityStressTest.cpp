@@ -24,6 +24,7 @@ using namespace scene;
 
 constexpr int kSeats = 3;  // the first keeps its services
 constexpr int kRounds = 24;
+constexpr uid_t kFirstUid = 10100;      // of the seats' processes
 constexpr int64_t kRequestsEach = 100;  // a client's user data are its number times this, plus a count
 
 // The modem: it keeps each request and answers it later, in an order of its own, with what follows from it. It
@@ -466,6 +467,7 @@ void storm(bool singleReg) {
         std::vector<std::jthread> seats;
         for (int seat = 0; seat < kSeats; ++seat) {
             seats.emplace_back([&, seat] {
+                const binder::CallingUid inItsProcess(kFirstUid + static_cast<uid_t>(seat));  // each seat's own share
                 for (int round = 0; round < kRounds; ++round) {
                     if (seat == 0) {
                         kept.use(kKeeper * kRequestsEach + 2 * round);

@@ -25,7 +25,7 @@ namespace {
 using namespace scene;
 
 constexpr int64_t kWait = uce::ModemClient::kAnswerWaitMillis;
-constexpr uint32_t kRange = 65536;  // the requests that a service can hold open at once
+constexpr auto kRange = static_cast<uint32_t>(uce::ModemClient::kOpenRequestsPerService);
 
 // One client of the services of a SIM or of a slot, in the module started in the mode that fits.
 template <typename Client>
@@ -228,7 +228,7 @@ TEST(RequestEnds, ARequestMadeWhileARestartReportWaitsGoesOnWithTheRestartedMode
 }
 
 // A restart that ends 500 subscriptions that the old modem took frees them: the service then takes as many new ones
-// as its ids tell apart.
+// as it may hold open, and refuses the next.
 TEST(RequestEnds, AfterARestartTheServiceTakesAFullRangeOfNewRequests) {
     inBothModes([](auto&& scene) {
         constexpr int kLost = 500;

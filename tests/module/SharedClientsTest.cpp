@@ -171,8 +171,9 @@ TEST(SharedSlot, OnlyTheDeathOfTheClientWhoseServiceTheSlotKeepsRemovesIt) {
         ModemControl& modem = startModule(true);
         const auto keeping = make<clients::SlotPresence>();
         const auto later = make<clients::SlotPresence>();
-        // The slot keeps the first service, which hears the modem although its client holds no reference to it.
-        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, keeping);
+        // The slot keeps the first service, which hears the modem while its client holds it.
+        const auto kept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, keeping);
         const auto notKept =
             fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, later);
         settle(modem);
@@ -185,7 +186,8 @@ TEST(SharedSlot, OnlyTheDeathOfTheClientWhoseServiceTheSlotKeepsRemovesIt) {
         // Once the first client dies, the slot keeps the next one.
         killAndSettle(modem, *keeping);
         const auto next = make<clients::SlotPresence>();
-        fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, next);
+        const auto nextKept =
+            fromFactory<rcsuceaidlservice::IPresenceService>(&IImsFactory::createPresenceService, kInstance, next);
         settle(modem);
         next->calls.take();
         reportUnavailable(modem);
@@ -201,7 +203,8 @@ TEST(SharedSlot, TheDeathOfAClientWhoseOptionsServiceWasReplacedTellsTheModemNot
         // Its notice comes while the replaced service is still held.
         const auto held =
             fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, replaced);
-        fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, current);
+        const auto kept =
+            fromFactory<rcsuceaidlservice::IOptionsService>(&IImsFactory::createOptionsService, kInstance, current);
         settle(modem);
         modem.takeOptionsClientNotices();
         current->calls.take();

@@ -221,7 +221,8 @@ TEST_F(SlotOptions, ADeathRemovesOnlyTheServiceOfTheClientThatDied) {
     const std::weak_ptr<IOptionsService> first = std::exchange(service, nullptr);
     const auto successor = make<clients::SlotOptions>();
     binder::kill(*client);  // its notice races with the next call
-    const std::weak_ptr<IOptionsService> second = create(1, successor);
+    std::shared_ptr<IOptionsService> held = create(1, successor);
+    const std::weak_ptr<IOptionsService> second = held;
     binder::waitForDeathNotices();
     loop.drain();
     EXPECT_TRUE(first.expired());
@@ -231,6 +232,7 @@ TEST_F(SlotOptions, ADeathRemovesOnlyTheServiceOfTheClientThatDied) {
     EXPECT_TRUE(heard.empty() || heard == (Notices{{1, 0}, {1, 1}}));
 
     kill(*successor);
+    held.reset();
     EXPECT_TRUE(second.expired());
     EXPECT_EQ(modem.takeOptionsClientNotices(), (Notices{{1, 0}}));
 }

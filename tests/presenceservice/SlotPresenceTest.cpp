@@ -232,20 +232,23 @@ TEST_F(SlotPresence, ReportsTheModemsStateAndIgnoresNoise) {
 }
 
 TEST_F(SlotPresence, KeepsASlotsFirstServiceUntilItClosesItself) {
-    const std::weak_ptr<IPresenceService> first = std::exchange(service, nullptr);
     const auto successor = make<clients::SlotPresence>();
     const auto second = create(1, successor);
     loop.drain();
-    EXPECT_FALSE(first.expired());
-
+    successor->calls.take();
     second->closeService(&status);
     loop.drain();
-    EXPECT_FALSE(first.expired());
-    first.lock()->closeService(&status);
+    reportAvailability(1);
+    EXPECT_EQ(client->calls.take(), Calls{"onServiceStatus 1"});
+    EXPECT_EQ(successor->calls.take(), Calls{});  // it closed
+
+    const std::weak_ptr<IPresenceService> first = service;
+    service->closeService(&status);
+    service.reset();
     loop.drain();
     EXPECT_TRUE(first.expired());
-    reportAvailability(1);
-    EXPECT_EQ(successor->calls.take(), (Calls{"onServiceStatus 0", "onPublishTrigger 0"}));  // it closed
+    reportAvailability(0);
+    EXPECT_EQ(client->calls.take(), Calls{});
 }
 
 // A client holds its service, and may ask, before the service has started to hear the modem, which answers at once.

@@ -1,3 +1,4 @@
+#include <set>
 #include <thread>
 
 #include "support/CapabilityFixture.h"
@@ -100,13 +101,27 @@ TEST_F(RootService, ADestroyedServiceTellsNoListenerAddedAfterwards) {
     }
 }
 
-TEST_F(RootService, GivesAServiceWhoseAddressIsTakenTheNextHandle) {
-    const auto service = make<OptionsServiceImpl>(1, modem.proxy(), &loop);
+// A handle is all that a client needs to take a service, so no client may find another's from its own: handles are
+// positive and unique, and neither an address nor near one another.
+TEST_F(RootService, DrawsHandlesThatNoneCanFindFromItsOwn) {
+    const auto first = make<OptionsServiceImpl>(1, modem.proxy(), &loop);
+    const auto second = make<OptionsServiceImpl>(1, modem.proxy(), &loop);
     uce::ServiceTable<OptionsServiceImpl> table;
-    const int64_t handle = table.add(service, true);
-    EXPECT_EQ(handle, reinterpret_cast<intptr_t>(service.get()) & 0x0FFFFFFF);
-    EXPECT_EQ(table.add(service, true), handle + 1);
-    EXPECT_EQ(table.add(service, true), handle + 2);
+    std::set<int64_t> handles;
+    for (int round = 0; round < 8; ++round) {
+        for (const auto& service : {first, second}) {
+            const int64_t handle = table.add(service, true, static_cast<uid_t>(handles.size())).value_or(0);
+            const auto address = reinterpret_cast<intptr_t>(service.get());
+            EXPECT_GT(handle, 0);
+            EXPECT_NE(handle, address);
+            EXPECT_NE(handle, address & 0x0FFFFFFF);
+            EXPECT_TRUE(handles.insert(handle).second) << handle;
+        }
+    }
+    // Sixteen random handles lie within 2^32 of one another by a chance of 2^-24 or so.
+    for (auto next = std::next(handles.begin()); next != handles.end(); ++next) {
+        EXPECT_GT(*next - *std::prev(next), int64_t{1} << 32);
+    }
 }
 
 TEST_F(RootService, RefusesToCreateWhatCannotWork) {
