@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "android/properties.h"
 #include "bench/HandmadeRoad.h"
 #include "bench/HeapMeter.h"
+#include "bench/ListShapes.h"
 #include "bench/SteadyStack.h"
 #include "daemon/DaemonControl.h"
 #include "diag/DiagControl.h"
@@ -46,8 +48,6 @@ constexpr eInstanceID2 kInstance = 1;
 constexpr size_t kContacts = 250;
 constexpr size_t kFewContacts = 40;
 constexpr size_t kManyContacts = 400;
-// The sizes at which the instructions of either road are counted.
-constexpr size_t kCountedContacts[] = {50, 250, 500};
 
 void require(bool holds, const char* expectation) {
     if (!holds) {
@@ -130,15 +130,45 @@ Request<Road> readArguments(int argc, char** argv, const Road (&roads)[kRoads]) 
 }
 
 struct ContactCounter final : clients::SimPresence {
+    explicit ContactCounter(size_t tuplesPerContact) : tuples(tuplesPerContact) {}
+
     ndk::ScopedAStatus onListContactCapInfoReceived(const uceaidlservice::PresRlmiInfo& /*list*/,
                                                     const std::vector<uceaidlservice::PresResInfo>& batch) override {
         for (const auto& contact : batch) {
-            complete += contact.tuples.size() == sample::kTuplesPerContact ? 1 : 0;
+            complete += contact.tuples.size() == tuples ? 1 : 0;
         }
         return ndk::ScopedAStatus::ok();
     }
 
+    const size_t tuples;
     size_t complete = 0;
+};
+
+// Per slot: counts the contacts that come with their document and its entity, and writes all that the batches carry
+// into `transcript` while it is set.
+struct SlotListener final : clients::SlotPresence {
+    ndk::ScopedAStatus onSubscriptionInfoReceived(int64_t userData, const rcsuceaidlservice::SubscriptionStatus& status,
+                                                  const std::vector<rcsuceaidlservice::SubscriptionInfo>& contacts,
+                                                  bool isList) override {
+        for (const auto& contact : contacts) {
+            complete += !contact.pidf.empty() && !contact.presentityUri.empty() ? 1 : 0;
+        }
+        if (transcript == nullptr) {
+            return ndk::ScopedAStatus::ok();
+        }
+        std::ostringstream out;
+        out << "batch " << userData << ' ' << static_cast<int>(status.state) << " [" << status.terminationReason << "] "
+            << isList << ' ' << contacts.size() << '\n';
+        for (const auto& contact : contacts) {
+            out << " contact [" << contact.presentityUri << "] " << static_cast<int>(contact.status.state) << " ["
+                << contact.status.terminationReason << "] [" << contact.pidf << "]\n";
+        }
+        *transcript += out.str();
+        return ndk::ScopedAStatus::ok();
+    }
+
+    size_t complete = 0;
+    std::string* transcript = nullptr;
 };
 
 // All that the lists' batches carry, one line per field.
@@ -165,14 +195,22 @@ struct Transcript final : clients::SimPresence {
     std::string text;
 };
 
-// One NOTIFY, and a service to take it.
+// A transaction of its own for each NOTIFY: one that the services of an instance have had is answered once between
+// them.
+uint32_t nextTransaction() {
+    static uint32_t transactions = 0;
+    return ++transactions;
+}
+
+// One NOTIFY, and a per-SIM service to take it.
 class Workload {
 public:
-    explicit Workload(size_t contacts) : mContacts(contacts), mBody(sample::multipart(sample::listParts(contacts))) {
-        // A transaction of its own: a NOTIFY that the services of an instance have had is answered once between them.
-        static uint32_t workloads = 0;
-        auto notify = sample::gzipNotify(sample::kListType, mBody);
-        notify.transactionId = ++workloads;
+    explicit Workload(size_t contacts, const ListShape& shape = kSixTuples)
+        : mContacts(contacts),
+          mBody(listBody(contacts, shape)),
+          mClient(ndk::SharedRefBase::make<ContactCounter>(shape.tuples)) {
+        auto notify = listNotify(mBody, shape);
+        notify.transactionId = nextTransaction();
         mIndication.attach(std::move(notify));
         mService->addListener(0, mClient, 0, static_cast<int>(uce::ListenerOrigin::kAdded));
     }
@@ -202,15 +240,66 @@ private:
     RcsIpcIndication mIndication = makeIndication(kInstance, IndicationType::kNotify);
     ModemControl mModem;
     DaemonBaseImpl mLoop;
-    const std::shared_ptr<ContactCounter> mClient = ndk::SharedRefBase::make<ContactCounter>();
+    const std::shared_ptr<ContactCounter> mClient;
     const std::shared_ptr<PresenceServiceImpl> mService =
         ndk::SharedRefBase::make<PresenceServiceImpl>(kInstance, mModem.proxy(), &mLoop);
+};
+
+// The slot's services, which a process has once.
+PresencePair& slotServices() {
+    static PresencePair services(ndk::SharedRefBase::make<clients::SimPresence>(),
+                                 ndk::SharedRefBase::make<SlotListener>());
+    return services;
+}
+
+SlotListener& slotListener() {
+    return static_cast<SlotListener&>(*slotServices().slotClient);
+}
+
+// One NOTIFY, and the per-slot service to take it.
+class SlotWorkload {
+public:
+    explicit SlotWorkload(size_t contacts, const ListShape& shape = kSixTuples)
+        : mContacts(contacts), mNotify(listNotify(listBody(contacts, shape), shape)) {
+        mNotify.transactionId = nextTransaction();
+        mIndication.attach(UCE_IND_NOTIFYMSGRECEIVED(mNotify));
+    }
+
+    // What the listener is given of one NOTIFY. Once.
+    std::string transcript() {
+        std::string text;
+        slotListener().transcript = &text;
+        run();
+        slotListener().transcript = nullptr;
+        return text;
+    }
+
+    const UCE_IND_NOTIFYMSGRECEIVED& record() const { return mNotify; }
+    // The user data of the request that the NOTIFY answers: of none that the service knows.
+    static int64_t userData() { return 0; }
+
+    void run() {
+        PresencePair& services = slotServices();
+        services.deliver(services.perSlot, mIndication);
+        require(std::exchange(slotListener().complete, 0) == mContacts, "every contact to arrive with its document");
+        require(services.modem.takeRequests().size() == 1, "one answer");
+    }
+
+private:
+    const size_t mContacts;
+    UCE_IND_NOTIFYMSGRECEIVED mNotify;
+    RcsIpcIndication mIndication = makeIndication(PresencePair::kSlot, IndicationType::kNotify);
 };
 
 // The same NOTIFY by the road that an engineer would write by hand for it, without bounds or logging.
 class Handmade {
 public:
-    explicit Handmade(size_t contacts) : mContacts(contacts), mNotify(mOurs.record()), mRequestId(mOurs.requestId()) {}
+    explicit Handmade(size_t contacts, const ListShape& shape = kSixTuples)
+        : mContacts(contacts),
+          mOurs(contacts, shape),
+          mNotify(mOurs.record()),
+          mRequestId(mOurs.requestId()),
+          mClient(ndk::SharedRefBase::make<ContactCounter>(shape.tuples)) {}
 
     void run() {
         deliverByHand(mNotify, mRequestId, *mClient);
@@ -226,10 +315,35 @@ public:
 
 private:
     const size_t mContacts;
-    Workload mOurs{mContacts};
+    Workload mOurs;
     const UCE_IND_NOTIFYMSGRECEIVED mNotify;
     const int32_t mRequestId;
-    const std::shared_ptr<ContactCounter> mClient = ndk::SharedRefBase::make<ContactCounter>();
+    const std::shared_ptr<ContactCounter> mClient;
+};
+
+// The same per slot.
+class SlotHandmade {
+public:
+    explicit SlotHandmade(size_t contacts, const ListShape& shape = kSixTuples)
+        : mContacts(contacts), mOurs(contacts, shape) {}
+
+    void run() {
+        deliverBySlotHand(mOurs.record(), SlotWorkload::userData(), *mClient);
+        require(std::exchange(mClient->complete, 0) == mContacts, "every contact to arrive by hand with its document");
+    }
+
+    bool deliversAsOurs() {
+        std::string text;
+        mClient->transcript = &text;
+        deliverBySlotHand(mOurs.record(), SlotWorkload::userData(), *mClient);
+        mClient->transcript = nullptr;
+        return !text.empty() && text == mOurs.transcript();
+    }
+
+private:
+    const size_t mContacts;
+    SlotWorkload mOurs;
+    const std::shared_ptr<SlotListener> mClient = ndk::SharedRefBase::make<SlotListener>();
 };
 
 // Into `out` from `offset` on.
@@ -497,13 +611,21 @@ void measurePeakHeap(HostileCost& worst) {
 
 }  // namespace
 
-// For a profiler, which counts what these do: one NOTIFY of the list by our road or by hand, or one round of the
-// general libraries.
+// For a profiler, which counts what these do: one NOTIFY of the list by our road or by hand, in either mode, or one
+// round of the general libraries.
 [[gnu::noinline]] void deliverOneNotify(Workload& workload) {
     workload.run();
 }
 
 [[gnu::noinline]] void deliverOneByHand(Handmade& workload) {
+    workload.run();
+}
+
+[[gnu::noinline]] void deliverOneSlotNotify(SlotWorkload& workload) {
+    workload.run();
+}
+
+[[gnu::noinline]] void deliverOneSlotByHand(SlotHandmade& workload) {
     workload.run();
 }
 
@@ -523,10 +645,10 @@ HeapUse heapUseOfARound(Road& road) {
 
 // One round to warm up, the profiled one, and then one on which the heap is metered, so that the meter costs the
 // profiled round nothing.
-template <typename Road>
-int profileOnce(void (*profiled)(Road&), const char* blocksLine, size_t contacts) {
+template <typename Road, typename... Shape>
+int profileOnce(void (*profiled)(Road&), const char* blocksLine, size_t contacts, const Shape&... shape) {
     property_set("vendor.ims.logging", "0");
-    Road road(contacts);
+    Road road(contacts, shape...);
     road.run();
     profiled(road);
     std::printf("%s %zu\n", blocksLine, heapUseOf([&] { road.run(); }).blocks);
@@ -539,14 +661,70 @@ struct Profiled {
     const char* function;  // the one that callgrind counts
     int (*once)(size_t contacts);
 };
+
+constexpr char kNotifyBlocks[] = "notify_heap_blocks";
+constexpr char kHandmadeBlocks[] = "handmade_heap_blocks";
+constexpr char kSlotNotifyBlocks[] = "slot_notify_heap_blocks";
+constexpr char kSlotHandmadeBlocks[] = "slot_handmade_heap_blocks";
+
+template <auto kProfiledRound, const char* kBlocksLine, const ListShape& kShape>
+int countOnce(size_t contacts) {
+    return profileOnce(kProfiledRound, kBlocksLine, contacts, kShape);
+}
+
+// Each road of a mode for each shape of list, whose name ends the flag.
 constexpr Profiled kProfiled[] = {
-    {"--one-notify", "deliverOneNotify",
-     [](size_t contacts) { return profileOnce(deliverOneNotify, "notify_heap_blocks", contacts); }},
-    {"--one-handmade", "deliverOneByHand",
-     [](size_t contacts) { return profileOnce(deliverOneByHand, "handmade_heap_blocks", contacts); }},
+    {"--one-notify", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kSixTuples>},
+    {"--one-handmade", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kSixTuples>},
     {"--one-trees", "buildOneTrees",
      [](size_t contacts) { return profileOnce(buildOneTrees, "trees_heap_blocks", contacts); }},
+    {"--one-notify-one-tuple", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kOneTuple>},
+    {"--one-handmade-one-tuple", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kOneTuple>},
+    {"--one-notify-plain", "deliverOneNotify", countOnce<deliverOneNotify, kNotifyBlocks, kPlain>},
+    {"--one-handmade-plain", "deliverOneByHand", countOnce<deliverOneByHand, kHandmadeBlocks, kPlain>},
+    {"--one-slot-notify", "deliverOneSlotNotify", countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kSixTuples>},
+    {"--one-slot-handmade", "deliverOneSlotByHand", countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kSixTuples>},
+    {"--one-slot-notify-one-tuple", "deliverOneSlotNotify",
+     countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kOneTuple>},
+    {"--one-slot-handmade-one-tuple", "deliverOneSlotByHand",
+     countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kOneTuple>},
+    {"--one-slot-notify-plain", "deliverOneSlotNotify", countOnce<deliverOneSlotNotify, kSlotNotifyBlocks, kPlain>},
+    {"--one-slot-handmade-plain", "deliverOneSlotByHand", countOnce<deliverOneSlotByHand, kSlotHandmadeBlocks, kPlain>},
 };
+const Profiled& kOurs = kProfiled[0];
+const Profiled& kByHand = kProfiled[1];
+const Profiled& kTrees = kProfiled[2];
+
+// The road of that flag, for a list of `shape`.
+const Profiled& profiledRoad(std::string_view flag, const ListShape& shape) {
+    const std::string named = std::string(flag) + shape.name;
+    const auto* road = std::find_if(std::begin(kProfiled), std::end(kProfiled),
+                                    [&](const Profiled& candidate) { return named == candidate.flag; });
+    require(road != std::end(kProfiled), "a road for every list that is counted");
+    return *road;
+}
+
+// The two roads of one mode, which the instructions compare, by their flags for the main shape.
+struct Mode {
+    const char* name;
+    const char* ours;
+    const char* byHand;
+    bool (*deliversAlike)(size_t contacts, const ListShape& shape);
+};
+constexpr Mode kModes[] = {
+    {"sim", "--one-notify", "--one-handmade",
+     [](size_t contacts, const ListShape& shape) { return Handmade(contacts, shape).deliversAsOurs(); }},
+    {"slot", "--one-slot-notify", "--one-slot-handmade",
+     [](size_t contacts, const ListShape& shape) { return SlotHandmade(contacts, shape).deliversAsOurs(); }},
+};
+
+// The lists at which the instructions of both roads are counted in each mode.
+struct Counted {
+    size_t contacts;
+    ListShape shape;
+};
+constexpr Counted kCounted[] = {{1, kSixTuples},   {10, kSixTuples}, {50, kSixTuples}, {250, kSixTuples},
+                                {500, kSixTuples}, {250, kOneTuple}, {10, kPlain}};
 
 std::string callgrindCommand(const Profiled& road, const std::string& program, size_t contacts) {
     return std::string("valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='") + road.function +
@@ -576,40 +754,48 @@ uint64_t instructionsOf(const Profiled& road, size_t contacts) {
     return pclose(output) == 0 ? instructions : 0;
 }
 
-// Instruction counts hold on any machine, where times do not: ours beside the hand-made road at each size, and beside
-// the trees road at the benchmark's.
+// Instruction counts hold on any machine, where times do not: ours beside the hand-made road in each mode and at each
+// list, and beside the trees road at the benchmark's.
 void printInstructions() {
-    const Profiled& ours = kProfiled[0];
-    const Profiled& byHand = kProfiled[1];
-    const Profiled& trees = kProfiled[2];
     if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
         std::printf(
             "\nFor the ratios in instructions, which hold on any machine, install valgrind, or count each road as\n"
             "  %s\nand compare the lines \"Collected\" that it prints.\n",
-            callgrindCommand(ours, "rcs-bench", kContacts).c_str());
+            callgrindCommand(kOurs, "rcs-bench", kContacts).c_str());
         return;
     }
     std::printf("\nInstructions of one NOTIFY, logging off, as callgrind counts them:\n  %s\n",
-                callgrindCommand(ours, "rcs-bench", kContacts).c_str());
-    std::printf("and the same with %s for the hand-made road, %s for the trees road.\n", byHand.flag, trees.flag);
-    std::printf("%8s %14s %14s %8s\n", "contacts", "ours", "by hand", "ratio");
+                callgrindCommand(kOurs, "rcs-bench", kContacts).c_str());
+    std::printf(
+        "and the same with %s for the hand-made road, %s and %s per slot, %s for the trees road; a flag\n"
+        "ended by %s or %s counts a list of one service a contact, or one not gzipped.\n",
+        kByHand.flag, kModes[1].ours, kModes[1].byHand, kTrees.flag, kOneTuple.name, kPlain.name);
+    std::printf("%-5s %-16s %14s %14s %8s\n", "mode", "list", "ours", "by hand", "ratio");
     const auto ratio = [](uint64_t a, uint64_t b) { return static_cast<double>(a) / static_cast<double>(b); };
     uint64_t ourCount = 0;
-    uint64_t handCount = 0;
-    for (const size_t contacts : kCountedContacts) {
-        const uint64_t our = instructionsOf(ours, contacts);
-        const uint64_t their = instructionsOf(byHand, contacts);
-        require(our != 0 && their != 0, "callgrind to count both roads");
-        std::printf("%8zu %14llu %14llu %8.3f\n", contacts, static_cast<unsigned long long>(our),
-                    static_cast<unsigned long long>(their), ratio(our, their));
-        if (contacts == kContacts) {
-            ourCount = our;
-            handCount = their;
+    std::string ratios;
+    for (const Mode& mode : kModes) {
+        for (const auto& [contacts, shape] : kCounted) {
+            const Profiled& ours = profiledRoad(mode.ours, shape);
+            const uint64_t our = instructionsOf(ours, contacts);
+            const uint64_t their = instructionsOf(profiledRoad(mode.byHand, shape), contacts);
+            require(our != 0 && their != 0, "callgrind to count both roads");
+            const std::string list = std::to_string(contacts) + shape.name;
+            std::printf("%-5s %-16s %14llu %14llu %8.3f\n", mode.name, list.c_str(),
+                        static_cast<unsigned long long>(our), static_cast<unsigned long long>(their),
+                        ratio(our, their));
+            char line[96];
+            std::snprintf(line, sizeof line, "notify_vs_handmade %s/%s %.3f\n", mode.name, list.c_str(),
+                          ratio(our, their));
+            ratios += line;
+            if (&ours == &kOurs && contacts == kContacts) {
+                ourCount = our;
+            }
         }
     }
-    const uint64_t built = instructionsOf(trees, kContacts);
+    const uint64_t built = instructionsOf(kTrees, kContacts);
     require(built != 0, "callgrind to count the trees road");
-    std::printf("notify_vs_handmade %.3f\n", ratio(ourCount, handCount));
+    std::printf("%s", ratios.c_str());
     std::printf("notify_vs_trees_instructions %.3f\n", ratio(ourCount, built));
 }
 
@@ -623,8 +809,10 @@ int main(int argc, char** argv) {
     const LoggedCosts logged = loggedCosts();
     HostileCost hostile = logged.hostile;
     property_set("vendor.ims.logging", "0");
-    for (const size_t contacts : kCountedContacts) {
-        require(Handmade(contacts).deliversAsOurs(), "the hand-made road to deliver what ours does");
+    for (const Mode& mode : kModes) {
+        for (const auto& [contacts, shape] : kCounted) {
+            require(mode.deliversAlike(contacts, shape), "the hand-made roads to deliver what ours does");
+        }
     }
 
     // Interleaved repetitions let a busy machine slow both sides of a ratio alike.

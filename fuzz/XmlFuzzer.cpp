@@ -9,6 +9,7 @@
 #include "fuzz/Fuzzing.h"
 #include "support/XmlTree.h"
 #include "xml/inc/DocumentArena.h"
+#include "xml/inc/PresenceEntity.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
@@ -59,8 +60,24 @@ int decodeInTwo(std::string_view text, size_t split) {
 // The diagnostics channel alone, whose lines go nowhere.
 const char kLoggingMode[] = "2";
 
+// Where the pass that reads only a presence root's entity is sure, the presence reader gives the same.
+void readEntity(const std::string& text) {
+    const xml::PresenceEntity checked = xml::readPresenceEntity(text);
+    if (checked.outcome == xml::PresenceEntity::Outcome::kUnsure) {
+        return;
+    }
+    const std::unique_ptr<xr_presence> tree(PresenceUnMarshaller().UnMarshall(text.c_str()));
+    if (checked.outcome == xml::PresenceEntity::Outcome::kRefused) {
+        require(tree == nullptr, "the presence reader refuses a document that the entity's pass refuses");
+        return;
+    }
+    require(tree != nullptr, "the presence reader reads a document whose entity the pass reads");
+    require(checked.entity == (tree->mEntity ? tree->mEntity.get() : ""), "both read the same entity");
+}
+
 void fuzz(std::string_view input) {
     const std::string text(input.substr(0, input.find('\0')));
+    readEntity(text);
     const bool wellFormed = expatAccepts(text);
     readAndWrite<PresenceContext>(text, wellFormed);
     readAndWrite<ListContext>(text, wellFormed);

@@ -1,6 +1,6 @@
 // The per-slot service's way from an incoming NOTIFY to its listener, which gets the PIDF documents as text.
 
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,18 +34,26 @@ SipCode answerTo(NotifyResult result) {
     }
 }
 
-// Nothing when `pidf` does not decode.
-std::optional<std::string> entityOf(const std::string& pidf) {
-    return uce::entityOfPidf(pidf.c_str());
-}
-
 }  // namespace
 
 // The PIDF parts of one list by their exact Content-ID. However many resources name a part, it is decoded once.
 class ImsPresenceServiceImpl::DocumentTable {
 public:
-    // The parts from `part` on outlive the table. A later one replaces an earlier one of the same Content-ID.
-    explicit DocumentTable(const SipMultipartMessageBody* part) {
+    // The documents that the resources of `list` name, among the parts from `part` on; both outlive the table. A later
+    // part replaces an earlier one of the same Content-ID. The table holds an entry for each cid of the list, which
+    // bounds it, however many parts there are.
+    DocumentTable(const xrRichPresenceNotifyList& list, const SipMultipartMessageBody* part) {
+        std::vector<std::string_view> contentIds;
+        contentIds.reserve(list.resourceCount);
+        for (const xrResourceInfo* resource = list.resources; resource != nullptr; resource = resource->next) {
+            contentIds.emplace_back(resource->cid);
+        }
+        std::sort(contentIds.begin(), contentIds.end());
+        contentIds.erase(std::unique(contentIds.begin(), contentIds.end()), contentIds.end());
+        mDocuments.reserve(contentIds.size());
+        for (const std::string_view contentId : contentIds) {
+            mDocuments.push_back({.contentId = contentId});
+        }
         for (; part != nullptr; part = part->m_pNextMultipartMessage) {
             add(*part);
         }
@@ -53,19 +61,18 @@ public:
 
     SubscriptionInfo describe(const xrResourceInfo& resource) {
         SubscriptionInfo info{.status = {static_cast<SubscriptionState>(resource.state), resource.reason}};
-        const auto found = mDocuments.find(resource.cid);
-        if (found == mDocuments.end()) {
+        Document* const document = find(resource.cid);
+        if (document == nullptr || document->text.empty()) {
             return info;
         }
-        Document& document = found->second;
-        info.pidf = document.text;
-        if (!document.isRead) {
-            document.entity = entityOf(info.pidf);
-            document.isRead = true;
+        info.pidf = document->text;
+        if (!document->isRead) {
+            document->entity = uce::entityOfPidf(document->text);
+            document->isRead = true;
         }
-        if (document.entity) {
-            info.presentityUri = *document.entity;
-            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using presentity uri: %s", kTag, document.entity->c_str());
+        if (document->entity) {
+            info.presentityUri = *document->entity;
+            IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using presentity uri: %s", kTag, document->entity->c_str());
         } else {
             info.presentityUri = resource.uri;
             IMS_LOG(kMilestone, "%s::HandleMultiPartNotify Using rlmi uri: %s", kTag, resource.uri);
@@ -75,10 +82,13 @@ public:
 
 private:
     struct Document {
-        std::string_view text;
+        std::string_view contentId;  // a resource's cid
+        std::string_view text{};     // empty until a part of that Content-ID comes
         bool isRead = false;
         std::optional<std::string> entity{};
     };
+
+    static bool byContentId(const Document& a, const Document& b) { return a.contentId < b.contentId; }
 
     void add(const SipMultipartMessageBody& part) {
         const std::string_view text = uce::bodyOf(part);
@@ -91,11 +101,18 @@ private:
             IMS_LOG(kError, "%s::HandleMultiPartNotify Content-ID Header Value is NULL/empty", kTag);
             return;
         }
-        std::string contentId = header;
-        mDocuments[uce::stripAngleBrackets(contentId.data())].text = text;
+        if (Document* const document = find(uce::withoutAngleBrackets(header))) {
+            document->text = text;
+        }
     }
 
-    std::map<std::string, Document> mDocuments;
+    Document* find(std::string_view contentId) {
+        const auto found =
+            std::lower_bound(mDocuments.begin(), mDocuments.end(), Document{.contentId = contentId}, byContentId);
+        return found != mDocuments.end() && found->contentId == contentId ? &*found : nullptr;
+    }
+
+    std::vector<Document> mDocuments;  // by Content-ID, once each
 };
 
 std::optional<uce::NotifyAnswer> ImsPresenceServiceImpl::readNotify(RcsIpcIndication& indication) {
@@ -178,7 +195,7 @@ NotifyResult ImsPresenceServiceImpl::handlePidf(const char* subscriptionState, c
     unsigned short expires = 0;  // only logged
     parseSubscriptionState(subscriptionState, contact.status, &expires);
     contact.pidf = pidf == nullptr ? "" : pidf;
-    if (const auto entity = entityOf(contact.pidf)) {
+    if (const auto entity = uce::entityOfPidf(contact.pidf)) {
         contact.presentityUri = *entity;
         IMS_LOG(kMilestone, "%s::HandlePidfNotify Using presentity uri: %s", kTag, entity->c_str());
     }
@@ -198,7 +215,7 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
         IMS_LOG(kError, "%s::HandleMultiPartNotify pMultipartMessage invalid!", kTag);
         return NotifyResult::kInvalidInput;
     }
-    const uce::DecodedRlmi list(mParser.decodeRlmiXml(std::string(uce::bodyOf(*root)).c_str()));
+    const uce::DecodedRlmi list(mParser.decodeRlmiXml(uce::bodyOf(*root)));
     if (!list) {
         IMS_LOG(kError, "%s::HandleMultiPartNotify decodeRlmiXml failed!", kTag);
         return NotifyResult::kUndecodableList;
@@ -206,8 +223,9 @@ NotifyResult ImsPresenceServiceImpl::handleMultiPart(const char* subscriptionSta
     const unsigned parts = GetNumMultiPartMsg(root->m_pNextMultipartMessage);
     IMS_LOG(kFlow, "%s::HandleMultiPartNotify # of pidfs = %d", kTag, static_cast<int>(parts));
 
-    DocumentTable documents(root->m_pNextMultipartMessage);
+    DocumentTable documents(*list, root->m_pNextMultipartMessage);
     std::vector<SubscriptionInfo> batch;
+    batch.reserve(std::min<size_t>(uce::kBatchSize, list->resourceCount));
     for (const xrResourceInfo* resource = list->resources; resource != nullptr && mListener;
          resource = resource->next) {
         batch.push_back(documents.describe(*resource));

@@ -14,6 +14,7 @@
 #include "uce/Capabilities.h"
 #include "uce/ServiceNames.h"
 #include "xml/inc/DocumentArena.h"
+#include "xml/inc/PresenceEntity.h"
 #include "xml/inc/XMLPresence.h"
 #include "xml/inc/XMLResourceList.h"
 #include "xml/inc/XMLRlmi.h"
@@ -303,16 +304,31 @@ std::optional<TupleInfos> decodePidfTuples(IMSPresenceXmlParser& parser, std::st
     return tuples;
 }
 
-std::optional<std::string> entityOfPidf(const char* pidf) {
+std::optional<std::string> entityOfPidf(std::string_view pidf) {
+    // Cut as the record of a decoded document would cut it.
+    const auto cut = [](std::string_view text) {
+        char entity[kUriCapacity] = "";
+        setField(entity, text);
+        return std::string(entity);
+    };
+    // With logging on, only the reader writes the lines of the document's elements.
+    if (!ImsLog::isEnabled()) {
+        const xml::PresenceEntity checked = xml::readPresenceEntity(pidf);
+        switch (checked.outcome) {
+            case xml::PresenceEntity::Outcome::kRefused:
+                return std::nullopt;
+            case xml::PresenceEntity::Outcome::kRead:
+                return cut(checked.entity);
+            case xml::PresenceEntity::Outcome::kUnsure:
+                break;
+        }
+    }
     const xml::DocumentArena arena;
     const xml::ArenaTree<xr_presence> tree = readPresence(pidf);
     if (!tree) {
         return std::nullopt;
     }
-    // Cut as the record of a decoded document would cut it.
-    char entity[kUriCapacity] = "";
-    copyGiven(entity, tree->mEntity);
-    return entity;
+    return cut(tree->mEntity ? tree->mEntity.get() : "");
 }
 
 }  // namespace uce

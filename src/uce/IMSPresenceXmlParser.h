@@ -71,9 +71,9 @@ private:
 
 namespace uce {
 
-// The entity of a PIDF document as `decodePidfXml` gives it, without the records of its tuples; nothing for a text that
-// is no PIDF document. Any thread may call.
-std::optional<std::string> entityOfPidf(const char* pidf);
+// The entity of the PIDF document that `pidf` holds up to its first NUL, as `decodePidfXml` gives it, without the
+// records of its tuples; nothing for a text that is no PIDF document. Any thread may call.
+std::optional<std::string> entityOfPidf(std::string_view pidf);
 
 // What `freePresenceNotifyList` does, for those that hold no parser.
 void freeNotifyList(xrRichPresenceNotifyList* list);

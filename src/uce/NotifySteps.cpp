@@ -147,16 +147,26 @@ const char* contentIdOf(const SipMultipartMessageBody& part) {
     return nullptr;
 }
 
-char* stripAngleBrackets(char* text) {
+std::string_view withoutAngleBrackets(std::string_view text) {
     IMS_LOG(kDetail, "<Presence Parser>: removeStartAndEndTagChar");
-    if (text == nullptr || *text == '\0') {
+    if (text.ends_with('>')) {
+        text.remove_suffix(1);
+    }
+    if (text.starts_with('<')) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+char* stripAngleBrackets(char* text) {
+    if (text == nullptr) {
+        IMS_LOG(kDetail, "<Presence Parser>: removeStartAndEndTagChar");
         return text;
     }
-    char& last = text[std::strlen(text) - 1];
-    if (last == '>') {
-        last = '\0';
-    }
-    return *text == '<' ? text + 1 : text;
+    const std::string_view kept = withoutAngleBrackets(text);
+    char* const start = text + (kept.data() - text);
+    start[kept.size()] = '\0';
+    return start;
 }
 
 SubscriptionHeader readSubscriptionHeader(const char* header) {

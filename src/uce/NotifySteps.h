@@ -126,6 +126,8 @@ std::string_view bodyOf(const SipMultipartMessageBody& part);
 const char* contentIdOf(const SipMultipartMessageBody& part);
 // Skips one leading '<' and cuts one trailing '>' off `text`.
 char* stripAngleBrackets(char* text);
+// The same without changing the text: a view of what is left of it.
+std::string_view withoutAngleBrackets(std::string_view text);
 
 // The Subscription-State header (RFC 6665). It points into the text it was read from.
 struct SubscriptionHeader {

@@ -178,4 +178,41 @@ TEST_P(ListOfPeerDocumentsLogging, ChangesNothingOfWhatItBrings) {
 INSTANTIATE_TEST_SUITE_P(EachService, ListOfPeerDocumentsLogging, testing::Values(Service::kPerSim, Service::kPerSlot),
                          [](const testing::TestParamInfo<Service>& param) { return serviceName(param.param); });
 
+// Documents that the reader refuses, or whose entity only a reading of the whole document can tell: one whose root is
+// no presence element but holds one, one that nests deeper than the reader's stack, and some that do not decode.
+class ListOfOddDocumentsLogging : public testing::TestWithParam<Service> {};
+
+TEST_P(ListOfOddDocumentsLogging, ChangesNothingOfWhatItBrings) {
+    expectTheSameWithoutLogging(GetParam(), [] {
+        std::string deep = "<presence entity=\"sip:deep@example.com\">";
+        for (int i = 0; i < 120; ++i) {
+            deep += "<tuple>";
+        }
+        for (int i = 0; i < 120; ++i) {
+            deep += "</tuple>";
+        }
+        deep += "</presence>";
+        const std::string documents[] = {
+            "<tuple><presence entity=\"sip:below@example.com\"/></tuple>",
+            deep,
+            "<p:presence entity=\"sip:open@example.com\"><tuple>",
+            "<presence entity=\"sip:bad@example.com\"><tuple></status></presence>",
+            "<presence entity=\"a\" entity=\"sip:last@example.com\"/>",
+            "<x:y:presence entity=\"sip:prefixes@example.com\"/>",
+        };
+        std::vector<sample::Part> parts(1);
+        std::string resources;
+        for (size_t i = 0; i < std::size(documents); ++i) {
+            const std::string cid = "odd" + std::to_string(i) + "@example.com";
+            resources += sample::resource(sample::contactUri(i), cid);
+            parts.push_back(sample::pidfPart(cid, documents[i]));
+        }
+        parts.front() = sample::rlmiPart(sample::rlmi(resources));
+        return sample::gzipNotify(sample::kListType, sample::multipart(parts));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EachService, ListOfOddDocumentsLogging, testing::Values(Service::kPerSim, Service::kPerSlot),
+                         [](const testing::TestParamInfo<Service>& param) { return serviceName(param.param); });
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +99,18 @@ TEST(Multipart, SplitsAResourceListNotification) {
         EXPECT_EQ(root->m_pPreamble, nullptr);
         EXPECT_STREQ(root->m_pNextMultipartMessage->m_pEpilogue, "");
         EXPECT_EQ(parse(parser, "another body", "text/plain"), root);
+    }
+}
+
+// The parts' bodies lie in the parser's copy of the text, which a later body given to the parser must not take away.
+TEST(Multipart, KeepsTheBodiesOfItsTreeWhenGivenAnotherText) {
+    Parser parser;
+    const Part* const root = parse(parser, kList, kListType);
+    std::string other(kList);
+    std::replace(other.begin(), other.end(), '<', '[');
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(parse(parser, other, kListType), root);
+        EXPECT_EQ(bodiesFrom(root), kListBodies);
     }
 }
 

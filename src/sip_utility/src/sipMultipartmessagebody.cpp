@@ -46,7 +46,7 @@ SipMultipartMessageBody::~SipMultipartMessageBody() {
     IMS_LOG(kDetail, "SipMultipartMessageBody::~SipMultipartMessageBody | %x", logAddress(this));
     std::free(m_pPreamble);
     std::free(m_pEpilogue);
-    std::free(m_pMessageBody);
+    releaseMessageBody();
     deleteHeaders();
     dropNestedList();
 }
@@ -64,6 +64,14 @@ void SipMultipartMessageBody::deleteChild() {
 }
 
 bool SipMultipartMessageBody::SetMessageBody(unsigned char* data, unsigned int size) {
+    return takeMessageBody(data, size, true);
+}
+
+bool SipMultipartMessageBody::SetMessageBodyInPlace(unsigned char* data, unsigned int size) {
+    return takeMessageBody(data, size, false);
+}
+
+bool SipMultipartMessageBody::takeMessageBody(unsigned char* data, unsigned int size, bool copy) {
     IMS_LOG(kFlow, "SipMultipartMessageBody::SetMessageBody | Enter");
     if (data == nullptr) {
         IMS_LOG(kError, "SipMultipartMessageBody::SetMessageBody | input parameter is null");
@@ -77,16 +85,29 @@ bool SipMultipartMessageBody::SetMessageBody(unsigned char* data, unsigned int s
         IMS_LOG(kError, "SipMultipartMessageBody::SetMessageBody | body of %u bytes is too long", size);
         return false;
     }
-    auto* const copy = static_cast<unsigned char*>(std::malloc(size));
-    if (copy == nullptr) {
-        IMS_LOG(kError, "SipMultipartMessageBody::SetMessageBody | malloc failed");
-        return false;
+    unsigned char* body = data;
+    if (copy) {
+        body = static_cast<unsigned char*>(std::malloc(size));
+        if (body == nullptr) {
+            IMS_LOG(kError, "SipMultipartMessageBody::SetMessageBody | malloc failed");
+            return false;
+        }
+        std::memcpy(body, data, size);
     }
-    std::memcpy(copy, data, size);
-    std::free(std::exchange(m_pMessageBody, copy));
+    releaseMessageBody();
+    m_pMessageBody = body;
+    mBodyInPlace = !copy;
     m_iMessageBodyLen = static_cast<uint16_t>(size);
     IMS_LOG(kFlow, "SipMultipartMessageBody::SetMessageBody | Exit");
     return true;
+}
+
+void SipMultipartMessageBody::releaseMessageBody() {
+    if (!mBodyInPlace) {
+        std::free(m_pMessageBody);
+    }
+    m_pMessageBody = nullptr;
+    mBodyInPlace = false;
 }
 
 void SipMultipartMessageBody::SetPreamble(const char* text) {

@@ -1,7 +1,8 @@
 // One part of a multipart body, as `SipMultipartMessageBodyUtility` builds it. Its users read the fields directly.
 //
-// A part owns its texts, its body and its headers. The parts that it links to belong to the tree, which the parser
-// owns: deleting a part leaves them alone. One thread at a time.
+// A part owns its texts, its headers and its body, but for a body that it was given in place, which lies in its
+// parser's own text and so outlives it. The parts that it links to belong to the tree, which the parser owns: deleting
+// a part leaves them alone. One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
 
     // Copies 1 to `kMaxBodyLength` bytes; any other size is refused.
     bool SetMessageBody(unsigned char* data, unsigned int size);
+    // The same for bytes that stay where they are, and outlive the part.
+    bool SetMessageBodyInPlace(unsigned char* data, unsigned int size);
     void SetPreamble(const char* text);
     void SetEpilogue(const char* text);
 
@@ -52,6 +55,8 @@ public:
     SipMultipartMessageBody** m_ppNestedMessageBodies = nullptr;
 
 private:
+    bool takeMessageBody(unsigned char* data, unsigned int size, bool copy);
+    void releaseMessageBody();
     void* headerRoom(unsigned slot) const;
     void deleteHeaders();
     void dropNestedList();
@@ -59,4 +64,5 @@ private:
     // The slots of `m_ppSipHeaders` and, behind them in the same block, room for a header in each.
     uint8_t mHeaderSlots = 0;
     uint8_t mHeaderCount = 0;
+    bool mBodyInPlace = false;  // m_pMessageBody is not the part's own
 };

@@ -74,10 +74,11 @@ std::string withDashes(std::string_view boundary) {
     return std::string(kDashes).append(boundary);
 }
 
-bool setBody(SipMultipartMessageBody& part, std::string_view body) {
-    // The part only copies the bytes.
+// A body in the parser's own text stays where it is; the part only copies any other.
+bool setBody(SipMultipartMessageBody& part, std::string_view body, bool inOwnText) {
     auto* const bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(body.data()));
-    return part.SetMessageBody(bytes, static_cast<unsigned>(body.size()));
+    const auto size = static_cast<unsigned>(body.size());
+    return inOwnText ? part.SetMessageBodyInPlace(bytes, size) : part.SetMessageBody(bytes, size);
 }
 
 }  // namespace
@@ -141,6 +142,10 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::takeBody(Malloced<char>
                                                                   const char* contentType) {
     if (body != nullptr && len != 0) {
         IMS_LOG(kDetail, "SipConnection::xrSipGetMultiPartMessageBody | Decode App MsgBody");
+        // The tree of the text that this one replaces may lie in it.
+        if (m_pMultipartMsgHead != nullptr && mTextOfTree == nullptr) {
+            mTextOfTree = std::move(m_pMsgBody);
+        }
         m_pMsgBody = std::move(body);
         m_iMsgLen = len;
         mBodyIsText = measured;
@@ -174,7 +179,10 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::parseBody(const char* c
     }
     // A NUL ends the text.
     const size_t textLength = mBodyIsText ? m_iMsgLen : strnlen(m_pMsgBody.get(), m_iMsgLen);
-    if (!split({m_pMsgBody.get(), textLength}, boundary)) {
+    mSplitsOwnText = true;
+    const bool isSplit = split({m_pMsgBody.get(), textLength}, boundary);
+    mSplitsOwnText = false;
+    if (!isSplit) {
         IMS_LOG(kError, "SipConnection::xrSipGetMultiPartMessageBody | failure in parsing Sip message");
         return nullptr;
     }
@@ -183,7 +191,7 @@ SipMultipartMessageBody* SipMultipartMessageBodyUtility::parseBody(const char* c
 
 SipMultipartMessageBody* SipMultipartMessageBodyUtility::keepAsSinglePart() {
     auto part = std::make_unique<SipMultipartMessageBody>();
-    if (setBody(*part, {m_pMsgBody.get(), m_iMsgLen})) {
+    if (setBody(*part, {m_pMsgBody.get(), m_iMsgLen}, true)) {
         m_pMultipartMsgHead = m_pCurrentMultipartMessage = part.release();
     }
     return m_pMultipartMsgHead;
@@ -275,7 +283,7 @@ bool SipMultipartMessageBodyUtility::readPart(std::string_view& text) {
     const std::string_view body = take(text, m_iCurrentBodyLen);
 
     xrSipConstructMultipartMessageStructure();
-    if (!setBody(*m_pCurrentMultipartMessage, body)) {
+    if (!setBody(*m_pCurrentMultipartMessage, body, mSplitsOwnText)) {
         return false;
     }
     const std::string_view nestedBoundary =
@@ -290,6 +298,7 @@ bool SipMultipartMessageBodyUtility::readPart(std::string_view& text) {
 void SipMultipartMessageBodyUtility::splitNestedLevel(std::string_view text, std::string_view boundary) {
     SipMultipartMessageBodyUtility nested;
     nested.mNestedLevel = mNestedLevel + 1;
+    nested.mSplitsOwnText = mSplitsOwnText;
     if (!nested.split(text, boundary)) {
         return;
     }

@@ -99,6 +99,10 @@ private:
     uint32_t m_iCurrentBodyLen = 0;
     bool m_bFirstBoundary = false;  // the first delimiter line is still to come
     unsigned mNestedLevel = 0;      // each nested level is split by a parser of its own
+    // While the parser splits m_pMsgBody, or its part that a nested parser splits, the parts' bodies stay where they
+    // lie in it. A text that replaces it later leaves it here, for the tree.
+    bool mSplitsOwnText = false;
+    Malloced<char> mTextOfTree;
     sip_utility::HeaderReader mHeaderReader;
 };
 

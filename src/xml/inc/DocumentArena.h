@@ -18,6 +18,8 @@
 
 #include <cstddef>
 
+#include "xml/inc/Inlining.h"
+
 namespace xml {
 
 class DocumentArena {
@@ -57,7 +59,7 @@ private:
     static constexpr size_t kLargestReused = 512;
 
     void* take(size_t size, size_t alignment);
-    [[gnu::noinline]] void* takeFromNewChunk(size_t size);
+    XML_OUT_OF_LINE void* takeFromNewChunk(size_t size);
     bool contains(const void* block) const;
     // The open arena of this thread that holds `block`, or NULL.
     static DocumentArena* holderOf(const void* block);

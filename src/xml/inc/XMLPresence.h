@@ -35,9 +35,8 @@ private:
 
     std::string_view withoutPrefix(const char* name);
     Tag classify(const char* name);
-    // The reading of a tag's name that `classify` mostly spares an end tag; a call of its own, so that the way without
-    // it costs little.
-    [[gnu::noinline]] Tag readTag(const char* name);
+    // The reading of a tag's name that `classify` spares the end tag of an element whose start tag it read.
+    Tag readTag(const char* name);
     bool processPidfElement(const Tag& tag, XMLElement& open, const char* value);
     // For a tag that is not PIDF's own, or that `open` refused.
     void processOther(const Tag& tag, XMLElement& open, const char* value);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "xml/inc/BuddyLinkList.h"
+#include "xml/inc/Inlining.h"
 
 class XMLElement;
 
@@ -116,7 +117,7 @@ private:
     Step openElement(std::span<const char> name);
     Step closeInnermost(char* text, char* textEnd, const char* tag);
     // All that closeInnermost does, for an element opened by PushElement or a text that may hold an entity.
-    [[gnu::noinline]] Step closeInnermostFully(char* text, char* textEnd, const char* tag);
+    XML_OUT_OF_LINE Step closeInnermostFully(char* text, char* textEnd, const char* tag);
     Step endElement(const char* text, const char* tag);
     // Ends the text of an element at `textEnd` and decodes its entities.
     void cutElementText(char* text, char* textEnd);
@@ -128,7 +129,7 @@ private:
     static void logAttributeValidity(int validity);
 
     // What DecodeInPlace and decodeWholeInPlace do, measuring the text up to its first NUL unless `measured`.
-    int decodeInPlace(char* text, int length, bool measured);
+    int decodeCallersText(char* text, int length, bool measured);
     // Whether the decoder can take more input, with the result to give when it cannot.
     bool refusesInput(int& result) const;
     // Decodes [content, end), which is m_Pending or the caller's text.
@@ -140,10 +141,9 @@ private:
     int keepForNextCall(const char* begin, const char* end);
 
     static Node makeNode(const char* name);
-    // Inline in every caller: the tokenizer pushes a name for every start tag.
-    [[gnu::always_inline]] inline bool pushName(std::string_view name);
+    bool pushName(std::string_view name);
     // pushName onto a full stack, which grows it: out of the way of the usual push, which then saves fewer registers.
-    [[gnu::noinline]] void pushNameGrowing(std::string_view name);
+    XML_OUT_OF_LINE void pushNameGrowing(std::string_view name);
     std::string_view innermostName() const;
     void popName();
     // Copies the names that still point into the text being decoded, before that text goes.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "imsframework/ImsLog.h"
+#include "xml/inc/Inlining.h"
 #include "xml/inc/XMLFile.h"
 #include "xml/src/PidfTags.h"
 #include "xml/src/Text.h"
@@ -82,8 +83,8 @@ consteval bool firstLettersDiffer() {
 }
 static_assert(firstLettersDiffer());
 
-// NULL for a name that the reader does not know. Inline: the reader asks for every start tag.
-[[gnu::always_inline]] inline const KnownTag* knownTag(std::string_view localName) {
+// NULL for a name that the reader does not know.
+XML_INLINE_ALWAYS const KnownTag* knownTag(std::string_view localName) {
     if (localName.empty() || localName.size() > kLongestName) {
         return nullptr;
     }

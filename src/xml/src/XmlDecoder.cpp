@@ -1,5 +1,5 @@
-// The tokenizer copies its input once and then cuts that copy into the texts that the handler sees, by writing NULs
-// over the delimiters.
+// The tokenizer cuts the text that it decodes into the texts that the handler sees, by writing NULs over the
+// delimiters: the caller's own text when it is decoded in place, or else a copy of the input that the decoder keeps.
 #include "xml/inc/XmlDecoder.h"
 
 #include <algorithm>
@@ -139,14 +139,14 @@ int XmlDecoder::Decode(const char* text, int length) {
 }
 
 int XmlDecoder::DecodeInPlace(char* text, int length) {
-    return decodeInPlace(text, length, false);
+    return decodeCallersText(text, length, false);
 }
 
 int XmlDecoder::decodeWholeInPlace(char* text, int length) {
-    return decodeInPlace(text, length, true);
+    return decodeCallersText(text, length, true);
 }
 
-int XmlDecoder::decodeInPlace(char* text, int length, bool measured) {
+int XmlDecoder::decodeCallersText(char* text, int length, bool measured) {
     IMS_LOG(kDetail, "XmlDecoder::n_count = %d", length);
     if (text == nullptr || length <= 0) {
         IMS_LOG(kDetail, "XmlDecoder::Decode n_strXML is null");
