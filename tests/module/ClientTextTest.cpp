@@ -7,6 +7,7 @@
 
 #include "aidl/imscmaidlservice/Service.h"
 #include "aidl/rcssipaidlservice/Transport.h"
+#include "module/CmScene.h"
 #include "module/SharedScene.h"
 #include "module/StartedModule.h"
 #include "support/CmClients.h"
@@ -53,17 +54,13 @@ TEST(ClientText, ACapabilityServiceOfASlotSendsNoInjectedLineOrCode) {
 TEST(ClientText, AConnectionManagerSendsNoInjectedLine) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
-        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
-        const auto owner = make<CmServiceClient>();
-        imscmaidlservice::ServiceListenerToken token;
-        imscmaidlservice::StatusCode status{};
-        manager->InitializeService(kIccId, owner, 0, &token, &status);
-        settle(modem);
+        CmClient client(modem, binder::findService<imscmaidlservice::IImsCmService>());
         modem.takeRequests();
         imscmaidlservice::ConnectionInfo info;
-        manager->createConnection(owner->handle, make<CmConnectionClient>(), "+g.a\r\nVia: evil", &info);
+        client.manager->createConnection(client.owner->handle, make<CmConnectionClient>(), "+g.a\r\nVia: evil", &info);
         EXPECT_EQ(info.connection, nullptr);
-        manager->methodResponse(owner->handle, {{{3001, kInjected}}}, 0, &status);
+        imscmaidlservice::StatusCode status{};
+        client.manager->methodResponse(client.owner->handle, {{{3001, kInjected}}}, 0, &status);
         EXPECT_EQ(status, imscmaidlservice::StatusCode::kFailure);
         settle(modem);
         EXPECT_TRUE(modem.takeRequests().empty());

@@ -17,6 +17,7 @@
 #include "aidl/imscmaidlservice/Service.h"
 #include "aidl/rcssipaidlservice/Transport.h"
 #include "modem/Connections.h"
+#include "module/CmScene.h"
 #include "module/SharedScene.h"
 #include "module/StartedModule.h"
 #include "support/CmClients.h"
@@ -460,30 +461,19 @@ TEST(ConnectionEnds, AConnectionManagerServiceClosedInAConnectionsCallbackEndsTh
 TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
     runInFreshProcess([] {
         ModemControl& modem = startModule(false);
-        const auto manager = binder::findService<imscmaidlservice::IImsCmService>();
-        const auto owner = make<CmServiceClient>();
-        imscmaidlservice::ServiceListenerToken token;
-        imscmaidlservice::StatusCode status{};
-        manager->InitializeService(kIccId, owner, 0, &token, &status);
-        settle(modem);
-        owner->calls.take();
-        const auto earlier = make<CmConnectionClient>();
-        imscmaidlservice::ConnectionInfo info;
-        manager->createConnection(owner->handle, earlier, "tag", &info);
-        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
-            modem.deliver(with(responseTo(creation), uint64_t{5}));
-        }
-        EXPECT_EQ(earlier->calls.take(), Calls{"onConnectionEvent 6 tag"});
+        CmClient client(modem, binder::findService<imscmaidlservice::IImsCmService>());
+        client.connect(modem, 5);
 
         const auto later = make<CmConnectionClient>();
-        owner->onCall = [&](const std::string& call) {
+        imscmaidlservice::ConnectionInfo info;
+        client.owner->onCall = [&](const std::string& call) {
             if (call == "onStatusChange 6") {
-                manager->createConnection(owner->handle, later, "tag", &info);
+                client.manager->createConnection(client.owner->handle, later, "tag", &info);
             }
         };
         reportLinkDown(modem);
         settle(modem);
-        owner->onCall = nullptr;
+        client.owner->onCall = nullptr;
         modem.waitUntilIdle();
         std::vector<RcsIpcMessage> creations;
         size_t closes = 0;
@@ -500,37 +490,6 @@ TEST(ConnectionEnds, TheLossOfTheLinkLeavesAConnectionOpenedOnHearingOfIt) {
         EXPECT_EQ(takeRequests(modem, ClientCmdId::kCloseConnection).size(), 0U);
     });
 }
-
-}  // namespace
-
-namespace {
-
-// A connection-manager client with the connections that the modem made for it.
-struct CmClient {
-    CmClient(ModemControl& modem, const std::shared_ptr<imscmaidlservice::IImsCmService>& manager) : manager(manager) {
-        manager->InitializeService(kIccId, owner, 0, &token, &status);
-        settle(modem);
-        owner->calls.take();
-    }
-
-    // A connection that the modem makes as `modemHandle`.
-    void connect(ModemControl& modem, uint64_t modemHandle) {
-        imscmaidlservice::ConnectionInfo& info = connections.emplace_back();
-        users.push_back(make<CmConnectionClient>());
-        manager->createConnection(owner->handle, users.back(), "tag", &info);
-        for (const RcsIpcMessage& creation : takeRequests(modem, ClientCmdId::kCreateConnection)) {
-            modem.deliver(with(responseTo(creation), modemHandle));
-        }
-        EXPECT_EQ(users.back()->calls.take(), Calls{"onConnectionEvent 6 tag"});
-    }
-
-    const std::shared_ptr<imscmaidlservice::IImsCmService> manager;
-    const std::shared_ptr<CmServiceClient> owner = make<CmServiceClient>();
-    std::vector<imscmaidlservice::ConnectionInfo> connections;
-    std::vector<std::shared_ptr<CmConnectionClient>> users;
-    imscmaidlservice::ServiceListenerToken token;
-    imscmaidlservice::StatusCode status{};
-};
 
 }  // namespace
 
