@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "CmFixture.h"
+#include "android/ClockControl.h"
 #include "binder/BinderControl.h"
+#include "connection/KeptHandles.h"
 
 namespace {
 
@@ -208,6 +210,28 @@ TEST_F(CmService, AClientThatTakesEveryConnectionItMayLeavesTheOthersTheirs) {
     }
     manager->createConnection(greedy->handle, again.client, "tag", &again);
     EXPECT_NE(again.connection, nullptr);
+}
+
+// A lone client whose closed connections' creations are never answered gets its share back once their waits end,
+// though nothing else has looked at the table meanwhile.
+TEST_F(CmService, AClientsShareComesBackOnceTheWaitsOfItsClosedConnectionsEnd) {
+    const auto alone = open();
+    std::vector<int64_t> handles;
+    for (size_t i = 0; i < ImsCmServiceImpl::kConnectionsPerClient; ++i) {
+        OpenConnection attempt;
+        manager->createConnection(alone->handle, attempt.client, "tag", &attempt);
+        ASSERT_NE(attempt.connection, nullptr);
+        handles.push_back(attempt.connectionHandle);
+    }
+    modem.takeRequests();
+    for (const int64_t handle : handles) {
+        manager->closeConnection(alone->handle, handle, &status);
+    }
+    clockcontrol::advance(connection::kAnswerWaitMillis + 1000);
+    OpenConnection again;
+    manager->createConnection(alone->handle, again.client, "tag", &again);
+    EXPECT_NE(again.connection, nullptr);
+    EXPECT_EQ(onlyRequest().getClientCmdId(), ClientCmdId::kCreateConnection);
 }
 
 TEST_F(CmService, RefusesAClientAServiceBeyondItsShare) {
