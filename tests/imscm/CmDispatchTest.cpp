@@ -126,6 +126,18 @@ TEST_F(CmDispatch, ALostLinkClosesEveryConnectionAndKeepsTheServices) {
     EXPECT_TRUE(isOpen(*first) && isOpen(*second));
 }
 
+// A loss of the link that comes while a client's close of its service waits for the loop.
+TEST_F(CmDispatch, ALostLinkLeavesNoModemConnectionOpenOfAServiceWhoseCloseIsQueued) {
+    connect(*first, 5);
+    connect(*second, 7);
+    manager->closeService(first->handle, &status);
+    reportStatus(IndicationType::kLinkLocalStatus, 0, 0);
+    loop.drain();
+    Handles closed = closedHandles();
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (Handles{5, 7}));
+}
+
 TEST_F(CmDispatch, IgnoresMessagesWithoutTheirPayload) {
     const OpenConnection pending = connect(*first, 0);
     for (const int id : {16, 17, 18, 22, 23, 24, 25, 28}) {
