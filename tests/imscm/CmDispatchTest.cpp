@@ -148,16 +148,25 @@ TEST_F(CmDispatch, ALostLinkClosesTheOldModemHandlesBeforeAListenerCreatesAConne
     EXPECT_NE(later.connection, nullptr);
 }
 
-// A loss of the link that comes while a client's close of its service waits for the loop.
-TEST_F(CmDispatch, ALostLinkLeavesNoModemConnectionOpenOfAServiceWhoseCloseIsQueued) {
-    connect(*first, 5);
-    connect(*second, 7);
-    manager->closeService(first->handle, &status);
-    reportStatus(IndicationType::kLinkLocalStatus, 0, 0);
-    loop.drain();
-    Handles closed = closedHandles();
-    std::sort(closed.begin(), closed.end());
-    EXPECT_EQ(closed, (Handles{5, 7}));
+// A loss of the link that comes while a client's close of its service waits for the loop, or just before the close:
+// each modem connection is closed once.
+TEST_F(CmDispatch, ALostLinkAndAServicesCloseCloseEachModemConnectionOnce) {
+    for (const bool closeFirst : {true, false}) {
+        const auto closing = open();
+        connect(*closing, 5);
+        connect(*second, 7);
+        if (closeFirst) {
+            manager->closeService(closing->handle, &status);
+        }
+        reportStatus(IndicationType::kLinkLocalStatus, 0, 0);
+        if (!closeFirst) {
+            manager->closeService(closing->handle, &status);
+        }
+        loop.drain();
+        Handles closed = closedHandles();
+        std::sort(closed.begin(), closed.end());
+        EXPECT_EQ(closed, (Handles{5, 7})) << closeFirst;
+    }
 }
 
 TEST_F(CmDispatch, IgnoresMessagesWithoutTheirPayload) {
