@@ -135,6 +135,13 @@ public:
         return mKept.release(handle, answered);
     }
 
+    // Frees the kept handles whose wait is over, and gives back their charges, which otherwise go only when the table
+    // is next used: for an owner that checks a client's share before it adds.
+    void expire() {
+        const std::lock_guard lock(mLock);
+        mKept.expire();
+    }
+
     // The link to the modem is lost, and with it every wait for an answer: every kept handle is free, and so is every
     // wait that `endsWait(handle, object)` returns for an object that stays; an answer that still comes is told apart
     // as `release` says. The objects that it passed to `endsWait`, which an object added later is not among.

@@ -34,6 +34,9 @@ class KeptHandles {
 public:
     void keep(uint64_t handle, const Awaited& awaited) { mKept.insert_or_assign(handle, awaited); }
 
+    // Frees the handles whose wait is over, giving back their charges, and forgets the answers remembered long enough.
+    void expire();
+
     // How many handles are still taken.
     size_t heldCount();
     // Whether `handle` is still taken, as of the latest count.
@@ -60,7 +63,6 @@ private:
         int64_t forgottenAt;
     };
 
-    void expire();
     void lapse(const Awaited& awaited, int64_t lapsedAt);
 
     std::map<uint64_t, Awaited> mKept;    // by handle

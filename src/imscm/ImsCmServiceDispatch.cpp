@@ -313,6 +313,15 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
         modemHandles.emplace(handle, link->modemHandle);
         return link->awaited;
     });
+    // The old modem's handles are closed before any listener hears of the loss: a restarted modem may give one of
+    // them to a connection that a listener opens then, which a later close would end. Those of a service whose close
+    // has begun meanwhile too, since no one else closes them now.
+    for (const auto& [handle, modemHandle] : modemHandles) {
+        if (modemHandle != 0) {
+            const auto& connection = lost.at(handle);
+            sendCloseConnectionRequest(connection, modemHandle, connection->m_InstanceId);
+        }
+    }
     for (const auto& [serviceHandle, service] : services()) {
         tellListenersOf(
             *service,
@@ -327,12 +336,9 @@ void ImsCmServiceImpl::handleLinkLocalStatus(const RcsIpcIndication& indication)
                 ended.emplace(handle, connection);
             }
         }
+        // Closed with the modem above.
         endConnections(serviceHandle, ended,
-                       [&](uint64_t handle, const std::shared_ptr<ImsCMConnectionImpl>& connection) {
-                           if (const uint64_t modemHandle = modemHandles.at(handle); modemHandle != 0) {
-                               sendCloseConnectionRequest(connection, modemHandle, connection->m_InstanceId);
-                           }
-                       });
+                       [](uint64_t /*handle*/, const std::shared_ptr<ImsCMConnectionImpl>& /*connection*/) {});
     }
     IMS_LOG(kDetail, "%s: RCS_LINK_LOCAL_STATUS_IND: done with 2_0, break", kTag);
 }

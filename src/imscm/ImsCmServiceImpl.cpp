@@ -174,15 +174,13 @@ void ImsCmServiceImpl::closeLater(uint64_t serviceHandle) {
             event->reserved = std::move(closed.mapped());
         }
     }
-    // The table lends a copy, so that the gates close with no lock held. A connection that is being created for the
-    // service is in it already: the creation holds the service lock to the end.
+    // With no lock held, since the gates close here, and a close made inside a callback waits for no call under way.
+    // A connection that is being created for the service is in the table already: the creation holds the service
+    // lock to the end. The connections end here rather than on the loop, so that none reaches the modem after the
+    // close has returned, and a loss of the link meanwhile, which closes only what is in the table, misses none.
     if (event->reserved != nullptr) {
         event->reserved->m_Calls.close();
-        for (const auto& [handle, connection] : mConnectionList.entries()) {
-            if (belongsTo(serviceHandle)(*connection)) {
-                connection->endCalls();
-            }
-        }
+        closeAllConnections(serviceHandle);
     }
     post(std::move(event));
 }

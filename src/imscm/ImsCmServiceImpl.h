@@ -88,8 +88,8 @@ private:
     eInstanceID2 getModemInstId(uint64_t serviceHandle) const;  // kUnknownInstance for an unknown handle
     void post(std::shared_ptr<ImsCmServiceEvent> event);
     // For a client's close: takes the service out of the table at once, so that every later call that names it fails
-    // as for an unknown service, and ends the calls to the listeners of the service and of its connections; the loop
-    // closes the rest.
+    // as for an unknown service, ends the calls to its listeners, and ends its connections, with the modem too; the
+    // loop closes the rest.
     void closeLater(uint64_t serviceHandle);
     void CmServiceCreatedCb(const ServiceInitializeInfo& info);
     // `service` is the record that the close event reserved, or null.

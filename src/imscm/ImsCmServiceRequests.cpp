@@ -34,6 +34,7 @@ ScopedAStatus ImsCmServiceImpl::createConnection(int64_t serviceHandle,
     }
     const eInstanceID2 instance = service->second->m_ModemInstId;
     const uid_t client = service->second->m_Client;
+    mConnectionList.expire();  // so that the connections whose creation answers are no longer awaited count no more
     connection::Charge charge = m_ConnectionShares.take(client);
     if (charge == nullptr) {
         IMS_LOG(kError, "%s - <API SVC CTX> createConnection client[%d] holds its %d connections", kTag,

@@ -126,6 +126,49 @@ TEST_F(CmDispatch, ALostLinkClosesEveryConnectionAndKeepsTheServices) {
     EXPECT_TRUE(isOpen(*first) && isOpen(*second));
 }
 
+// A restarted modem may give an old number to a connection made on hearing of the loss, so the old numbers' closes
+// reach it first, those of every service before any listener hears of the loss.
+TEST_F(CmDispatch, ALostLinkClosesTheOldModemHandlesBeforeAListenerCreatesAConnection) {
+    connect(*first, 5);
+    connect(*second, 7);
+    OpenConnection later;
+    first->onCall = [&](const std::string& call) {
+        if (call == "onStatusChange 6") {
+            manager->createConnection(first->handle, later.client, "tag", &later);
+        }
+    };
+    reportStatus(IndicationType::kLinkLocalStatus, 0, 0);
+    first->onCall = nullptr;
+    std::vector<ClientCmdId> order;
+    for (const RcsIpcMessage& request : modem.takeRequests()) {
+        order.push_back(request.getClientCmdId());
+    }
+    EXPECT_EQ(order, (std::vector{ClientCmdId::kCloseConnection, ClientCmdId::kCloseConnection,
+                                  ClientCmdId::kCreateConnection}));
+    EXPECT_NE(later.connection, nullptr);
+}
+
+// A loss of the link that comes while a client's close of its service waits for the loop, or just before the close:
+// each modem connection is closed once.
+TEST_F(CmDispatch, ALostLinkAndAServicesCloseCloseEachModemConnectionOnce) {
+    for (const bool closeFirst : {true, false}) {
+        const auto closing = open();
+        connect(*closing, 5);
+        connect(*second, 7);
+        if (closeFirst) {
+            manager->closeService(closing->handle, &status);
+        }
+        reportStatus(IndicationType::kLinkLocalStatus, 0, 0);
+        if (!closeFirst) {
+            manager->closeService(closing->handle, &status);
+        }
+        loop.drain();
+        Handles closed = closedHandles();
+        std::sort(closed.begin(), closed.end());
+        EXPECT_EQ(closed, (Handles{5, 7})) << closeFirst;
+    }
+}
+
 TEST_F(CmDispatch, IgnoresMessagesWithoutTheirPayload) {
     const OpenConnection pending = connect(*first, 0);
     for (const int id : {16, 17, 18, 22, 23, 24, 25, 28}) {

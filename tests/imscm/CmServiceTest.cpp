@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "CmFixture.h"
+#include "android/ClockControl.h"
 #include "binder/BinderControl.h"
+#include "connection/KeptHandles.h"
 
 namespace {
 
@@ -85,6 +87,42 @@ TEST_F(CmService, RefusesEveryCallOnAServiceThatIsClosed) {
     manager->triggerRegistration(stale, 0, &status);
     EXPECT_TRUE(refused());
     EXPECT_TRUE(isOpen(*other));
+}
+
+// From the moment its close returns, a service's connections are closed with the modem and send nothing: for a close
+// from outside every callback, and for one inside a callback of the connection itself, which waits for no thread.
+TEST_F(CmService, ClosesTheConnectionsOfAServiceWithTheModemAsItsCloseReturns) {
+    for (const bool inCallback : {false, true}) {
+        const auto client = open();
+        const OpenConnection opened = connect(*client, 5);
+        StatusCode sent = StatusCode::kOther;
+        StatusCode statusSet = StatusCode::kOther;
+        Handles closed;
+        const auto closeAndUse = [&] {
+            manager->closeService(client->handle, &status);
+            closed = closedHandles();
+            opened.connection->sendMessage(
+                {{{4001, "a"}, {4002, "5060"}, {4003, "3"}, {4004, "4"}, {4005, "b"}}, {{4006, {'x'}}}}, 8, &sent);
+            opened.connection->setStatus("tag", 1, &statusSet);
+        };
+        if (inCallback) {
+            opened.client->onCall = [&](const std::string& /*call*/) { closeAndUse(); };
+            modem.deliver(
+                with(makeIndication(1, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+            opened.client->onCall = nullptr;
+        } else {
+            closeAndUse();
+        }
+        EXPECT_EQ(closed, Handles{5}) << inCallback;
+        EXPECT_EQ(sent, StatusCode::kFailure) << inCallback;
+        EXPECT_EQ(statusSet, StatusCode::kFailure) << inCallback;
+        EXPECT_TRUE(modem.takeRequests().empty()) << inCallback;
+        loop.drain();
+        modem.deliver(with(makeIndication(1, IndicationType::kIncomingMessage, 5), CM_INCOMING_MESSAGE{{'x'}, "t", 0}));
+        EXPECT_TRUE(modem.takeRequests().empty()) << inCallback << ": the loop's close finds nothing more to close";
+        EXPECT_EQ(opened.client->calls.take().size(), inCallback ? 1U : 0U);
+        EXPECT_EQ(client->calls.take(), Lines{}) << inCallback;
+    }
 }
 
 TEST_F(CmService, SendsItsRequestsToTheInstanceOfItsSim) {
@@ -208,6 +246,28 @@ TEST_F(CmService, AClientThatTakesEveryConnectionItMayLeavesTheOthersTheirs) {
     }
     manager->createConnection(greedy->handle, again.client, "tag", &again);
     EXPECT_NE(again.connection, nullptr);
+}
+
+// A lone client whose closed connections' creations are never answered gets its share back once their waits end,
+// though nothing else has looked at the table meanwhile.
+TEST_F(CmService, AClientsShareComesBackOnceTheWaitsOfItsClosedConnectionsEnd) {
+    const auto alone = open();
+    std::vector<int64_t> handles;
+    for (size_t i = 0; i < ImsCmServiceImpl::kConnectionsPerClient; ++i) {
+        OpenConnection attempt;
+        manager->createConnection(alone->handle, attempt.client, "tag", &attempt);
+        ASSERT_NE(attempt.connection, nullptr);
+        handles.push_back(attempt.connectionHandle);
+    }
+    modem.takeRequests();
+    for (const int64_t handle : handles) {
+        manager->closeConnection(alone->handle, handle, &status);
+    }
+    clockcontrol::advance(connection::kAnswerWaitMillis + 1000);
+    OpenConnection again;
+    manager->createConnection(alone->handle, again.client, "tag", &again);
+    EXPECT_NE(again.connection, nullptr);
+    EXPECT_EQ(onlyRequest().getClientCmdId(), ClientCmdId::kCreateConnection);
 }
 
 TEST_F(CmService, RefusesAClientAServiceBeyondItsShare) {
